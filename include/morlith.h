@@ -1,0 +1,126 @@
+/* morlith: the painting engine's flat C interface.
+ *
+ * Conventions: integers are int32_t, floats are 32-bit float (double where
+ * marked), addresses and window handles are pointers, texts are const char*.
+ * Flags are int32_t of which only the low byte counts. Every export acts on
+ * the engine's one open page; there are no handles or objects. */
+#ifndef MORLITH_H
+#define MORLITH_H
+
+#include <stdint.h>
+
+#define MRL_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Page, memory and host utilities ------------------------------------ */
+
+MRL_API void MRL_SetLastError(const char* text);
+MRL_API const char* MRL_GetLastError(void);
+
+/* ---- end of page, memory and host utilities ---- */
+
+
+/* ---- Layers and the paint layer ----------------------------------------- */
+
+/* ---- end of layers ---- */
+
+
+/* ---- Pixel transfer ----------------------------------------------------- */
+
+/* ---- end of pixel transfer ---- */
+
+
+/* ---- Run-length rows and compressed layers ------------------------------ */
+
+/* ---- end of run-length rows ---- */
+
+
+/* ---- Undo --------------------------------------------------------------- */
+
+MRL_API void MRL_ClearUndo(void);
+MRL_API int32_t MRL_CanUndo(void);
+MRL_API int32_t MRL_CanRedo(void);
+MRL_API int32_t MRL_GetRedoCount(void);
+MRL_API void MRL_ReduceUndo(int32_t kilobytes);
+MRL_API void MRL_SaveUndoBackBuffer(int32_t slot);
+
+/* ---- end of undo ---- */
+
+
+/* ---- Blend modes and merging -------------------------------------------- */
+
+/* ---- end of blend modes and merging ---- */
+
+
+/* ---- Mask and texture --------------------------------------------------- */
+
+/* ---- end of mask and texture ---- */
+
+
+/* ---- Rendering and view state ------------------------------------------- */
+
+/* ---- end of rendering ---- */
+
+
+/* ---- Brush state and tool set-up ---------------------------------------- */
+
+/* ---- end of brush state ---- */
+
+
+/* ---- Dabs --------------------------------------------------------------- */
+
+/* ---- end of dabs ---- */
+
+
+/* ---- Blend buffers ------------------------------------------------------ */
+
+/* ---- end of blend buffers ---- */
+
+
+/* ---- Image brushes ------------------------------------------------------ */
+
+/* ---- end of image brushes ---- */
+
+
+/* ---- Tablet ------------------------------------------------------------- */
+
+/* ---- end of tablet ---- */
+
+
+/* ---- Colour probes and system information ------------------------------- */
+
+/* ---- end of colour probes ---- */
+
+
+/* ---- Image files and the import buffer ---------------------------------- */
+
+/* ---- end of image files ---- */
+
+
+/* ---- Clipboard, screen capture and scanner ------------------------------ */
+
+/* ---- end of clipboard ---- */
+
+
+/* ---- Movie, GIF and PDF writers ----------------------------------------- */
+
+/* ---- end of writers ---- */
+
+
+/* ---- Image processing (IPL) --------------------------------------------- */
+
+/* ---- end of image processing ---- */
+
+
+/* ---- Script filters ----------------------------------------------------- */
+
+/* ---- end of script filters ---- */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORLITH_H */

@@ -1,0 +1,73 @@
+#include "morlith/core/alloc.h"
+
+#include <cstdlib>
+
+#include "morlith/core/common.h"
+#include "morlith/core/undo.h"
+
+namespace mrl {
+
+namespace {
+
+struct AllocHookState {
+  AllocFailHook hook = nullptr;
+  void* ctx = nullptr;
+};
+AllocHookState g_alloc_hook;
+
+void* raw_alloc(uint64_t bytes) {
+  if (g_alloc_hook.hook && g_alloc_hook.hook(bytes, g_alloc_hook.ctx)) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : static_cast<size_t>(bytes));
+}
+
+// Shared retry loop: allocate, and while it fails and undo or redo data is left,
+// drop reduce_kb of undo memory and try again; stop when a reduction frees nothing.
+void* alloc_reducing(uint64_t bytes, int32_t reduce_kb, const char* excpt) {
+  for (;;) {
+    void* p = raw_alloc(bytes);
+    if (p) return p;
+    if (!MRL_CanUndo() && MRL_GetRedoCount() == 0) return nullptr;
+    bool freed = false;
+    try {
+      freed = reduce_undo_kb(reduce_kb);
+    } catch (...) {
+      set_last_error(excpt);
+      return nullptr;
+    }
+    if (!freed) return nullptr;
+  }
+}
+
+constexpr uint64_t kMaxBytes = 0xFFFFFFFFull;
+
+}  // namespace
+
+void set_alloc_fail_hook(AllocFailHook hook, void* ctx) {
+  g_alloc_hook.hook = hook;
+  g_alloc_hook.ctx = ctx;
+}
+
+void* heap_alloc(uint64_t bytes) { return raw_alloc(bytes); }
+
+void heap_free(void* p) { std::free(p); }
+
+uint8_t* x_NewCharUndoReduce(int64_t n) {
+  if (n < 0 || static_cast<uint64_t>(n) > kMaxBytes) return nullptr;
+  const auto bytes = static_cast<uint64_t>(n);
+  return static_cast<uint8_t*>(
+      alloc_reducing(bytes, static_cast<int32_t>(bytes >> 10), "x_NewCharUndoReduce Excpt"));
+}
+
+uint16_t* x_NewShortUndoReduce(int64_t n) {
+  if (n < 0 || static_cast<uint64_t>(n) * 2u > kMaxBytes) return nullptr;
+  const uint64_t bytes = static_cast<uint64_t>(n) * 2u;
+  return static_cast<uint16_t*>(
+      alloc_reducing(bytes, static_cast<int32_t>(bytes >> 10), "x_NewShortUndoReduce Excpt"));
+}
+
+void* alloc_with_undo_reduce(int64_t n) {
+  if (n < 0 || static_cast<uint64_t>(n) > kMaxBytes) return nullptr;
+  return alloc_reducing(static_cast<uint64_t>(n), static_cast<int32_t>(n / 1024), "Alloc Excpt");
+}
+
+}  // namespace mrl

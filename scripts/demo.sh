@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the engine and runs the demo, which writes its picture to demo.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target morlith_demo
+./build/morlith_demo "${1:-demo.png}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the engine, its tests and benchmarks need
+# (only what is missing). Runs as root on a fresh Debian 12 machine.
+set -euo pipefail
+packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libbenchmark-dev
+  libomp-dev zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev libfreetype-dev
+  liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -35,6 +35,18 @@ MRL_API const char* MRL_GetLastError(void);
 
 /* ---- Run-length rows and compressed layers ------------------------------ */
 
+/* Layer rows: runs of (count, R, G, B, A high bytes), at most 5 x width bytes.
+ * Mask rows: runs of (count, value high byte), at most 2 x width bytes.
+ * Encoders return the bytes written; decoders read at most that many bytes. */
+MRL_API int32_t MRL_RLECompressRGBA64ToRGBA32(const uint16_t* row, uint8_t* dst, int32_t width);
+MRL_API void MRL_RLEUncompressRGBA32ToRGBA64(const uint8_t* runs, uint16_t* row, int32_t width);
+MRL_API int32_t MRL_RLECompressG16ToG8(const uint16_t* row, uint8_t* dst, int32_t width);
+MRL_API void MRL_RLEUncompressG8ToG16(const uint8_t* runs, uint16_t* row, int32_t width);
+MRL_API int32_t MRL_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t slot, int32_t row);
+MRL_API void MRL_PutRGBA32LayerLineRLE(const uint8_t* runs, int32_t slot, int32_t row);
+MRL_API int32_t MRL_GetMaskLineRLE(uint8_t* dst, int32_t row);
+MRL_API void MRL_PutMaskLineRLE(const uint8_t* runs, int32_t row);
+
 /* ---- end of run-length rows ---- */
 
 

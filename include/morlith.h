@@ -99,6 +99,21 @@ MRL_API void MRL_SaveUndoBackBuffer(int32_t slot);
 
 /* ---- Tablet ------------------------------------------------------------- */
 
+/* Pen tablet. The window handle is the canvas window. Per-packet reads take
+ * an index into the last batch read; past it (or without a tablet) they
+ * answer 0, and the pressure read answers the fallback pressure instead. */
+MRL_API int32_t MRL_InitTablet(void* window);
+MRL_API void MRL_CloseTablet(void);
+MRL_API int32_t MRL_SetTabletOrigin(void);
+MRL_API int32_t MRL_ReadTabletPackets(void);
+MRL_API int32_t MRL_ReadTabletPressure(int32_t index);
+MRL_API int32_t MRL_ReadRawTabletPressure(int32_t index);
+MRL_API void MRL_ResetTabletPressure(void);
+MRL_API int32_t MRL_IsPacketInvert(int32_t index);
+MRL_API int32_t MRL_PacketStatus(int32_t index);
+MRL_API int32_t MRL_ReadTabletX(int32_t index);
+MRL_API int32_t MRL_ReadTabletY(int32_t index);
+
 /* ---- end of tablet ---- */
 
 

@@ -69,6 +69,57 @@ MRL_API void MRL_SaveUndoBackBuffer(int32_t slot);
 
 /* ---- Mask and texture --------------------------------------------------- */
 
+/* Flags and options. Colours are 8-bit channels; amounts are 0..255; a
+ * tolerance percent becomes the 8-bit tolerance trunc(percent * 2.56). */
+MRL_API void MRL_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
+                                int32_t b2, int32_t solid);
+MRL_API void MRL_SetMaskMakerOn(void);
+MRL_API void MRL_DisplayMask(int32_t on);
+MRL_API void MRL_EnableMask(int32_t on);
+
+/* Whole-mask operations; RGB24 images carry their row stride in bytes. */
+MRL_API void MRL_InvertMask(void);
+MRL_API void MRL_ClearMask(int32_t r, int32_t g, int32_t b);
+MRL_API void MRL_SaveMask(uint8_t* rgb24, int32_t stride);
+MRL_API void MRL_LoadMask(const uint8_t* rgb24, int32_t stride, int32_t width, int32_t height);
+MRL_API void MRL_CombineMask(const uint8_t* rgb24, int32_t stride, int32_t invert, int32_t value,
+                             const char* mode_name);
+
+/* Masks from and to the current layer. */
+MRL_API void MRL_CreateMaskFromImage(void);
+MRL_API void MRL_CreateMaskFromImageLuma(void);
+MRL_API void MRL_CreateMaskFromAlpha(void);
+MRL_API void MRL_CreateImageFromMask(void);
+MRL_API void MRL_CreateAlphaFromMask(int32_t kind);
+
+/* Marking from page-sized images. */
+MRL_API void MRL_CreateMaskFromDiff_RGBA32(const uint8_t* a, const uint8_t* b, int32_t value);
+MRL_API void MRL_CreateMaskFromRGBAImageColor(const uint8_t* rgba, int32_t r, int32_t g,
+                                              int32_t b, int32_t amount);
+MRL_API void MRL_CreateMaskFromRGB24ImageColor(const uint8_t* rgb, int32_t r, int32_t g,
+                                               int32_t b, int32_t amount);
+MRL_API void MRL_CreateMaskFromFloodMask(const uint8_t* map, int32_t amount);
+MRL_API void MRL_CreateMaskFromRGBAImageColorRange(const uint8_t* rgba, int32_t r, int32_t g,
+                                                   int32_t b, int32_t percent, int32_t amount);
+MRL_API void MRL_CreateMaskFromRGBAImageAlphaRange(const uint8_t* rgba, int32_t alpha,
+                                                   int32_t percent, int32_t amount);
+MRL_API void MRL_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* rgba, int32_t r,
+                                                       int32_t g, int32_t b, int32_t percent,
+                                                       int32_t amount);
+
+/* Buffer operations. */
+MRL_API void MRL_ApplyMaskToAlphaRect_RGBA32(uint8_t* rgba, int32_t stride, int32_t x0,
+                                             int32_t y0, int32_t x1, int32_t y1);
+MRL_API void MRL_ApplyMaskToAlpha_RGBA32(uint8_t* rgba);
+MRL_API void MRL_ReplaceFromRGBAImageAlphaRange(uint8_t* rgba, int32_t alpha, int32_t percent,
+                                                int32_t r, int32_t g, int32_t b, int32_t a);
+MRL_API void MRL_SetPixelRGB24(uint8_t* rgb, int32_t stride, int32_t x, int32_t y, int32_t r,
+                               int32_t g, int32_t b);
+
+/* Texture plane. */
+MRL_API void MRL_CreateTexture(int32_t slot);
+MRL_API void MRL_DeleteTexture(void);
+
 /* ---- end of mask and texture ---- */
 
 

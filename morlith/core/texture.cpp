@@ -2,6 +2,7 @@
 // and dabs deposit.
 #include <algorithm>
 
+#include "morlith.h"
 #include "morlith/core/alloc.h"
 #include "morlith/core/frame.h"
 #include "morlith/core/layers.h"
@@ -17,6 +18,8 @@ void create_texture(int32_t slot) {
     // A slot without a page-sized plane would feed stale bytes: leave the state alone.
     if (!rec || !rec->pixels || !is_page_sized(rec)) return;
     const uint64_t n = pixel_count(g_page.width, g_page.height);
+    if (n == 0) return;
+    // An existing plane always has the page size (resizing frees it).
     if (!g_mask.texture) {
       g_mask.texture = x_NewCharUndoReduce(static_cast<int64_t>(n));
       if (!g_mask.texture) return;
@@ -35,3 +38,11 @@ void delete_texture() {
 }
 
 }  // namespace mrl
+
+extern "C" {
+
+void MRL_CreateTexture(int32_t slot) { mrl::create_texture(slot); }
+
+void MRL_DeleteTexture(void) { mrl::delete_texture(); }
+
+}  // extern "C"

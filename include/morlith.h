@@ -106,6 +106,11 @@ MRL_API void MRL_CreateMaskFromRGBAImageAlphaRange(const uint8_t* rgba, int32_t 
 MRL_API void MRL_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* rgba, int32_t r,
                                                        int32_t g, int32_t b, int32_t percent,
                                                        int32_t amount);
+MRL_API void MRL_CreateMaskFromRGBAImageHueRange(const uint8_t* rgba, int32_t r, int32_t g,
+                                                 int32_t b, int32_t tolerance, int32_t amount);
+MRL_API void MRL_CreateMaskFromRGBAImageHSLRange(const uint8_t* rgba, int32_t r, int32_t g,
+                                                 int32_t b, double hue_tol, double sat_tol,
+                                                 double light_tol, int32_t amount);
 
 /* Buffer operations. */
 MRL_API void MRL_ApplyMaskToAlphaRect_RGBA32(uint8_t* rgba, int32_t stride, int32_t x0,

@@ -439,6 +439,94 @@ TEST_F(MaskPage, MarkingByRanges) {
   }
 }
 
+TEST(MaskHue, HueWithinWrapsOnceEachWay) {
+  struct { double hp, hk, tol; bool within; } cases[] = {
+      {10, 20, 10, true},   {9.5, 20, 10, false},
+      {5, 350, 18, true},   // |5 - (350 - 360)| = 15
+      {350, 5, 18, true},   // |350 - 360 - 5| = 15
+      {5, 350, 14, false},
+      {-1, -1, 0, true},    // grey against a grey key
+      {17, -1, 18, true},   {18, -1, 18, false},  // hue at most T - 1
+      {341, -1, 18, true},  {340, -1, 18, false},  // |hp - 360 + 1| <= T
+      {-1, 350, 18, true},  // grey pixel: |-1 - (350 - 360)| = 9
+      {725, 0, 18, false},  // wraps once only
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hue_within(c.hp, c.hk, c.tol), c.within) << c.hp << " vs " << c.hk << " tol " << c.tol;
+}
+
+TEST_F(MaskPage, MarkingByHueRange) {
+  // Hues: (255, 0, 51) about 348; (255, 17, 0) 4; (255, 34, 0) 8; (255, 0, 127)
+  // about 330.1, (255, 0, 128) about 329.9; yellow 60 and green 120 exactly.
+  struct Case {
+    uint8_t r, g, b;         // pixel
+    int32_t kr, kg, kb;      // key
+    int32_t tolerance;       // T = trunc(tolerance * 1.8)
+    bool marked;
+  } cases[] = {
+      {255, 17, 0, 255, 0, 51, 10, true},    // 4 vs 348 across 0: 16 <= 18
+      {255, 34, 0, 255, 0, 51, 10, false},   // 20 > 18
+      {255, 0, 127, 255, 0, 51, 10, true},   // 17.9
+      {255, 0, 128, 255, 0, 51, 10, false},  // 18.1
+      {255, 0, 51, 255, 17, 0, 10, true},    // the other way round
+      {50, 50, 50, 9, 9, 9, 0, true},        // grey key, grey pixel
+      {255, 17, 0, 9, 9, 9, 10, true},       // grey key: 4 <= T - 1
+      {255, 0, 51, 9, 9, 9, 10, true},       // and the wrap test: |348 - 359| <= 18
+      {255, 255, 0, 9, 9, 9, 33, false},     // 61 > 59
+      {255, 255, 0, 9, 9, 9, 34, true},      // 61 <= 61
+      {0, 255, 0, 9, 9, 9, 67, false},       // 121 > trunc(120.6): truncated, not rounded
+      {0, 255, 0, 9, 9, 9, 68, true},
+      {255, 255, 0, 255, 0, 0, 33, false},   // yellow vs red: 60 > 59
+      {255, 255, 0, 255, 0, 0, 34, true},
+      {0, 0, 255, 255, 0, 0, 100, true},     // blue 240 is 120 from red across 360
+      {0, 0, 255, 255, 0, 0, 66, false},     // 120 > 118
+  };
+  for (const Case& c : cases) {
+    auto img = rgba(c.r, c.g, c.b, 0);
+    fill_mask(0x3333);
+    MRL_CreateMaskFromRGBAImageHueRange(img.data(), c.kr, c.kg, c.kb, c.tolerance, 255);
+    for (int32_t i = 0; i < kN; ++i)
+      ASSERT_EQ(mask()[i], c.marked ? 0 : 0x3333)
+          << int(c.r) << "," << int(c.g) << "," << int(c.b) << " key " << c.kr << "," << c.kg
+          << "," << c.kb << " tolerance " << c.tolerance;
+  }
+}
+
+TEST_F(MaskPage, MarkingByHSLRange) {
+  // Key red: h 0, s 1, l 0.5.
+  struct Case {
+    uint8_t r, g, b;
+    double ht, st, lt;
+    bool marked;
+  } cases[] = {
+      {255, 0, 0, 0, 0, 0, true},
+      {128, 0, 0, 0, 0, 0.25, true},     // l 0.251: diff 0.249
+      {128, 0, 0, 0, 0, 0.24, false},
+      {255, 128, 128, 0, 0, 0.26, true},  // l 0.751
+      {255, 128, 128, 0, 0, 0.25, false},
+      {191, 64, 64, 0, 0.51, 0, true},    // s 0.498, l 0.5
+      {191, 64, 64, 0, 0.5, 0, false},
+      {255, 251, 0, 0.33, 1, 1, true},    // hue 59.06 <= 59.4: the hue tolerance is not rounded
+      {255, 251, 0, 0.328, 1, 1, false},  // 59.04
+      {255, 0, 51, 0.07, 1, 1, true},     // hue 348 wraps to 12 <= 12.6
+      {255, 0, 51, 0.06, 1, 1, false},
+      {100, 100, 100, 0, 1, 1, true},     // grey has hue 0 here
+  };
+  for (const Case& c : cases) {
+    auto img = rgba(c.r, c.g, c.b, 77);
+    fill_mask(0x3333);
+    MRL_CreateMaskFromRGBAImageHSLRange(img.data(), 255, 0, 0, c.ht, c.st, c.lt, 0);
+    for (int32_t i = 0; i < kN; ++i)
+      ASSERT_EQ(mask()[i], c.marked ? 0xFF00 : 0x3333)
+          << int(c.r) << "," << int(c.g) << "," << int(c.b) << " tol " << c.ht << "/" << c.st
+          << "/" << c.lt;
+  }
+  fill_mask(0x3333);
+  MRL_CreateMaskFromRGBAImageHueRange(nullptr, 0, 0, 0, 100, 255);
+  MRL_CreateMaskFromRGBAImageHSLRange(nullptr, 0, 0, 0, 1, 1, 1, 255);
+  EXPECT_EQ(mask()[0], 0x3333);
+}
+
 // ---- buffer operations ----
 
 TEST_F(MaskPage, ApplyMaskToAlphaScalesByHighByte) {

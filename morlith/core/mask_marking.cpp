@@ -1,10 +1,12 @@
 // Marking the mask from caller images: by key colour, flood map, difference,
-// and by colour, alpha and luminance ranges. A marked pixel gets
+// and by colour, alpha, luminance, hue and HSL ranges. A marked pixel gets
 // (255 - amount) << 8; pixels that do not match keep their value.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "morlith.h"
+#include "morlith/core/colour_space.h"
 #include "morlith/core/common.h"
 #include "morlith/core/frame.h"
 #include "morlith/core/mask.h"
@@ -77,6 +79,43 @@ void mark_luminance_range(const uint8_t* rgba, int32_t r, int32_t g, int32_t b, 
   });
 }
 
+bool hue_within(double hp, double hk, double tol) {
+  return std::fabs(hp - hk) <= tol || std::fabs(hp - (hk - 360.0)) <= tol ||
+         std::fabs(hp - 360.0 - hk) <= tol;
+}
+
+void mark_hue_range(const uint8_t* rgba, int32_t r, int32_t g, int32_t b, int32_t tolerance,
+                    int32_t amount) {
+  guarded_void("CreateMaskFromRGBAImageHueRange Excpt", [&] {
+    // Whole degrees: trunc(tolerance * 1.8), in single precision like the
+    // other percent conversions (kept in a range that converts safely).
+    const float tf = static_cast<float>(tolerance) * 1.8f;
+    const double t = tf >= 1e6f ? 1e6 : tf <= -1e6f ? -1e6 : static_cast<int32_t>(tf);
+    double hk, sk, vk;
+    RGBToHSV(r, g, b, hk, sk, vk);
+    store_where(rgba, 4, mark_value(amount), [&](const uint8_t* p) {
+      double hp, sp, vp;
+      RGBToHSV(p[0], p[1], p[2], hp, sp, vp);
+      return hue_within(hp, hk, t);
+    });
+  });
+}
+
+void mark_hsl_range(const uint8_t* rgba, int32_t r, int32_t g, int32_t b, double hue_tol,
+                    double sat_tol, double light_tol, int32_t amount) {
+  guarded_void("CreateMaskFromRGBAImageHSLRange Excpt", [&] {
+    const double th = hue_tol * 180.0;  // degrees, not rounded
+    double hk, sk, lk;
+    RGBToHSL(r, g, b, hk, sk, lk);
+    store_where(rgba, 4, mark_value(amount), [&](const uint8_t* p) {
+      double hp, sp, lp;
+      RGBToHSL(p[0], p[1], p[2], hp, sp, lp);
+      return hue_within(hp, hk, th) && std::fabs(sp - sk) <= sat_tol &&
+             std::fabs(lp - lk) <= light_tol;
+    });
+  });
+}
+
 }  // namespace mrl
 
 using namespace mrl;
@@ -112,6 +151,17 @@ void MRL_CreateMaskFromRGBAImageAlphaRange(const uint8_t* rgba, int32_t alpha, i
 void MRL_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* rgba, int32_t r, int32_t g,
                                                int32_t b, int32_t percent, int32_t amount) {
   mark_luminance_range(rgba, r, g, b, percent, amount);
+}
+
+void MRL_CreateMaskFromRGBAImageHueRange(const uint8_t* rgba, int32_t r, int32_t g, int32_t b,
+                                         int32_t tolerance, int32_t amount) {
+  mark_hue_range(rgba, r, g, b, tolerance, amount);
+}
+
+void MRL_CreateMaskFromRGBAImageHSLRange(const uint8_t* rgba, int32_t r, int32_t g, int32_t b,
+                                         double hue_tol, double sat_tol, double light_tol,
+                                         int32_t amount) {
+  mark_hsl_range(rgba, r, g, b, hue_tol, sat_tol, light_tol, amount);
 }
 
 }  // extern "C"

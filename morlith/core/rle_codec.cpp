@@ -1,6 +1,7 @@
 #include "morlith/core/rle_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "morlith.h"
 
@@ -8,28 +9,37 @@ namespace mrl {
 
 namespace {
 
-// One codec over pixels of N 16-bit channels: a run is a count byte followed
-// by the high byte of each channel.
+// One codec over pixels of N 16-bit channels (4 for layers, 1 for the mask): a
+// run is a count byte followed by the high byte of each channel.
+
+// The pixel's high bytes as one value, so a run test is one compare.
+template <int N>
+uint64_t high_bytes(const uint16_t* px) noexcept {
+  uint64_t v = 0;
+  std::memcpy(&v, px, sizeof(uint16_t) * N);
+  return v & (N == 4 ? 0xFF00FF00FF00FF00ull : 0xFF00ull);
+}
+
 template <int N>
 int32_t encode_runs(const uint16_t* row, uint8_t* dst, int32_t width) noexcept {
-  uint8_t value[N];
-  for (int c = 0; c < N; ++c) value[c] = static_cast<uint8_t>(row[c] >> 8);
+  const uint16_t* first = row;  // first pixel of the current run
+  uint64_t value = high_bytes<N>(row);
   int32_t count = 1;
   int64_t out = 0;
   auto emit = [&] {
     dst[out++] = static_cast<uint8_t>(count);
-    for (int c = 0; c < N; ++c) dst[out++] = value[c];
+    for (int c = 0; c < N; ++c) dst[out++] = static_cast<uint8_t>(first[c] >> 8);
   };
   for (int64_t x = 1; x < width; ++x) {
     const uint16_t* px = row + x * N;
-    bool same = count < kMaxRunCount;
-    for (int c = 0; c < N && same; ++c) same = static_cast<uint8_t>(px[c] >> 8) == value[c];
-    if (same) {
+    const uint64_t v = high_bytes<N>(px);
+    if (v == value && count < kMaxRunCount) {
       ++count;
       continue;
     }
     emit();
-    for (int c = 0; c < N; ++c) value[c] = static_cast<uint8_t>(px[c] >> 8);
+    first = px;
+    value = v;
     count = 1;
   }
   emit();
@@ -44,10 +54,12 @@ int32_t decode_runs(const uint8_t* src, int64_t src_len, uint16_t* row, int32_t 
   for (int64_t in = 0; x < width && in + kRun <= src_len; in += kRun) {
     const uint8_t* run = src + in;
     const int64_t n = std::min<int64_t>(run[0], width - x);
-    for (int64_t i = 0; i < n; ++i, ++x) {
-      uint16_t* px = row + x * N;
-      for (int c = 0; c < N; ++c) px[c] = static_cast<uint16_t>(run[1 + c] << 8);
-    }
+    uint16_t v[N];
+    for (int c = 0; c < N; ++c) v[c] = static_cast<uint16_t>(run[1 + c] << 8);
+    uint16_t* px = row + x * N;
+    for (int64_t i = 0; i < n; ++i)
+      for (int c = 0; c < N; ++c) px[i * N + c] = v[c];
+    x += n;
   }
   return static_cast<int32_t>(x);
 }

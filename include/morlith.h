@@ -52,12 +52,25 @@ MRL_API void MRL_PutMaskLineRLE(const uint8_t* runs, int32_t row);
 
 /* ---- Undo --------------------------------------------------------------- */
 
+MRL_API void MRL_SetUndoLevels(int32_t levels);
+MRL_API void MRL_SetUndoMB(int32_t megabytes);
 MRL_API void MRL_ClearUndo(void);
+MRL_API void MRL_SaveUndoBuffer(int32_t save_layer, int32_t save_mask);
+MRL_API void MRL_SaveUndoBackBuffer(int32_t slot);
+MRL_API void MRL_InvalidateDirtyUndoCanvas(void);
+MRL_API void MRL_PauseUndo(void);
+MRL_API void MRL_ResumeUndo(void);
+MRL_API void MRL_Undo(void);
+MRL_API void MRL_Redo(void);
 MRL_API int32_t MRL_CanUndo(void);
 MRL_API int32_t MRL_CanRedo(void);
+MRL_API int32_t MRL_GetUndoCount(void);
 MRL_API int32_t MRL_GetRedoCount(void);
 MRL_API void MRL_ReduceUndo(int32_t kilobytes);
-MRL_API void MRL_SaveUndoBackBuffer(int32_t slot);
+MRL_API int32_t MRL_GetTotalUndoMemory(void);
+MRL_API int32_t MRL_GetCurrentUndoMemory(void);
+MRL_API void MRL_StartFade(void);
+MRL_API void MRL_EndFade(void);
 
 /* ---- end of undo ---- */
 

@@ -14,6 +14,8 @@ struct UndoRecord {
   uint16_t* layer_copy = nullptr;  // RGBA64 rectangle, rows back to back
   uint16_t* mask_copy = nullptr;   // u16 rectangle
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+  // KB each copy added to the memory count, taken off again when it is freed.
+  int32_t layer_kb = 0, mask_kb = 0;
   bool holds_data() const { return layer_copy != nullptr || mask_copy != nullptr; }
 };
 
@@ -32,6 +34,9 @@ struct UndoHistory {
 struct UndoBackBuffer {
   uint16_t* layer = nullptr;  // page-sized RGBA64
   uint16_t* mask = nullptr;   // page-sized u16
+  // The slot the layer plane was last refreshed from (-1: none). A mirror of
+  // another layer is never saved into, or swapped with, a step.
+  int32_t slot = -1;
 };
 
 struct DirtyRect {
@@ -42,11 +47,32 @@ extern UndoHistory g_undo;
 extern UndoBackBuffer g_undo_back;
 extern DirtyRect g_dirty;
 
-// Frees both copies of every record and resets their rectangles.
+// Frees both copies of every record (taking their KB off) and resets their rectangles.
 void free_all_undo_steps();
-// Drops undo memory of about kb KB (MRL_ReduceUndo); true when a step was freed.
+// Drops the undone steps, then frees steps with a layer copy from the oldest
+// until about kb KB are freed (MRL_ReduceUndo); true when any step was freed.
 bool reduce_undo_kb(int32_t kb);
 // Sets the dirty rectangle to empty for the current page.
 void reset_dirty_rect();
+
+// The automatic limit from the system's free memory; nothing unless automatic.
+void ComputeAutoUndoLimit();
+// Frees the undone steps (records 0..position-1) and moves the rest down;
+// true when a step was freed.
+bool RemoveAdandonedUndo();
+
+void clear_undo();
+void set_undo_levels(int32_t levels);
+void set_undo_mb(int32_t megabytes);
+// One step for the dirty rectangle of the current layer and/or the mask.
+void save_undo_step(bool save_layer, bool save_mask);
+void undo_step();
+void redo_step();
+// The layer part of an undo swap at the position, without moving it.
+void start_fade();
+// Refreshes the back buffer from the slot and the mask back copy from the mask.
+void refresh_undo_back_buffer(int32_t slot);
+// Number of the 500 records that hold data.
+int32_t undo_record_count();
 
 }  // namespace mrl

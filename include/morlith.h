@@ -17,13 +17,71 @@ extern "C" {
 
 /* ---- Page, memory and host utilities ------------------------------------ */
 
+/* Page lifecycle. window is the application's main window; the fifth value is not used. */
+MRL_API void MRL_CreateImage(void* window, int32_t width, int32_t height, int32_t max_dab, int32_t unused);
+MRL_API void MRL_NewSize(void* window, int32_t width, int32_t height, int32_t max_dab, int32_t unused);
+MRL_API void MRL_DeleteImage(void);
+
 MRL_API void MRL_SetLastError(const char* text);
 MRL_API const char* MRL_GetLastError(void);
+
+/* Memory services for the application's own blocks. */
+MRL_API void* MRL_Alloc(int32_t bytes);
+MRL_API void MRL_Free(void* block);
+MRL_API void* BankAdrs(void* block);
+MRL_API void MRL_Memcpy(void* dst, const void* src, int32_t bytes);
+MRL_API float MRL_Floor(float x);
+
+/* Host utilities. */
+MRL_API void MRL_SetStartDir(const char* path);
+MRL_API void MRL_SetRandomSeed(int32_t seed);
+MRL_API int32_t MRL_SetWindowRedraw(void* window, int32_t on);
+MRL_API int32_t MRL_RedrawWindow(void* window);
+MRL_API int32_t MRL_RenameFile(const char* from, const char* to);
+MRL_API int32_t MRL_IsDisplayChanged(void);
 
 /* ---- end of page, memory and host utilities ---- */
 
 
 /* ---- Layers and the paint layer ----------------------------------------- */
+
+/* Slots 0..271 and the current layer. */
+MRL_API int32_t MRL_CreateLayer(int32_t slot, int32_t width, int32_t height);
+MRL_API void MRL_DeleteLayer(int32_t slot);
+MRL_API void MRL_SwapLayers(int32_t a, int32_t b);
+MRL_API void MRL_SetLayer(int32_t slot);
+MRL_API int32_t MRL_GetLayerNum(void);
+MRL_API int32_t MRL_GetLayerCount(void);
+MRL_API void MRL_SetLayerOptions(int32_t slot, int32_t visible, int32_t lock_alpha, int32_t opacity_pct,
+                                 const char* mode_name);
+MRL_API void MRL_SetAlphaLayerOpacity(int32_t pct);
+
+/* The paint layer. */
+MRL_API void MRL_CreatePaintLayer(int32_t opacity_pct, int32_t strength_pct, const char* mode_name);
+MRL_API void MRL_ClearPaintLayer(void);
+MRL_API void MRL_ClearPaintLayer_old(void);
+MRL_API void MRL_DeletePaintLayer(void);
+MRL_API void MRL_SetPaintLayerExtents(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+MRL_API void MRL_SwapPaintLayer(int32_t slot);
+MRL_API void MRL_BlurPaintLayerAlpha(void);
+
+/* Layer queries. */
+MRL_API void MRL_FindDataExtentsLayer(int32_t slot, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+MRL_API void MRL_FindDataExtentsLayerEX(int32_t slot, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+MRL_API int32_t MRL_IsLayerTransparent(int32_t slot);
+MRL_API int32_t MRL_IsSingleColor(int32_t slot);
+
+/* Alpha operations; RGBA32 buffers hold the bytes R, G, B, A. */
+MRL_API void MRL_InvertAlpha(int32_t slot);
+MRL_API void MRL_InvertAlpha_RGBA32(uint8_t* page_buffer);
+MRL_API void MRL_SetLayerAlpha(int32_t slot, int32_t alpha);
+MRL_API void MRL_NormalizeLayerAlpha(int32_t slot);
+MRL_API void MRL_SetColorAlpha(int32_t r, int32_t g, int32_t b);
+MRL_API void MRL_SetColorAlphaRGBABuf(uint8_t* buf, int32_t width, int32_t height, int32_t r, int32_t g,
+                                      int32_t b);
+MRL_API void MRL_SetColorRGBABuf(uint8_t* buf, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b);
+MRL_API void MRL_SetAlphaFromRGBAImageColor(uint8_t* page_buffer, int32_t r, int32_t g, int32_t b);
+MRL_API void MRL_CreateBlobFromImage(int32_t slot, int32_t mode);
 
 /* ---- end of layers ---- */
 

@@ -55,4 +55,54 @@ inline LayerRecord* current_layer() {
 // page-wide loops may walk it with the page geometry.
 bool is_page_sized(const LayerRecord* rec);
 
+// Number of 16-bit values of a record's plane (width x height x 4), in 64 bits.
+inline uint64_t plane_values(const LayerRecord& rec) { return pixel_count(rec.width, rec.height) * 4u; }
+
+// ---- slots and the current layer ----
+// Allocates or clears the slot's plane (slot 1 opaque white, others transparent
+// black); false for a refused slot or size, or when no plane could be allocated.
+bool create_layer(int32_t slot, int32_t width, int32_t height);
+void delete_layer(int32_t slot);
+void swap_layers(int32_t a, int32_t b);
+void set_layer(int32_t slot);
+int32_t layer_count();
+void set_layer_options(int32_t slot, int32_t visible, int32_t lock_alpha, int32_t opacity_pct,
+                       const char* mode_name);
+// Highest slot 1..271 with a plane, 1 when there is none.
+int32_t find_highest_used_slot();
+void set_alpha_layer_opacity(int32_t pct);
+// Stores a blend-mode name when it is non-null and shorter than 50 characters.
+bool store_mode_name(LayerRecord& rec, const char* name);
+
+// ---- paint layer ----
+void create_paint_layer(int32_t opacity_pct, int32_t strength_pct, const char* mode_name);
+void clear_paint_layer();
+void clear_paint_layer_old();
+void delete_paint_layer();
+void set_paint_layer_extents(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void swap_paint_layer(int32_t slot);
+void blur_paint_layer_alpha();
+
+// ---- queries ----
+// Data extents as (x0, y0, x1, y1), x1/y1 inclusive; (page w, page h, 0, 0)
+// when nothing is found. False (outputs untouched) for an empty or refused slot.
+bool find_data_extents(int32_t slot, int32_t out[4]);
+bool find_data_extents_ex(int32_t slot, int32_t out[4]);
+bool is_layer_transparent(int32_t slot);
+bool is_single_color(int32_t slot);
+
+// ---- alpha operations ----
+void invert_alpha(int32_t slot);
+void invert_alpha_rgba32(uint8_t* page_buffer);
+void set_layer_alpha(int32_t slot, uint16_t alpha);
+void normalize_layer_alpha(int32_t slot);
+void set_color_alpha(uint8_t r, uint8_t g, uint8_t b);
+void set_color_alpha_rgba_buf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g,
+                              uint8_t b);
+void set_color_rgba_buf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b);
+void set_alpha_from_rgba_image_color(uint8_t* page_buffer, uint8_t r, uint8_t g, uint8_t b);
+void create_blob_from_image(int32_t slot, int32_t mode);
+// Every alpha byte of a packed RGBA32 buffer := alpha.
+void SetAlphaRGBA32(uint8_t* buf, int32_t width, int32_t height, uint8_t alpha);
+
 }  // namespace mrl

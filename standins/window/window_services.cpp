@@ -90,6 +90,8 @@ SwWindow* sw_create_plain_window(int32_t x, int32_t y, int32_t client_w, int32_t
 }
 
 void sw_destroy_window(SwWindow* w) {
+  // The procedure sees WM_DESTROY while the window still exists.
+  sw_send_message(w, SW_WM_DESTROY, 0, 0);
   auto& s = ws();
   std::lock_guard<std::mutex> g(s.lock);
   for (auto& p : s.windows)

@@ -56,6 +56,7 @@ SwWindow* sw_create_window(const char* class_name, const char* title, uint32_t e
                            SwWindow* parent, void* instance);
 /* A plain window with a position and client size, for hosts and tests. */
 SwWindow* sw_create_plain_window(int32_t x, int32_t y, int32_t client_w, int32_t client_h);
+/* Destroys a window; its procedure receives WM_DESTROY first. */
 void sw_destroy_window(SwWindow* w);
 int32_t sw_is_window(SwWindow* w);
 const char* sw_window_title(SwWindow* w);

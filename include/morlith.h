@@ -88,6 +88,73 @@ MRL_API void MRL_CreateBlobFromImage(int32_t slot, int32_t mode);
 
 /* ---- Pixel transfer ----------------------------------------------------- */
 
+/* Writes into layers. Strides are in bytes; apply (low byte) limits the write
+ * by the mask and texture coverage. */
+MRL_API void MRL_LoadRGBA32Layer(const uint8_t* src, int32_t stride, int32_t slot, int32_t x,
+                                 int32_t y, int32_t w, int32_t h, int32_t apply);
+MRL_API void MRL_LoadRGBA32(const uint8_t* src, int32_t stride, int32_t apply);
+MRL_API void MRL_LoadRGBA32Into(const uint8_t* src, int32_t stride, int32_t slot, int32_t x,
+                                int32_t y, int32_t w, int32_t h);
+MRL_API void MRL_LoadRGB24(const uint8_t* src, int32_t stride, int32_t apply);
+MRL_API void MRL_LoadRGB24ToAlpha(const uint8_t* src, int32_t stride, int32_t apply);
+MRL_API void MRL_Load(const uint8_t* src_bgr24, int32_t stride, int32_t w, int32_t h);
+MRL_API void MRL_SetRGBA64Layer(const uint16_t* src, int32_t stride, int32_t slot);
+MRL_API void MRL_SetLayerData(const uint16_t* src, int32_t slot);
+MRL_API void MRL_CopyLayerData(int32_t src_slot, int32_t dst_slot);
+
+/* Reads from layers (page-sized destinations). */
+MRL_API void MRL_GetRGBA32Layer(uint8_t* dst, int32_t stride, int32_t slot);
+MRL_API void MRL_GetRGBA32(uint8_t* dst, int32_t stride);
+MRL_API void MRL_GetRGB24Layer(uint8_t* dst, int32_t stride, int32_t slot);
+MRL_API void MRL_GetRGB24(uint8_t* dst, int32_t stride);
+MRL_API void MRL_GetRGB24FromAlpha(uint8_t* dst, int32_t stride);
+MRL_API void MRL_GetRGBA64Layer(uint16_t* dst, int32_t stride, int32_t slot);
+MRL_API void MRL_GetRGBA64LayerRect(uint16_t* dst, int32_t stride, int32_t slot, int32_t x,
+                                    int32_t y, int32_t w, int32_t h);
+MRL_API void MRL_GetLayerData(uint16_t* dst, int32_t slot);
+
+/* Converters of caller buffers. */
+MRL_API void MRL_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t w,
+                                    int32_t h, int32_t stride_px, int32_t unused, uint8_t* dst);
+MRL_API void MRL_RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t w,
+                                    int32_t h, int32_t stride_px, int32_t unused, uint8_t* dst);
+MRL_API void MRL_GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dst_stride, const uint16_t* src,
+                                         int32_t src_stride, int32_t x, int32_t y, int32_t w,
+                                         int32_t h);
+MRL_API void MRL_GetRGBA32FromRGBA64(uint8_t* dst, int32_t dst_stride, int32_t w, int32_t h,
+                                     const uint16_t* src, int32_t src_stride);
+MRL_API void MRL_GetRGB24FromRGBA64Rect(uint8_t* dst, int32_t dst_stride, const uint16_t* src,
+                                        int32_t src_stride, int32_t x, int32_t y, int32_t w,
+                                        int32_t h);
+MRL_API void MRL_GetRGB24FromRGBA64(uint8_t* dst, int32_t dst_stride, const uint16_t* src,
+                                    int32_t src_stride);
+MRL_API void MRL_RGBAlphaToRGB(uint8_t* dst_rgb24, int32_t w, int32_t h, const uint8_t* src_rgba32);
+MRL_API void MRL_RGBToRGBAlpha(uint8_t* dst_rgba32, int32_t w, int32_t h, const uint8_t* src_rgb24);
+MRL_API void MRL_RGBToRGBA(uint8_t* dst_rgba32, int32_t w, int32_t h, const uint8_t* src_rgb24);
+MRL_API void MRL_RGBAToRGB(uint8_t* dst_rgb24, int32_t w, int32_t h, const uint8_t* src_rgba32);
+
+/* Clears: 8-bit values for layers and RGBA32 buffers, 16-bit for RGBA64. */
+MRL_API void MRL_Clear(int32_t r, int32_t g, int32_t b, int32_t a);
+MRL_API void MRL_ClearLayer(int32_t slot, int32_t r, int32_t g, int32_t b, int32_t a);
+MRL_API void MRL_ClearMasked(int32_t r, int32_t g, int32_t b, int32_t a);
+MRL_API void MRL_ClearMaskedAlpha(int32_t r, int32_t g, int32_t b, int32_t a);
+MRL_API void MRL_ClearRGBA64(uint16_t* buf, int32_t stride, int32_t r, int32_t g, int32_t b,
+                             int32_t a);
+MRL_API void MRL_ClearRGBA32(uint8_t* buf, int32_t stride, int32_t r, int32_t g, int32_t b,
+                             int32_t a);
+MRL_API void MRL_ClearRGBA32Buf(uint8_t* buf, int32_t w, int32_t h, int32_t r, int32_t g,
+                                int32_t b, int32_t a);
+
+/* Alpha adjustments of caller buffers. */
+MRL_API void MRL_AdjustRGBA32ByMaskAndTexture(uint8_t* buf, int32_t w, int32_t h);
+MRL_API void MRL_AdjustRGBA32RectByMaskAndTexture(uint8_t* buf, int32_t x, int32_t y, int32_t w,
+                                                  int32_t h);
+MRL_API void MRL_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buf);
+MRL_API void MRL_AdjustRGBA32PreFilter(uint8_t* buf, int32_t w, int32_t h);
+MRL_API void MRL_AdjustRGBA32PostFilter(uint8_t* buf, int32_t w, int32_t h);
+MRL_API void MRL_AdjustRGBA64PreFilter(uint16_t* buf, int32_t w, int32_t h);
+MRL_API void MRL_AdjustRGBA64PostFilter(uint16_t* buf, int32_t w, int32_t h);
+
 /* ---- end of pixel transfer ---- */
 
 

@@ -276,8 +276,8 @@ void save_undo_step(bool save_layer, bool save_mask) {
       save_layer && cur && is_page_sized(cur) && ensure_back_mirrors(g_layers.current_number);
   const bool want_mask = save_mask && g_undo_back.mask && g_mask.mask;
 
+  ComputeAutoUndoLimit();
   if (want_layer || want_mask) {
-    ComputeAutoUndoLimit();
     const uint64_t area = static_cast<uint64_t>(e) * static_cast<uint64_t>(f);
     const int64_t need = static_cast<int64_t>(area * 10u / 1024u);
     const int32_t layer_kb = clamp_i32(static_cast<int64_t>(area * 8u / 1024u));

@@ -16,9 +16,7 @@ using namespace mrl;
 
 namespace {
 
-// A page with back buffers, a mask and page-sized layers, set up directly in
-// the engine state; layers are selected as the layer table does (current
-// reference and number, then the back-buffer refresh).
+// A small page with page-sized layers filled with known values.
 class UndoTest : public ::testing::Test {
  protected:
   static constexpr int32_t kW = 64, kH = 48;
@@ -26,59 +24,28 @@ class UndoTest : public ::testing::Test {
   void SetUp() override { make_page(kW, kH); }
 
   void TearDown() override {
-    free_all_undo_steps();
-    for (auto& s : g_layers.slots) {
-      heap_free(s.pixels);
-      s = LayerRecord{};
-    }
+    MRL_DeleteImage();
     g_layers.current = nullptr;
     g_layers.current_number = 0;
-    heap_free(g_undo_back.layer);
-    heap_free(g_undo_back.mask);
-    heap_free(g_mask.mask);
-    g_undo_back = UndoBackBuffer{};
-    g_mask.mask = nullptr;
     g_undo = UndoHistory{};
-    g_page = PageGeometry{};
     g_dirty = DirtyRect{};
     set_alloc_fail_hook(nullptr, nullptr);
     sys_set_memory_status_override(nullptr);
   }
 
-  void make_page(int32_t w, int32_t h) {
-    g_page.width = w;
-    g_page.height = h;
-    g_page.row_stride = w * 4;
-    const int64_t n = int64_t{w} * h;
-    g_undo_back.layer = x_NewShortUndoReduce(n * 4);
-    g_undo_back.mask = x_NewShortUndoReduce(n);
-    g_mask.mask = x_NewShortUndoReduce(n);
-    std::fill_n(g_mask.mask, n, uint16_t{0xFFFF});
-    MRL_ClearUndo();
-  }
+  static void make_page(int32_t w, int32_t h) { MRL_CreateImage(nullptr, w, h, 8, 32); }
 
   static int64_t page_pixels() { return int64_t{g_page.width} * g_page.height; }
   static int32_t base_kb() { return static_cast<int32_t>(page_pixels() * 10 / 1024); }
 
   static void create_layer(int32_t slot, uint16_t v) {
-    LayerRecord& r = g_layers.slots[slot];
-    r.pixels = x_NewShortUndoReduce(page_pixels() * 4);
-    r.width = g_page.width;
-    r.height = g_page.height;
-    r.row_stride = g_page.width * 4;
-    std::fill_n(r.pixels, page_pixels() * 4, v);
+    ASSERT_EQ(MRL_CreateLayer(slot, g_page.width, g_page.height), 1);
+    std::fill_n(g_layers.slots[slot].pixels, page_pixels() * 4, v);
   }
 
-  static void delete_layer(int32_t slot) {
-    heap_free(g_layers.slots[slot].pixels);
-    g_layers.slots[slot].pixels = nullptr;
-  }
+  static void delete_layer(int32_t slot) { MRL_DeleteLayer(slot); }
 
-  static void set_layer(int32_t slot) {
-    g_layers.current_number = slot;
-    g_layers.current = &g_layers.slots[slot];
-    MRL_SaveUndoBackBuffer(slot);
-  }
+  static void set_layer(int32_t slot) { MRL_SetLayer(slot); }
 
   static void grow_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     g_dirty.x0 = std::min(g_dirty.x0, x0);

@@ -136,15 +136,12 @@ bool back_mirrors(int32_t slot) {
 // then it is refreshed from the slot before any step data meets it.
 bool ensure_back_mirrors(int32_t slot) { return back_mirrors(slot) || mirror_layer(slot); }
 
-// Makes the slot current, as the layer table's selection does (current
-// reference and number, then the back buffer refresh).
+// Makes the step's slot current when it is not (the layer table's selection,
+// which also refreshes the back buffer from it).
 void select_slot(int32_t slot) {
-  LayerRecord* rec = layer_slot(slot);
-  if (!rec || !rec->pixels) return;
-  if (g_layers.current == rec && g_layers.current_number == slot) return;
-  g_layers.current_number = slot;
-  g_layers.current = rec;
-  refresh_undo_back_buffer(slot);
+  const LayerRecord* rec = layer_slot(slot);
+  if (!rec || (g_layers.current == rec && g_layers.current_number == slot)) return;
+  set_layer(slot);
 }
 
 // The moves of an undo or redo for record i. The layer part goes only into the

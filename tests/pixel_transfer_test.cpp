@@ -828,3 +828,24 @@ TEST_F(PixelPage, PlainLoadMatchesThePerPixelRule) {
 }
 
 }  // namespace
+
+// Through the page and the layer table as the application drives them.
+TEST(PixelTransferPage, RoundTripOnACreatedPage) {
+  MRL_CreateImage(nullptr, 16, 8, 16, 0);
+  std::vector<uint8_t> out(16 * 8 * 4, 0xAB);
+  MRL_Clear(1, 2, 3, 4);  // no current layer yet: nothing happens
+  MRL_GetRGBA32(out.data(), 16 * 4);
+  EXPECT_EQ(out[0], 0xAB);
+
+  ASSERT_EQ(MRL_CreateLayer(3, 16, 8), 1);
+  MRL_SetLayer(3);
+  std::mt19937 rng(5);
+  std::vector<uint8_t> src(16 * 8 * 4);
+  for (auto& v : src) v = static_cast<uint8_t>(rng() | 1);  // no alpha 0
+  // A fresh page's mask is enabled and all 0xFFFF: full coverage, same result.
+  MRL_LoadRGBA32(src.data(), 16 * 4, 1);
+  MRL_GetRGBA32(out.data(), 16 * 4);
+  EXPECT_EQ(out, src);
+  MRL_DeleteLayer(3);
+  MRL_DeleteImage();
+}

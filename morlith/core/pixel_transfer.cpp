@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "morlith.h"
 #include "morlith/core/common.h"
@@ -32,25 +35,52 @@ int64_t page_rows(const LayerPlane& p) { return std::min<int64_t>(g_page.height,
 // ---- RGBA32 load kernels, one row of n pixels each
 
 // Plain write: a source alpha of 0 clears the pixel unless alpha is locked.
-void load_row_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
-  if (lock) {
-    for (int64_t i = 0; i < n; ++i) {
-      d[4 * i + 0] = widen8(s[4 * i + 0]);
-      d[4 * i + 1] = widen8(s[4 * i + 1]);
-      d[4 * i + 2] = widen8(s[4 * i + 2]);
+// The per-pixel form, also the tail of the vector form.
+void load_pixels_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
+  for (int64_t i = 0; i < n; ++i, s += 4, d += 4) {
+    if (!lock && s[3] == 0) {
+      d[0] = d[1] = d[2] = d[3] = 0;
+      continue;
     }
-    return;
-  }
-  // Branch-free so the row vectorises: alpha 0 zeroes all four channels, and
-  // the alpha channel is 0 << 8 = 0 in that case anyway.
-  for (int64_t i = 0; i < n; ++i) {
-    const uint16_t keep = s[4 * i + 3] != 0 ? 0xFFFFu : 0u;
-    d[4 * i + 0] = static_cast<uint16_t>(widen8(s[4 * i + 0]) & keep);
-    d[4 * i + 1] = static_cast<uint16_t>(widen8(s[4 * i + 1]) & keep);
-    d[4 * i + 2] = static_cast<uint16_t>(widen8(s[4 * i + 2]) & keep);
-    d[4 * i + 3] = widen8(s[4 * i + 3]);
+    d[0] = widen8(s[0]);
+    d[1] = widen8(s[1]);
+    d[2] = widen8(s[2]);
+    if (!lock) d[3] = widen8(s[3]);
   }
 }
+
+#if defined(__SSE2__)
+// Four pixels at a time: interleaving zero bytes below each source byte gives
+// v << 8 in every 16-bit lane.
+void load_row_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha8 = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i alpha16 = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4, s += 16, d += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    auto* out = reinterpret_cast<__m128i*>(d);
+    if (lock) {
+      const __m128i lo = _mm_unpacklo_epi8(zero, v), hi = _mm_unpackhi_epi8(zero, v);
+      const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
+      _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(alpha16, lo), _mm_and_si128(alpha16, d0)));
+      _mm_storeu_si128(out + 1,
+                       _mm_or_si128(_mm_andnot_si128(alpha16, hi), _mm_and_si128(alpha16, d1)));
+    } else {
+      // Pixels of alpha 0 become (0, 0, 0, 0).
+      const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(v, alpha8), zero);
+      v = _mm_andnot_si128(transparent, v);
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, v));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, v));
+    }
+  }
+  load_pixels_plain(s, d, n - i, lock);
+}
+#else
+void load_row_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
+  load_pixels_plain(s, d, n, lock);
+}
+#endif
 
 // Coverage write by the high-byte rule; idx is the page index of the row's
 // first pixel.
@@ -231,6 +261,7 @@ void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   for (int64_t row = 0; row < rows; ++row) {
     const uint16_t* s = p.px + row * p.stride;
     uint8_t* d = row_at(dst, stride, row);
+#pragma omp simd
     for (int64_t i = 0; i < cols * 4; ++i) d[i] = narrow16(s[i]);
   }
 }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the engine and runs the demo, which writes its picture to demo.png.
+# Builds the engine and runs the demo, which creates a page and layers through
+# the engine's interface and prints what it did (the path argument is for the
+# picture it will paint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

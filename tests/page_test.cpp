@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "morlith.h"
 #include "morlith/core/alloc.h"
@@ -128,13 +129,21 @@ TEST_F(PageTest, CreationBuildsEveryPagePlane) {
 TEST_F(PageTest, NothingIsCurrentUntilASlotWithPixelsIsSelected) {
   MRL_CreateImage(nullptr, 8, 8, 5, 32);
   EXPECT_EQ(current_layer(), nullptr);
-  MRL_SetColorAlpha(10, 20, 30);  // acts on the current layer: nothing happens
-  MRL_SetLayer(4);                // an empty slot is not made current
+  std::vector<uint8_t> rgb(8 * 8 * 3, 0x5A);
+  MRL_GetRGB24(rgb.data(), 8 * 3);  // reads the current layer: nothing happens
+  MRL_Clear(0, 0, 0, 0);
+  MRL_SetColorAlpha(10, 20, 30);
+  EXPECT_TRUE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0x5A; }));
+  MRL_SetLayer(4);  // an empty slot is not made current
   EXPECT_EQ(current_layer(), nullptr);
   ASSERT_EQ(MRL_CreateLayer(1, 8, 8), 1);
+  MRL_Clear(0, 0, 0, 0);  // slot 1 is not current yet
+  EXPECT_TRUE(all_values(g_layers.slots[1].pixels, 8 * 8 * 4, 0xFFFF));
   MRL_SetLayer(1);
   ASSERT_EQ(current_layer(), &g_layers.slots[1]);
   EXPECT_EQ(MRL_GetLayerNum(), 1);
+  MRL_GetRGB24(rgb.data(), 8 * 3);
+  EXPECT_TRUE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0xFF; }));
 }
 
 TEST_F(PageTest, RandomTablesFollowTheStoredSeed) {

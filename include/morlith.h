@@ -202,6 +202,21 @@ MRL_API void MRL_EndFade(void);
 
 /* ---- Blend modes and merging -------------------------------------------- */
 
+MRL_API void MRL_MergePixel(int32_t* r, int32_t* g, int32_t* b, int32_t* a, int32_t sr, int32_t sg,
+                            int32_t sb, int32_t sa, int32_t mode, int32_t opacity, int32_t lock_alpha);
+MRL_API void MRL_CalculateAlphaSmoothLum4Values(void);
+MRL_API void MRL_SetAlphaSmoothLum4Values(int32_t v1, int32_t v2, int32_t v3, int32_t v4);
+MRL_API void MRL_SetAlphaLumHighlightStrength(float value);
+MRL_API void MRL_SetAlphaLumHighlightTransparent(float value);
+MRL_API void MRL_MergeLayer(int32_t src_slot, int32_t dst_slot);
+MRL_API void MRL_MergeLayerIntoRect(int32_t slot, uint16_t* buffer, int32_t x, int32_t y,
+                                    int32_t width, int32_t height);
+MRL_API void MRL_MergeLayerInto(int32_t slot, uint16_t* buffer);
+MRL_API void MRL_MergeRect(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height);
+MRL_API void MRL_Merge(uint16_t* buffer);
+MRL_API void MRL_MergePaintLayer(int32_t slot);
+MRL_API void MRL_MergeRGBA32Layer(const uint8_t* buffer, int32_t slot, int32_t mode, int32_t opacity);
+
 /* ---- end of blend modes and merging ---- */
 
 

@@ -34,6 +34,7 @@ struct BrushPlanes {
 
 struct BrushState {
   uint8_t tracing = 0;
+  uint8_t alpha_locked = 0;  // global alpha lock (MRL_SetAlphaLocked); read by the paint-layer merge
 };
 
 extern BrushPlanes g_brush_planes;

@@ -9,13 +9,15 @@
 #include "morlith/core/brush.h"
 #include "morlith/core/common.h"
 #include "morlith/core/frame.h"
+#include "morlith/core/pixel_formats.h"
+#include "morlith/core/pixel_transfer.h"
 
 namespace mrl {
 
 namespace {
 
 // Rows are merged in parallel only for work of this many pixels or more.
-constexpr int64_t kParallelPixels = 16384;
+constexpr int64_t kMergeParallelPixels = 16384;
 
 struct Span {
   uintptr_t lo, hi;  // bytes [lo, hi)
@@ -63,7 +65,7 @@ void merge_rgba64(const uint16_t* src, int32_t sx, int32_t sy, int32_t w, int32_
   const bool in_place = src == dst && sx == dx && sy == dy && ss == ds;
   bool independent = in_place || disjoint(s, d);
   if (mask) independent = independent && disjoint(rect_span(mask, sx, sy, w, h, ss), d);
-  const bool parallel = independent && h > 1 && static_cast<int64_t>(w) * h >= kParallelPixels;
+  const bool parallel = independent && h > 1 && static_cast<int64_t>(w) * h >= kMergeParallelPixels;
 
   const int64_t so = static_cast<int64_t>(sy) * ss + static_cast<int64_t>(sx) * 4;
   const int64_t dof = static_cast<int64_t>(dy) * ds + static_cast<int64_t>(dx) * 4;
@@ -106,28 +108,6 @@ const uint16_t* mask_plane_for(int32_t slot, const LayerRecord& src, int32_t w, 
   return mk.pixels;
 }
 
-// Copies the clipped rectangle of a layer into a buffer of w x h pixels.
-void copy_layer_rect(const LayerRecord& rec, uint16_t* buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
-  Clip c;
-  if (!clip_rect(x, y, w, h, usable_width(rec), usable_height(rec), c)) return;
-  for (int32_t row = 0; row < c.h; ++row) {
-    const uint16_t* s = rec.pixels + static_cast<int64_t>(c.y + row) * rec.row_stride + static_cast<int64_t>(c.x) * 4;
-    uint16_t* d = buffer + (static_cast<int64_t>(c.oy + row) * w + c.ox) * 4;
-    std::memcpy(d, s, static_cast<size_t>(c.w) * 8);
-  }
-}
-
-// The paint layer after a merge: transparent, extents empty.
-void clear_paint_layer() {
-  LayerRecord& pl = g_layers.paint;
-  if (!pl.pixels) return;
-  std::memset(pl.pixels, 0, pixel_count(pl.width, pl.height) * 8);
-  pl.x0 = g_page.width;
-  pl.y0 = g_page.height;
-  pl.x1 = 0;
-  pl.y1 = 0;
-}
-
 // Merges rows of an RGBA32 page buffer into a plane: each row is widened into
 // a row buffer of its own (v << 8) and composited, so no page-sized
 // temporary plane is needed.
@@ -139,7 +119,7 @@ void merge_rgba32_rows(const uint8_t* buffer, uint16_t* dst, int32_t w, int32_t 
   const Span s{reinterpret_cast<uintptr_t>(buffer),
                reinterpret_cast<uintptr_t>(buffer + (h - 1) * src_stride + static_cast<int64_t>(w) * 4)};
   const Span d = rect_span(dst, 0, 0, w, h, static_cast<int32_t>(dst_stride));
-  const bool parallel = disjoint(s, d) && h > 1 && static_cast<int64_t>(w) * h >= kParallelPixels;
+  const bool parallel = disjoint(s, d) && h > 1 && static_cast<int64_t>(w) * h >= kMergeParallelPixels;
   const size_t row_values = static_cast<size_t>(w) * 4;
 #pragma omp parallel if (parallel)
   {
@@ -147,7 +127,7 @@ void merge_rgba32_rows(const uint8_t* buffer, uint16_t* dst, int32_t w, int32_t 
 #pragma omp for schedule(static)
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* in = buffer + y * src_stride;
-      for (size_t i = 0; i < row_values; ++i) wide[i] = static_cast<uint16_t>(in[i] << 8);
+      RGBA32ToRGBA64Rows(in, wide.data(), w, 1);
       row(p, wide.data(), nullptr, dst + y * dst_stride, w);
     }
   }
@@ -213,7 +193,7 @@ void merge_rect(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t h
   if (!buffer || width <= 0 || height <= 0) return;
   std::memset(buffer, 0, pixel_count(width, height) * 8);
   const LayerRecord& base = g_layers.slots[kBackgroundSlot];
-  if (base.visible && base.pixels) copy_layer_rect(base, buffer, x, y, width, height);
+  if (base.visible) get_rgba64_layer_rect(buffer, static_cast<int64_t>(width) * 8, &base, x, y, width, height);
   for (int32_t slot = 2; slot < kLayerSlots; ++slot) {
     const LayerRecord& rec = g_layers.slots[slot];
     if (rec.pixels && rec.visible)

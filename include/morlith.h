@@ -288,6 +288,53 @@ MRL_API void MRL_DeleteTexture(void);
 
 /* ---- Brush state and tool set-up ---------------------------------------- */
 
+/* Colours are 8-bit channels stored x 256 (modulo 65536); MRL_SetColor16 takes
+ * 16-bit channels. The size is clamped to 0..min(maximum dab size, 999). */
+MRL_API void MRL_SetColor(int32_t red, int32_t green, int32_t blue);
+MRL_API void MRL_SetColor16(int32_t red, int32_t green, int32_t blue);
+MRL_API void MRL_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1,
+                               int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3,
+                               int32_t g3, int32_t b3);
+MRL_API void MRL_SetSize(int32_t size);
+MRL_API void MRL_SetScaleSize(int32_t n);
+MRL_API void MRL_SetDensity(int32_t density);
+MRL_API void MRL_SetAlpha(int32_t percent);
+MRL_API void MRL_SetColorVary(int32_t range);
+MRL_API void MRL_SetAlphaLocked(int32_t flag);
+MRL_API void MRL_SetColorLocked(int32_t flag);
+MRL_API void MRL_SetBlobLocked(int32_t flag);
+MRL_API void MRL_SetAlphaLevel(int32_t level);
+MRL_API void MRL_SetImageBrushMode(int32_t flag);
+MRL_API void MRL_SetSolidBrushMode(int32_t flag);
+MRL_API void MRL_SetRotateBrushMode(int32_t flag, int32_t degrees);
+MRL_API void MRL_SetBlendStrength(int32_t strength);
+MRL_API void MRL_SetBlendPrimaryColorStrength(int32_t strength);
+MRL_API void MRL_SetBlendRemix(int32_t flag);
+MRL_API void MRL_SetMixMode(int32_t code, int32_t amount);
+MRL_API void MRL_SetTracingMode(int32_t flag);
+/* One-shot flags: they affect the next dab only. */
+MRL_API void MRL_TempDisableBlend(void);
+MRL_API void MRL_SetEraseModeOn(void);
+MRL_API void MRL_DecDrawingLength(void);
+MRL_API void MRL_SetPixColorVary(int32_t amount);
+MRL_API void MRL_SetPixLumVary(int32_t amount);
+MRL_API void MRL_SetShapeBlur(int32_t blur);
+/* The 16 tool values in order: shape factor, grain cell size, cell threshold,
+ * pixel threshold, edge softness, colour vary, grain interval, blend strength,
+ * primary colour strength, remix, primary priming, alpha invert, square draw,
+ * grain texture path, brush shape path, shape rotation. */
+MRL_API void MRL_SetTool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
+                         int32_t pixel_threshold, int32_t edge_softness, int32_t color_vary,
+                         int32_t grain_interval, int32_t blend_strength,
+                         int32_t primary_strength, int32_t remix, int32_t primary_priming,
+                         int32_t alpha_invert, int32_t square_draw, const char* texture_path,
+                         const char* shape_path, int32_t shape_rotation);
+/* A path of at most one character, or one that cannot be loaded, gives the
+ * round shape. */
+MRL_API void MRL_SetBrushShape(const char* path, int32_t rotation);
+MRL_API void MRL_SetBrushShape_ORIGINAL(const char* path, int32_t rotation);
+MRL_API void MRL_UnloadBrushShape(void);
+
 /* ---- end of brush state ---- */
 
 

@@ -44,11 +44,18 @@ void free_brush_page_planes() {
   }
   heap_free(g_brush_planes.shape);
   g_brush_planes.shape = nullptr;
-  heap_free(g_brush_planes.shape_cache.picture);
-  g_brush_planes.shape_cache.picture = nullptr;
+  BrushShapeCache& cache = g_brush_planes.shape_cache;
+  heap_free(cache.picture);
+  cache.picture = nullptr;
+  cache.width = cache.height = 0;
+  ++cache.generation;
+  g_brush.grain_pos = GrainPosition{};
+  invalidate_brush_shape();
 }
 
 bool alloc_brush_page_planes(int32_t n) {
+  g_brush.grain_pos = GrainPosition{};  // the old patterns are gone
+  invalidate_brush_shape();
   const int64_t side = static_cast<int64_t>(n < 0 ? 0 : n) + 25;
   for (auto*& g : g_brush_planes.grain) {
     heap_free(g);

@@ -1,0 +1,5 @@
+#include "morlith/core/brush_shape_picture.h"
+namespace mrl {
+void load_shape_picture(const char*, int32_t, bool) {}
+PictureResizeResult resize_shape_picture(const uint8_t*, int32_t, int32_t, int32_t, int32_t, bool) { return {}; }
+}

@@ -1,0 +1,32 @@
+// Loading brush-shape pictures into the shape cache (effect scripts or image
+// files, then the rotation effect) and resizing them to the brush size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "morlith/core/alloc.h"
+
+namespace mrl {
+
+struct HeapDeleter {
+  void operator()(uint8_t* p) const { heap_free(p); }
+};
+using HeapBytes = std::unique_ptr<uint8_t, HeapDeleter>;
+
+// Loads path into the (empty) shape cache and rotates it. The original
+// builder reads pictures only and records the rotation only when a picture
+// was loaded; the current one tries an effect script first and always
+// records the rotation.
+void load_shape_picture(const char* path, int32_t rotation, bool original);
+
+struct PictureResizeResult {
+  bool attempted = false;  // a resampler ran (successfully or not)
+  HeapBytes grey;          // s x s grey levels, null on failure
+};
+// Resizes a w x h RGBA32 picture to s x s and converts it to grey; blur >= 1
+// runs "Value Blur" on a copy first (current builder only).
+PictureResizeResult resize_shape_picture(const uint8_t* picture, int32_t w, int32_t h, int32_t s,
+                                         int32_t blur, bool original);
+
+}  // namespace mrl

@@ -1,0 +1,240 @@
+// Entry points, state record, pixel helpers and the four-order scan of the
+// in-house filter library.
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "morlith/core/brush.h"
+#include "morlith/core/colour_space.h"
+#include "morlith/core/common.h"
+#include "morlith/core/frame.h"
+#include "morlith/core/mask.h"
+#include "morlith/imaging/buffers.h"
+
+namespace mrl {
+
+InHouseFilterState g_inhouse;
+
+namespace {
+
+void fill_state(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t in_place,
+                const InHouseArgs& a) {
+  InHouseFilterState& s = g_inhouse;
+  s.source = src;
+  s.destination = dst;
+  s.width = w;
+  s.height = h;
+  s.stride = w * 4;
+  s.inPlace = flag_byte(in_place);
+  double* p[6] = {&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.p6};
+  for (int i = 0; i < 6; ++i) *p[i] = static_cast<double>(a.slider[i]) * 0.001;
+  s.style1 = a.style1;
+  uint8_t* f[6] = {&s.flag1, &s.flag2, &s.flag3, &s.flag4, &s.flag5, &s.flag6};
+  for (int i = 0; i < 6; ++i) *f[i] = flag_byte(a.flag[i]);
+}
+
+void run_on(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, const char* name, int32_t in_place,
+            const InHouseArgs& args) {
+  fill_state(src, dst, w, h, in_place, args);
+  if (!flag_on(in_place)) std::memcpy(dst, src, pixel_count(w, h) * 4u);
+  InHouseFilterByName(name);
+}
+
+}  // namespace
+
+int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t /*reserved*/,
+                         const InHouseArgs& args) {
+  const BufferSlot& src = g_imaging.ipl_src32;
+  const BufferSlot& dst = g_imaging.ipl_dst32;
+  if (!src.data || !dst.data) return 0;
+  const int32_t w = g_page.width, h = g_page.height;
+  const uint64_t bytes = pixel_count(w, h) * 4u;
+  // The filters walk the whole page: buffers smaller than it would be overrun.
+  if (bytes == 0 || src.size < bytes || dst.size < bytes) return 0;
+  run_on(src.data, dst.data, w, h, name, in_place, args);
+  return 1;
+}
+
+void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                               const char* name, int32_t in_place, int32_t /*reserved*/,
+                               const InHouseArgs& args) {
+  if (!src || !dst || width <= 0 || height <= 0) return;
+  if (pixel_count(width, height) * 4u > 0x7FFFFFFFu) return;  // stride and offsets are 32-bit
+  run_on(src, dst, width, height, name, in_place, args);
+}
+
+void InHouseFilterByName(const char* name) {
+  if (!name) return;
+  // Every row is compared, as the names are distinct at most one runs.
+  for (int32_t i = 0; i < kInHouseFilterCount; ++i)
+    if (std::strcmp(kInHouseFilters[i].name, name) == 0) kInHouseFilters[i].run();
+}
+
+// ---- pixel helpers ----
+
+bool KernelInside(int32_t x, int32_t y) {
+  return x >= 0 && x < g_inhouse.width && y >= 0 && y < g_inhouse.height;
+}
+
+const uint8_t* KernelReadPixel(int32_t x, int32_t y) {
+  const uint8_t* base = g_inhouse.inPlace ? g_inhouse.destination : g_inhouse.source;
+  return base + static_cast<int64_t>(y) * g_inhouse.stride + 4 * static_cast<int64_t>(x);
+}
+
+uint8_t* KernelWritePixel(int32_t x, int32_t y) {
+  return g_inhouse.destination + static_cast<int64_t>(y) * g_inhouse.stride +
+         4 * static_cast<int64_t>(x);
+}
+
+namespace {
+constexpr double kByteToUnit = 0.00392156862745098;  // 1 / 255
+uint8_t clamp_byte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t unit_to_byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0); }
+}  // namespace
+
+KernelRGBA KernelGetRGB(int32_t x, int32_t y) {
+  if (!KernelInside(x, y)) return {};
+  const uint8_t* p = KernelReadPixel(x, y);
+  return {p[0], p[1], p[2], 0};
+}
+
+int32_t KernelGetAlpha(int32_t x, int32_t y) {
+  return KernelInside(x, y) ? KernelReadPixel(x, y)[3] : 0;
+}
+
+KernelRGBA KernelGetRGBA(int32_t x, int32_t y) {
+  if (!KernelInside(x, y)) return {};
+  const uint8_t* p = KernelReadPixel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+KernelRGBAf KernelGetRGBAf(int32_t x, int32_t y) {
+  if (!KernelInside(x, y)) return {};
+  const uint8_t* p = KernelReadPixel(x, y);
+  return {p[0] * kByteToUnit, p[1] * kByteToUnit, p[2] * kByteToUnit, p[3] * kByteToUnit};
+}
+
+void KernelPutRGBA(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b, int32_t a) {
+  if (!KernelInside(x, y)) return;
+  uint8_t* d = KernelWritePixel(x, y);
+  d[0] = clamp_byte(r);
+  d[1] = clamp_byte(g);
+  d[2] = clamp_byte(b);
+  d[3] = clamp_byte(a);
+}
+
+void KernelPutRGBAf(int32_t x, int32_t y, double r, double g, double b, double a) {
+  if (!KernelInside(x, y)) return;
+  uint8_t* d = KernelWritePixel(x, y);
+  d[0] = unit_to_byte(r);
+  d[1] = unit_to_byte(g);
+  d[2] = unit_to_byte(b);
+  d[3] = unit_to_byte(a);
+}
+
+KernelTriple KernelGetHSL(int32_t x, int32_t y) {
+  const KernelRGBA c = KernelGetRGB(x, y);  // black outside
+  KernelTriple t;
+  RGBToHSL(c.r, c.g, c.b, t.x, t.y, t.z);
+  return t;
+}
+
+void KernelPutHSL(int32_t x, int32_t y, double h, double s, double l) {
+  if (!KernelInside(x, y)) return;
+  uint8_t* d = KernelWritePixel(x, y);
+  HSLToRGB(std::clamp(h, 0.0, 359.0), std::clamp(s, 0.0, 1.0), std::clamp(l, 0.0, 1.0), d[0],
+           d[1], d[2]);
+}
+
+KernelTriple KernelGetLab(int32_t x, int32_t y) {
+  const KernelRGBA c = KernelGetRGB(x, y);
+  KernelTriple t;
+  RGBToLab(c.r, c.g, c.b, t.x, t.y, t.z);
+  return t;
+}
+
+void KernelPutLab(int32_t x, int32_t y, double l, double a, double b) {
+  if (!KernelInside(x, y)) return;
+  uint8_t* d = KernelWritePixel(x, y);
+  LabToRGB(l, a, b, d[0], d[1], d[2]);
+}
+
+void KernelPutMask(int32_t x, int32_t y, double v) {
+  if (!KernelInside(x, y) || !g_mask.mask) return;
+  // The mask is page-sized; images of another size have no place in it.
+  if (g_inhouse.width != g_page.width || g_inhouse.height != g_page.height) return;
+  g_mask.mask[static_cast<int64_t>(x) + static_cast<int64_t>(y) * g_inhouse.width] =
+      static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
+}
+
+KernelTriple KernelBrushColour() {
+  return {(g_brush.color[0] >> 8) * kByteToUnit, (g_brush.color[1] >> 8) * kByteToUnit,
+          (g_brush.color[2] >> 8) * kByteToUnit};
+}
+
+void KernelSourceFromDestination() {
+  if (!g_inhouse.source || !g_inhouse.destination) return;
+  std::memmove(g_inhouse.source, g_inhouse.destination,
+               pixel_count(g_inhouse.width, g_inhouse.height) * 4u);
+}
+
+void KernelSetInPlace(uint8_t flag) { g_inhouse.inPlace = flag; }
+
+// ---- four-order scan ----
+
+namespace {
+
+// A loop bound: `of_size` x (W or H) + plus.
+struct ScanBound {
+  int32_t of_size, plus;
+  int32_t at(int32_t n) const { return of_size * n + plus; }
+};
+
+struct ScanPass {
+  bool horizontal;
+  ScanBound x0, x1;
+  int32_t dx;
+  ScanBound y0, y1;
+  int32_t dy;
+};
+
+// Four horizontal passes, then four vertical; forward runs stop two short of
+// the far edge, backward runs one short of the near edge, so Q and the
+// diagonal stay inside.
+constexpr ScanPass kScanPasses[8] = {
+    {true, {0, 0}, {1, -2}, +1, {0, 0}, {1, -2}, +1},
+    {true, {1, -1}, {0, 1}, -1, {1, -1}, {0, 1}, -1},
+    {true, {1, -1}, {0, 1}, -1, {0, 1}, {1, -1}, +1},
+    {true, {0, 0}, {1, -2}, +1, {1, -1}, {0, 1}, -1},
+    {false, {0, 0}, {1, -2}, +1, {0, 0}, {1, -2}, +1},
+    {false, {1, -1}, {0, 1}, -1, {1, -1}, {0, 1}, -1},
+    {false, {1, -1}, {0, 1}, -1, {0, 0}, {1, -2}, +1},
+    {false, {0, 0}, {1, -2}, +1, {1, -1}, {0, 1}, -1},
+};
+
+}  // namespace
+
+void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx) {
+  KernelSetInPlace(1);
+  const int32_t w = g_inhouse.width, h = g_inhouse.height;
+  if (w < 3 || h < 3 || !g_inhouse.destination) return;
+  uint8_t* img = g_inhouse.destination;  // in place: reads see every earlier write
+  const int64_t stride = g_inhouse.stride;
+  for (const ScanPass& pass : kScanPasses) {
+    if (per_pass) per_pass(ctx);
+    const int64_t q_step = pass.horizontal ? 4 * pass.dx : stride * pass.dy;
+    const int64_t d_step = 4 * pass.dx + stride * pass.dy;
+    const int32_t x0 = pass.x0.at(w), x1 = pass.x1.at(w);
+    const int32_t y0 = pass.y0.at(h), y1 = pass.y1.at(h);
+    for (int32_t y = y0; y != y1; y += pass.dy) {
+      uint8_t* row = img + y * stride;
+      for (int32_t x = x0; x != x1; x += pass.dx) {
+        uint8_t* p = row + 4 * static_cast<int64_t>(x);
+        rule(p, p + q_step, p + d_step, ctx);
+      }
+    }
+  }
+}
+
+}  // namespace mrl

@@ -1,0 +1,107 @@
+// The in-house filter library's frame: its state record, the two entry
+// points, the by-name dispatch and the pixel helpers the filters share.
+//
+// Images are RGBA32 (bytes R, G, B, A), rows `stride` bytes apart. A filter
+// *reads* from `destination` when `inPlace` is set and from `source`
+// otherwise, and always *writes* `destination`. Parameters p1..p6 are the
+// caller's integers x 0.001.
+#pragma once
+
+#include <cstdint>
+
+namespace mrl {
+
+struct InHouseFilterState {
+  uint8_t* source = nullptr;
+  uint8_t* destination = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;  // bytes per row in both images
+  uint8_t inPlace = 0;
+  double p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0;
+  int32_t style1 = 0;
+  uint8_t flag1 = 0, flag2 = 0, flag3 = 0, flag4 = 0, flag5 = 0, flag6 = 0;
+};
+
+extern InHouseFilterState g_inhouse;
+
+// The caller's values of one filter run, in the entry points' argument order.
+struct InHouseArgs {
+  int32_t slider[6] = {};
+  int32_t style1 = 0;
+  int32_t style2 = 0;  // unused by every filter
+  int32_t flag[6] = {};
+  int32_t red = 0, green = 0, blue = 0;  // unused by every filter
+};
+
+// Runs a filter on the filter buffers IPLSrcBuffer32 / IPLDstBuffer32 (page
+// sized). 0 when a buffer is missing or smaller than the page; else non-zero.
+int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t reserved,
+                         const InHouseArgs& args);
+// Runs a filter on two caller images of width x height (row width x 4).
+void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                               const char* name, int32_t in_place, int32_t reserved,
+                               const InHouseArgs& args);
+
+// Runs the filter of every table row whose name equals `name` exactly.
+void InHouseFilterByName(const char* name);
+
+// ---- the name table (inhouse_names.cpp) ----
+using InHouseFilterFn = void (*)();
+struct InHouseFilterRow {
+  const char* name;
+  InHouseFilterFn run;
+};
+// Rows in dispatch order.
+extern const InHouseFilterRow kInHouseFilters[];
+extern const int32_t kInHouseFilterCount;
+
+// ---- the filters ----
+void FilterValueBlur();
+
+// ---- pixel helpers: coordinates outside the image read as 0 / black and
+// writes there are ignored ----
+struct KernelRGBA {
+  int32_t r = 0, g = 0, b = 0, a = 0;
+};
+struct KernelRGBAf {
+  double r = 0, g = 0, b = 0, a = 0;
+};
+struct KernelTriple {
+  double x = 0, y = 0, z = 0;
+};
+
+bool KernelInside(int32_t x, int32_t y);
+// Start of the pixel the read rule picks, or of the destination pixel.
+const uint8_t* KernelReadPixel(int32_t x, int32_t y);
+uint8_t* KernelWritePixel(int32_t x, int32_t y);
+// (R + G + B) / 3 of a pixel's first three bytes.
+inline int32_t KernelLuminance(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
+
+KernelRGBA KernelGetRGB(int32_t x, int32_t y);  // alpha left 0
+int32_t KernelGetAlpha(int32_t x, int32_t y);
+KernelRGBA KernelGetRGBA(int32_t x, int32_t y);
+KernelRGBAf KernelGetRGBAf(int32_t x, int32_t y);
+void KernelPutRGBA(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b, int32_t a);
+void KernelPutRGBAf(int32_t x, int32_t y, double r, double g, double b, double a);
+KernelTriple KernelGetHSL(int32_t x, int32_t y);  // hue degrees, s, l
+void KernelPutHSL(int32_t x, int32_t y, double h, double s, double l);
+KernelTriple KernelGetLab(int32_t x, int32_t y);
+void KernelPutLab(int32_t x, int32_t y, double l, double a, double b);
+// Sets the page's selection mask at x + y x width; only for page-sized images.
+void KernelPutMask(int32_t x, int32_t y, double v);
+// The current brush colour, high byte of each channel / 255.
+KernelTriple KernelBrushColour();
+void KernelSourceFromDestination();
+void KernelSetInPlace(uint8_t flag);
+
+// ---- the four-order scan ----
+// A pass visits P = (x, y) for y = y0, y0 + dy, ... != y1 and x likewise, and
+// hands the pair rule P, its neighbour Q one step along the pass axis (which
+// the rule may rewrite) and the diagonal D = (x + dx, y + dy).
+using ScanPairRule = void (*)(const uint8_t* p, uint8_t* q, const uint8_t* d, void* ctx);
+// Sets inPlace and runs four horizontal then four vertical passes; images
+// smaller than 3 x 3 are left alone. `per_pass` runs before each pass.
+void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx);
+
+}  // namespace mrl

@@ -1,0 +1,276 @@
+// The in-house filter frame: entry points, name dispatch, pixel helpers, and
+// "Value Blur" against a plain four-order scan written out here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "morlith/core/alloc.h"
+#include "morlith/core/brush.h"
+#include "morlith/core/colour_space.h"
+#include "morlith/core/frame.h"
+#include "morlith/imaging/buffers.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+
+namespace {
+
+using namespace mrl;
+
+std::vector<uint8_t> seeded_image(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> v(static_cast<size_t>(w) * h * 4);
+  for (auto& b : v) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return v;
+}
+
+int lum(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
+
+// "Value Blur" written out plainly: eight passes in the listed order, each
+// visiting P and rewriting its neighbour Q in the one image.
+void ref_value_blur(std::vector<uint8_t>& img, int w, int h, int s1, int s2) {
+  if (w < 3 || h < 3) return;
+  const long wl = static_cast<long>(s1 * 0.001 * 65535.0);
+  const long wd = static_cast<long>(s2 * 0.001 * 65535.0);
+  struct Pass {
+    bool hor;
+    int x0, x1, dx, y0, y1, dy;
+  } passes[8] = {
+      {true, 0, w - 2, 1, 0, h - 2, 1},       {true, w - 1, 1, -1, h - 1, 1, -1},
+      {true, w - 1, 1, -1, 1, h - 1, 1},      {true, 0, w - 2, 1, h - 1, 1, -1},
+      {false, 0, w - 2, 1, 0, h - 2, 1},      {false, w - 1, 1, -1, h - 1, 1, -1},
+      {false, w - 1, 1, -1, 0, h - 2, 1},     {false, 0, w - 2, 1, h - 1, 1, -1},
+  };
+  for (const Pass& ps : passes)
+    for (int y = ps.y0; y != ps.y1; y += ps.dy)
+      for (int x = ps.x0; x != ps.x1; x += ps.dx) {
+        const int qx = ps.hor ? x + ps.dx : x, qy = ps.hor ? y : y + ps.dy;
+        uint8_t* p = &img[(y * w + x) * 4];
+        uint8_t* q = &img[(qy * w + qx) * 4];
+        long wt = 0;
+        if (lum(p) > lum(q)) wt = wl;
+        else if (lum(q) > lum(p)) wt = wd;
+        else continue;
+        if (wt <= 0) continue;
+        for (int c = 0; c < 4; ++c) {
+          long v = (((wt * q[c]) >> 8) + ((p[c] * (65535 - wt)) >> 8)) >> 8;
+          q[c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+      }
+}
+
+InHouseArgs sliders(int s1, int s2) {
+  InHouseArgs a;
+  a.slider[0] = s1;
+  a.slider[1] = s2;
+  return a;
+}
+
+TEST(ValueBlur, MatchesThePlainScanOnBuffers) {
+  struct Case {
+    int w, h, s1, s2;
+  } cases[] = {{3, 3, 900, 900}, {7, 5, 500, 200}, {16, 9, 0, 700}, {5, 12, 1000, 1000},
+               {9, 4, 300, 0},   {6, 6, 1500, -200}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> src = seeded_image(c.w, c.h, c.w * 31 + c.h);
+    std::vector<uint8_t> want = src;
+    ref_value_blur(want, c.w, c.h, c.s1, c.s2);
+    // In place, as the brush-shape builder calls it: the copy is the input.
+    std::vector<uint8_t> scratch(src.size(), 0), dst = src;
+    RunInHouseFilterOnBuffers(scratch.data(), dst.data(), c.w, c.h, "Value Blur", 1, 0,
+                              sliders(c.s1, c.s2));
+    EXPECT_EQ(dst, want) << c.w << "x" << c.h << " " << c.s1 << "/" << c.s2;
+    EXPECT_EQ(g_inhouse.inPlace, 1);
+    // Not in place: the source is copied first and stays as it was.
+    std::vector<uint8_t> src2 = src, dst2(src.size(), 7);
+    RunInHouseFilterOnBuffers(src2.data(), dst2.data(), c.w, c.h, "Value Blur", 0, 0,
+                              sliders(c.s1, c.s2));
+    EXPECT_EQ(dst2, want);
+    EXPECT_EQ(src2, src);
+  }
+}
+
+TEST(ValueBlur, EdgeValues) {
+  // Zero details change nothing.
+  std::vector<uint8_t> img = seeded_image(8, 8, 5), copy = img, tmp(img.size());
+  RunInHouseFilterOnBuffers(tmp.data(), img.data(), 8, 8, "Value Blur", 1, 0, sliders(0, 0));
+  EXPECT_EQ(img, copy);
+
+  // Full detail: Q keeps Q x 65535 / 65536, so white next to black becomes
+  // 254 (the top middle pixel is reached by the first pass only).
+  std::vector<uint8_t> px(3 * 3 * 4, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int c = 0; c < 4; ++c) px[(y * 3 + 1) * 4 + c] = 255;
+  std::vector<uint8_t> want = px;
+  ref_value_blur(want, 3, 3, 1000, 1000);
+  std::vector<uint8_t> t2(px.size());
+  RunInHouseFilterOnBuffers(t2.data(), px.data(), 3, 3, "Value Blur", 1, 0, sliders(1000, 1000));
+  EXPECT_EQ(px, want);
+  EXPECT_EQ(px[(0 * 3 + 1) * 4], 254);
+
+  // Images smaller than 3 in either direction are left alone (and a width
+  // of 1 must not run away).
+  for (auto [w, h] : {std::pair{1, 5}, {5, 1}, {2, 2}, {2, 7}}) {
+    std::vector<uint8_t> small = seeded_image(w, h, 9), before = small, t(small.size());
+    RunInHouseFilterOnBuffers(t.data(), small.data(), w, h, "Value Blur", 1, 0,
+                              sliders(500, 500));
+    EXPECT_EQ(small, before) << w << "x" << h;
+  }
+}
+
+TEST(ValueBlur, OuterColumnsAndRowsStayOnTheirOwnAxis) {
+  // Columns of one colour each: the vertical passes see equal luminances, and
+  // the horizontal passes never rewrite the first or last column.
+  const int w = 7, h = 5;
+  std::vector<uint8_t> cols(w * h * 4), rows(w * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        cols[(y * w + x) * 4 + c] = static_cast<uint8_t>(x * 37);
+        rows[(y * w + x) * 4 + c] = static_cast<uint8_t>(250 - y * 50);
+      }
+  const std::vector<uint8_t> cols0 = cols, rows0 = rows;
+  std::vector<uint8_t> t(cols.size());
+  RunInHouseFilterOnBuffers(t.data(), cols.data(), w, h, "Value Blur", 1, 0, sliders(500, 500));
+  RunInHouseFilterOnBuffers(t.data(), rows.data(), w, h, "Value Blur", 1, 0, sliders(500, 500));
+  EXPECT_NE(cols, cols0);
+  EXPECT_NE(rows, rows0);
+  for (int y = 0; y < h; ++y)
+    for (int x : {0, w - 1})
+      EXPECT_EQ(cols[(y * w + x) * 4], cols0[(y * w + x) * 4]) << x << "," << y;
+  for (int y : {0, h - 1})
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(rows[(y * w + x) * 4], rows0[(y * w + x) * 4]) << x << "," << y;
+}
+
+TEST(InHouseFrame, NamesMatchExactly) {
+  const std::vector<uint8_t> src = seeded_image(5, 5, 3);
+  for (const char* name : {"value blur", "Value Blur ", "Value", "", "Box Blur"}) {
+    std::vector<uint8_t> s = src, d(src.size(), 0);
+    RunInHouseFilterOnBuffers(s.data(), d.data(), 5, 5, name, 0, 0, sliders(900, 900));
+    EXPECT_EQ(d, src) << '"' << name << '"';  // only the copy
+  }
+  std::vector<uint8_t> s = src, d(src.size(), 0);
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 5, 5, nullptr, 0, 0, sliders(900, 900));
+  EXPECT_EQ(d, src);
+  // A null image does nothing at all.
+  std::vector<uint8_t> d2(src.size(), 1);
+  RunInHouseFilterOnBuffers(nullptr, d2.data(), 5, 5, "Value Blur", 0, 0, sliders(900, 900));
+  EXPECT_EQ(d2, std::vector<uint8_t>(src.size(), 1));
+}
+
+TEST(InHouseFrame, StateRecordTakesTheCallersValues) {
+  InHouseArgs a;
+  for (int i = 0; i < 6; ++i) a.slider[i] = 100 * (i + 1);
+  a.style1 = 2;
+  a.flag[0] = 0x101;
+  a.flag[5] = 3;
+  std::vector<uint8_t> s(4 * 4 * 4), d(s.size());
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 0, 0, a);
+  EXPECT_EQ(g_inhouse.width, 4);
+  EXPECT_EQ(g_inhouse.height, 3);
+  EXPECT_EQ(g_inhouse.stride, 16);
+  EXPECT_DOUBLE_EQ(g_inhouse.p1, 0.1);
+  EXPECT_DOUBLE_EQ(g_inhouse.p6, 0.6);
+  EXPECT_EQ(g_inhouse.style1, 2);
+  EXPECT_EQ(g_inhouse.flag1, 1);
+  EXPECT_EQ(g_inhouse.flag6, 3);
+  EXPECT_EQ(g_inhouse.inPlace, 0);
+}
+
+// The filter buffers of a small page.
+class InHousePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_page_ = g_page;
+    g_page.width = 6;
+    g_page.height = 4;
+    const uint64_t bytes = 6 * 4 * 4;
+    for (BufferSlot* s : {&g_imaging.ipl_src32, &g_imaging.ipl_dst32}) {
+      s->data = static_cast<uint8_t*>(heap_alloc(bytes));
+      s->size = bytes;
+    }
+  }
+  void TearDown() override {
+    free_buffer_slot(g_imaging.ipl_src32);
+    free_buffer_slot(g_imaging.ipl_dst32);
+    g_page = saved_page_;
+  }
+  PageGeometry saved_page_;
+};
+
+TEST_F(InHousePage, RunsOnTheFilterBuffers) {
+  const std::vector<uint8_t> src = seeded_image(6, 4, 77);
+  std::memcpy(g_imaging.ipl_src32.data, src.data(), src.size());
+  std::memset(g_imaging.ipl_dst32.data, 0, src.size());
+  EXPECT_NE(RunInHouseFilter("Unknown", 0, 0, sliders(0, 0)), 0);
+  EXPECT_EQ(0, std::memcmp(g_imaging.ipl_dst32.data, src.data(), src.size()));
+
+  std::vector<uint8_t> want = src;
+  ref_value_blur(want, 6, 4, 1000, 100);
+  EXPECT_NE(RunInHouseFilter("Value Blur", 0, 0, sliders(1000, 100)), 0);
+  EXPECT_EQ(0, std::memcmp(g_imaging.ipl_dst32.data, want.data(), want.size()));
+  EXPECT_EQ(g_inhouse.stride, 24);
+
+  // A missing or short buffer: nothing happens.
+  std::memset(g_imaging.ipl_dst32.data, 9, src.size());
+  g_imaging.ipl_src32.size = 10;
+  EXPECT_EQ(RunInHouseFilter("Value Blur", 0, 0, sliders(1000, 100)), 0);
+  g_imaging.ipl_src32.size = src.size();
+  uint8_t* keep = g_imaging.ipl_src32.data;
+  g_imaging.ipl_src32.data = nullptr;
+  EXPECT_EQ(RunInHouseFilter("Value Blur", 0, 0, sliders(1000, 100)), 0);
+  g_imaging.ipl_src32.data = keep;
+  EXPECT_EQ(g_imaging.ipl_dst32.data[0], 9);
+}
+
+TEST(InHouseHelpers, ReadRuleClampsAndOutside) {
+  std::vector<uint8_t> s(2 * 2 * 4, 10), d(2 * 2 * 4, 20);
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 2, 2, "none", 1, 0, sliders(0, 0));
+  EXPECT_EQ(KernelGetRGBA(1, 1).r, 20);  // in place: reads the destination
+  KernelSetInPlace(0);
+  EXPECT_EQ(KernelGetRGBA(1, 1).r, 10);
+  EXPECT_EQ(KernelGetAlpha(1, 0), 10);
+  EXPECT_EQ(KernelGetRGBA(2, 0).r, 0);
+  EXPECT_EQ(KernelGetAlpha(0, -1), 0);
+  EXPECT_DOUBLE_EQ(KernelGetRGBAf(0, 0).g, 10 * 0.00392156862745098);
+  EXPECT_DOUBLE_EQ(KernelGetRGBAf(5, 5).a, 0.0);
+
+  KernelPutRGBA(0, 0, -4, 300, 128, 255);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[1], 255);
+  EXPECT_EQ(d[2], 128);
+  KernelPutRGBAf(1, 0, 0.5, 2.0, -1.0, 1.0);
+  EXPECT_EQ(d[4], 127);
+  EXPECT_EQ(d[5], 255);
+  EXPECT_EQ(d[6], 0);
+  KernelPutRGBA(-1, 0, 1, 1, 1, 1);  // ignored
+  KernelPutRGBA(0, 2, 1, 1, 1, 1);
+
+  double h, sat, l;
+  RGBToHSL(0, 0, 0, h, sat, l);
+  const KernelTriple outside = KernelGetHSL(7, 7);
+  EXPECT_EQ(outside.x, h);
+  EXPECT_EQ(outside.y, sat);
+  EXPECT_EQ(outside.z, l);
+
+  // HSL written back keeps the alpha.
+  d[3] = 77;
+  KernelPutHSL(0, 0, 400.0, 2.0, 0.5);
+  EXPECT_EQ(d[3], 77);
+
+  g_brush.color[0] = 0xFF00;
+  g_brush.color[1] = 0x80FF;
+  g_brush.color[2] = 0;
+  const KernelTriple bc = KernelBrushColour();
+  EXPECT_DOUBLE_EQ(bc.x, 1.0);
+  EXPECT_DOUBLE_EQ(bc.y, 128 * 0.00392156862745098);
+  EXPECT_DOUBLE_EQ(bc.z, 0.0);
+  g_brush = BrushState{};
+
+  KernelSourceFromDestination();
+  EXPECT_EQ(s, d);
+}
+
+}  // namespace

@@ -30,7 +30,7 @@ inline uint8_t rand_byte_at(const RandArrayByte& t, int64_t i) {
 }
 
 // Picture behind the current brush shape; the picture is freed with the page,
-// its path and rotation stay.
+// its recorded size, path and rotation stay.
 struct BrushShapeCache {
   uint8_t* picture = nullptr;  // RGBA32, width x height
   int32_t width = 0;

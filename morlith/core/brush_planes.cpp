@@ -46,8 +46,7 @@ void free_brush_page_planes() {
   g_brush_planes.shape = nullptr;
   BrushShapeCache& cache = g_brush_planes.shape_cache;
   heap_free(cache.picture);
-  cache.picture = nullptr;
-  cache.width = cache.height = 0;
+  cache.picture = nullptr;  // its recorded size, path and rotation stay
   ++cache.generation;
   g_brush.grain_pos = GrainPosition{};
   invalidate_brush_shape();

@@ -100,4 +100,10 @@ void fill_grain_from_grey(const uint8_t* grey, int32_t w, int32_t h) {
 }
 
 }  // namespace mrl
-namespace mrl { void build_grain_texture(const char*) {} }
+namespace mrl {
+
+// Until the imaging layer reads files and effect scripts, a texture path
+// leaves the patterns as they are.
+void build_grain_texture(const char*) {}
+
+}  // namespace mrl

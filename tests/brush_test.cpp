@@ -175,6 +175,27 @@ TEST_F(BrushPage, AlphaStrengthsAndRotation) {
   EXPECT_EQ(g_brush.rotate_cos, std::cos(rad));
 }
 
+TEST_F(BrushPage, LocksAndModesReadTheLowByte) {
+  MRL_SetAlphaLocked(0x100);
+  MRL_SetColorLocked(2);
+  MRL_SetBlobLocked(0x1FF);
+  MRL_SetImageBrushMode(1);
+  MRL_SetSolidBrushMode(0x200);
+  MRL_SetTracingMode(0x301);
+  EXPECT_EQ(g_brush.alpha_locked, 0);
+  EXPECT_EQ(g_brush.color_lock, 2);
+  EXPECT_EQ(g_brush.blob_lock, 0xFF);
+  EXPECT_EQ(g_brush.image_brush_mode, 1);
+  EXPECT_EQ(g_brush.solid_brush_mode, 0);
+  EXPECT_EQ(g_brush.tracing, 1);
+  MRL_SetAlphaLevel(40000);
+  MRL_SetColorVary(12);
+  MRL_SetShapeBlur(30);
+  EXPECT_EQ(g_brush.alpha_level, 40000);
+  EXPECT_EQ(g_brush.color_vary, 12);
+  EXPECT_EQ(g_brush.shape_blur, 30);
+}
+
 TEST_F(BrushPage, MixModeInverseAndShift) {
   struct Case {
     int32_t amount, inverse, shift;

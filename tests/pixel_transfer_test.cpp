@@ -1,6 +1,8 @@
 // Pixel transfer: formats, both coverage rules, loads, reads, converters,
 // clears and the alpha adjustments. Expected values are worked out from the
 // arithmetic by hand (unsigned 32-bit, logical shifts, truncation).
+#include "morlith/core/pixel_transfer.h"
+
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -16,7 +18,6 @@
 #include "morlith/core/layers.h"
 #include "morlith/core/mask.h"
 #include "morlith/core/pixel_formats.h"
-#include "morlith/core/pixel_transfer.h"
 
 namespace {
 
@@ -65,8 +66,10 @@ class PixelPage : public ::testing::Test {
     mrl::LayerRecord& rec = mrl::g_layers.slots[slot];
     bool known = false;
     for (auto& s : saved_slots_) known = known || s.first == slot;
-    if (!known) saved_slots_.emplace_back(slot, rec);
-    else mrl::heap_free(rec.pixels);
+    if (!known)
+      saved_slots_.emplace_back(slot, rec);
+    else
+      mrl::heap_free(rec.pixels);
     rec = mrl::LayerRecord{};
     const int64_t n = static_cast<int64_t>(w) * h * 4;
     rec.pixels = mrl::x_NewShortUndoReduce(n);
@@ -140,18 +143,12 @@ TEST(Coverage, RulesFromTextureAndMaskValues) {
     uint32_t rule16, high_byte;
   };
   const Case cases[] = {
-      {-1, -1, 65535, 65535},
-      {0, -1, 0, 0},
-      {4, -1, 2047, 2303},
-      {127, -1, 65023, 65279},
-      {128, -1, 65535, 65535},
-      {250, -1, 65535, 65535},
-      {-1, 0xFFFF, 65535, 65535},
-      {-1, 0xFF00, 65279, 65535},  // high byte 255 keeps full coverage
-      {-1, 0x80FF, 33022, 33023},
-      {-1, 0x00FF, 254, 0},        // high byte 0 writes nothing
-      {-1, 0x0000, 0, 0},
-      {64, 0x8000, 16383, 16640},  // texture first, then the mask
+      {-1, -1, 65535, 65535},     {0, -1, 0, 0},
+      {4, -1, 2047, 2303},        {127, -1, 65023, 65279},
+      {128, -1, 65535, 65535},    {250, -1, 65535, 65535},
+      {-1, 0xFFFF, 65535, 65535}, {-1, 0xFF00, 65279, 65535},  // high byte 255 keeps full coverage
+      {-1, 0x80FF, 33022, 33023}, {-1, 0x00FF, 254, 0},        // high byte 0 writes nothing
+      {-1, 0x0000, 0, 0},         {64, 0x8000, 16383, 16640},  // texture first, then the mask
   };
   for (const Case& c : cases) {
     uint16_t m = static_cast<uint16_t>(c.mask);
@@ -216,19 +213,34 @@ TEST_F(PixelPage, CoverageLoadBranches) {
   };
   const Case cases[] = {
       // full coverage: alpha 0 is written too (no clearing of the colour)
-      {0xFFFF, {10, 20, 30, 0}, {1000, 2000, 3000, 4000}, {2560, 5120, 7680, 0},
+      {0xFFFF,
+       {10, 20, 30, 0},
+       {1000, 2000, 3000, 4000},
+       {2560, 5120, 7680, 0},
        {2560, 5120, 7680, 4000}},
       // coverage 0: untouched
-      {0x00FF, {10, 20, 30, 40}, {1000, 2000, 3000, 4000}, {1000, 2000, 3000, 4000},
+      {0x00FF,
+       {10, 20, 30, 40},
+       {1000, 2000, 3000, 4000},
+       {1000, 2000, 3000, 4000},
        {1000, 2000, 3000, 4000}},
       // c = 33023, both alphas set: blend colour and alpha
-      {0x80FF, {200, 100, 50, 128}, {0x4000, 0x8000, 0xC000, 0x6000},
-       {33927, 29155, 30833, 28703}, {33927, 29155, 30833, 0x6000}},
+      {0x80FF,
+       {200, 100, 50, 128},
+       {0x4000, 0x8000, 0xC000, 0x6000},
+       {33927, 29155, 30833, 28703},
+       {33927, 29155, 30833, 0x6000}},
       // source alpha 0: colour stays, alpha fades by D
-      {0x80FF, {200, 100, 50, 0}, {0x4000, 0x8000, 0xC000, 0x6000},
-       {0x4000, 0x8000, 0xC000, 12192}, {0x4000, 0x8000, 0xC000, 0x6000}},
+      {0x80FF,
+       {200, 100, 50, 0},
+       {0x4000, 0x8000, 0xC000, 0x6000},
+       {0x4000, 0x8000, 0xC000, 12192},
+       {0x4000, 0x8000, 0xC000, 0x6000}},
       // destination alpha 0: colour taken, alpha (a x c) >> 8
-      {0x80FF, {200, 100, 50, 128}, {7, 8, 9, 0}, {51200, 25600, 12800, 16511},
+      {0x80FF,
+       {200, 100, 50, 128},
+       {7, 8, 9, 0},
+       {51200, 25600, 12800, 16511},
        {51200, 25600, 12800, 0}},
   };
   page(1, 1);
@@ -743,7 +755,7 @@ TEST(PixelAlpha, PreAndPostFilterSixteenBit) {
     MRL_AdjustRGBA64PreFilter(pre.data(), 1, 1);
     MRL_AdjustRGBA64PostFilter(post.data(), 1, 1);
     for (int k = 0; k < 4; ++k) {
-      EXPECT_NEAR(pre[k], c.pre[k], 1) << k;   // single precision: one unit
+      EXPECT_NEAR(pre[k], c.pre[k], 1) << k;  // single precision: one unit
       EXPECT_NEAR(post[k], c.post[k], 1) << k;
     }
     EXPECT_EQ(pre[3], c.in[3]);

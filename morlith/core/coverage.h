@@ -48,8 +48,8 @@ inline uint32_t mask_coverage_high_byte(uint32_t c, uint32_t m) {
 // ask for inside the page. The view is read-only and safe to share between the
 // worker threads of a parallel loop.
 struct CoveragePlanes {
-  const uint16_t* mask = nullptr;   // null while the mask is disabled or absent
-  const uint8_t* texture = nullptr; // null when there is no texture
+  const uint16_t* mask = nullptr;    // null while the mask is disabled or absent
+  const uint8_t* texture = nullptr;  // null when there is no texture
   int32_t page_width = 0;
   int32_t page_height = 0;
 

@@ -30,8 +30,7 @@ inline void divide_by_alpha8(uint8_t* px, uint32_t a) {
 
 }  // namespace
 
-void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32_t w,
-                                       int32_t h) {
+void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32_t w, int32_t h) {
   if (!buf || w <= 0 || h <= 0) return;
   const CoveragePlanes cov = current_coverage();
   if (!cov.active()) return;
@@ -66,8 +65,8 @@ void adjust_rgba32_pre_filter(uint8_t* buf, int32_t w, int32_t h) {
     const uint32_t a = px[3];
     if (a == 0u || a == 255u) continue;
     for (int k = 0; k < 3; ++k)
-      px[k] = static_cast<uint8_t>(
-          static_cast<float>(px[k] + 1u) * static_cast<float>(a) * kInv255);
+      px[k] =
+          static_cast<uint8_t>(static_cast<float>(px[k] + 1u) * static_cast<float>(a) * kInv255);
   }
 }
 
@@ -144,7 +143,8 @@ void MRL_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buf) {
 }
 
 void MRL_AdjustRGBA32PreFilter(uint8_t* buf, int32_t w, int32_t h) {
-  mrl::guarded_void("AdjustRGBA32PreFilter Excpt", [&] { mrl::adjust_rgba32_pre_filter(buf, w, h); });
+  mrl::guarded_void("AdjustRGBA32PreFilter Excpt",
+                    [&] { mrl::adjust_rgba32_pre_filter(buf, w, h); });
 }
 
 void MRL_AdjustRGBA32PostFilter(uint8_t* buf, int32_t w, int32_t h) {
@@ -153,7 +153,8 @@ void MRL_AdjustRGBA32PostFilter(uint8_t* buf, int32_t w, int32_t h) {
 }
 
 void MRL_AdjustRGBA64PreFilter(uint16_t* buf, int32_t w, int32_t h) {
-  mrl::guarded_void("AdjustRGBA64PreFilter Excpt", [&] { mrl::adjust_rgba64_pre_filter(buf, w, h); });
+  mrl::guarded_void("AdjustRGBA64PreFilter Excpt",
+                    [&] { mrl::adjust_rgba64_pre_filter(buf, w, h); });
 }
 
 void MRL_AdjustRGBA64PostFilter(uint16_t* buf, int32_t w, int32_t h) {

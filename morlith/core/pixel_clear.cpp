@@ -93,8 +93,8 @@ void clear_masked_alpha(LayerRecord* rec, int32_t r, int32_t g, int32_t b, int32
   heap_free(buf);
 }
 
-void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int32_t r,
-                  int32_t g, int32_t b, int32_t a) {
+void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int32_t r, int32_t g,
+                  int32_t b, int32_t a) {
   if (!buf || w <= 0 || h <= 0) return;
   const auto v = [](int32_t c) { return static_cast<uint16_t>(c & 0xFFFF); };
   const uint16_t px[4] = {v(r), v(g), v(b), v(a)};
@@ -134,11 +134,13 @@ void MRL_Clear(int32_t r, int32_t g, int32_t b, int32_t a) {
 }
 
 void MRL_ClearLayer(int32_t slot, int32_t r, int32_t g, int32_t b, int32_t a) {
-  mrl::guarded_void("ClearLayer Excpt", [&] { mrl::clear_layer(mrl::layer_slot(slot), r, g, b, a); });
+  mrl::guarded_void("ClearLayer Excpt",
+                    [&] { mrl::clear_layer(mrl::layer_slot(slot), r, g, b, a); });
 }
 
 void MRL_ClearMasked(int32_t r, int32_t g, int32_t b, int32_t a) {
-  mrl::guarded_void("ClearMasked Excpt", [&] { mrl::clear_masked(mrl::current_layer(), r, g, b, a); });
+  mrl::guarded_void("ClearMasked Excpt",
+                    [&] { mrl::clear_masked(mrl::current_layer(), r, g, b, a); });
 }
 
 void MRL_ClearMaskedAlpha(int32_t r, int32_t g, int32_t b, int32_t a) {

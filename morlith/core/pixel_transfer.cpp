@@ -63,7 +63,8 @@ void load_row_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
     if (lock) {
       const __m128i lo = _mm_unpacklo_epi8(zero, v), hi = _mm_unpackhi_epi8(zero, v);
       const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
-      _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(alpha16, lo), _mm_and_si128(alpha16, d0)));
+      _mm_storeu_si128(out,
+                       _mm_or_si128(_mm_andnot_si128(alpha16, lo), _mm_and_si128(alpha16, d0)));
       _mm_storeu_si128(out + 1,
                        _mm_or_si128(_mm_andnot_si128(alpha16, hi), _mm_and_si128(alpha16, d1)));
     } else {
@@ -100,8 +101,7 @@ void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
     const uint32_t D = kFullCoverage - c;
     const uint32_t A = d[3];
     if (A != 0u && a != 0u) {
-      for (int k = 0; k < 3; ++k)
-        d[k] = static_cast<uint16_t>((s[k] * c + ((d[k] * D) >> 8)) >> 8);
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint16_t>((s[k] * c + ((d[k] * D) >> 8)) >> 8);
       if (!lock) d[3] = static_cast<uint16_t>((a * c + ((A * D) >> 8)) >> 8);
     } else if (A != 0u) {
       if (!lock) d[3] = static_cast<uint16_t>((A * D) >> 16);
@@ -116,8 +116,8 @@ void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
 
 }  // namespace
 
-void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int32_t x,
-                       int32_t y, int32_t w, int32_t h, bool apply) {
+void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int32_t x, int32_t y,
+                       int32_t w, int32_t h, bool apply) {
   LayerPlane p;
   if (!src || !layer_plane(rec, p)) return;
   const CoveragePlanes cov = coverage_for_write(apply);
@@ -173,8 +173,7 @@ void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply
         continue;
       }
       const uint32_t D = kFullCoverage - c;
-      for (int k = 0; k < 3; ++k)
-        d[k] = static_cast<uint16_t>((s[k] * c + ((d[k] * D) >> 8)) >> 8);
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint16_t>((s[k] * c + ((d[k] * D) >> 8)) >> 8);
     }
   }
 }
@@ -223,8 +222,8 @@ void load_bgr24(const uint8_t* src, int64_t stride, int32_t w, int32_t h, LayerR
 namespace {
 
 // Copies cols x rows RGBA64 pixels between two strided planes (strides in bytes).
-void copy_rgba64_rows(uint16_t* dst, int64_t dst_stride, const uint16_t* src,
-                      int64_t src_stride, int64_t cols, int64_t rows) {
+void copy_rgba64_rows(uint16_t* dst, int64_t dst_stride, const uint16_t* src, int64_t src_stride,
+                      int64_t cols, int64_t rows) {
   if (cols <= 0 || rows <= 0) return;
   const auto row_bytes = static_cast<size_t>(cols) * kRGBA64Bytes;
   for (int64_t row = 0; row < rows; ++row)
@@ -298,8 +297,8 @@ void get_rgba64_layer(uint16_t* dst, int64_t stride_bytes, const LayerRecord* re
   copy_rgba64_rows(dst, stride_bytes, p.px, plane_stride_bytes(p), page_cols(p), page_rows(p));
 }
 
-void get_rgba64_layer_rect(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec,
-                           int32_t x, int32_t y, int32_t w, int32_t h) {
+void get_rgba64_layer_rect(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec, int32_t x,
+                           int32_t y, int32_t w, int32_t h) {
   LayerPlane p;
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -391,7 +390,8 @@ void rgba64_rect_to_rgb24(const uint16_t* src, int32_t x, int32_t y, int32_t w, 
 void rgb_alpha_to_rgb(uint8_t* dst24, int32_t w, int32_t h, const uint8_t* src32) {
   if (!dst24 || !src32) return;
   const uint64_t n = pixel_count(w, h);
-  for (uint64_t i = 0; i < n; ++i) dst24[3 * i] = dst24[3 * i + 1] = dst24[3 * i + 2] = src32[4 * i + 3];
+  for (uint64_t i = 0; i < n; ++i)
+    dst24[3 * i] = dst24[3 * i + 1] = dst24[3 * i + 2] = src32[4 * i + 3];
 }
 
 void rgb_to_rgb_alpha(uint8_t* dst32, int32_t w, int32_t h, const uint8_t* src24) {
@@ -433,14 +433,16 @@ using mrl::layer_slot;
 
 void MRL_LoadRGBA32Layer(const uint8_t* src, int32_t stride, int32_t slot, int32_t x, int32_t y,
                          int32_t w, int32_t h, int32_t apply) {
-  guarded_void("LoadRGBA32Layer Excpt",
-               [&] { mrl::load_rgba32_layer(src, stride, layer_slot(slot), x, y, w, h, flag_on(apply)); });
+  guarded_void("LoadRGBA32Layer Excpt", [&] {
+    mrl::load_rgba32_layer(src, stride, layer_slot(slot), x, y, w, h, flag_on(apply));
+  });
 }
 
 void MRL_LoadRGBA32(const uint8_t* src, int32_t stride, int32_t apply) {
   guarded_void("LoadRGBA32 Excpt", [&] {
     mrl::LayerRecord* rec = current_layer();
-    if (rec) mrl::load_rgba32_layer(src, stride, rec, 0, 0, rec->width, rec->height, flag_on(apply));
+    if (rec)
+      mrl::load_rgba32_layer(src, stride, rec, 0, 0, rec->width, rec->height, flag_on(apply));
   });
 }
 
@@ -451,7 +453,8 @@ void MRL_LoadRGBA32Into(const uint8_t* src, int32_t stride, int32_t slot, int32_
 }
 
 void MRL_LoadRGB24(const uint8_t* src, int32_t stride, int32_t apply) {
-  guarded_void("LoadRGB24 Excpt", [&] { mrl::load_rgb24(src, stride, current_layer(), flag_on(apply)); });
+  guarded_void("LoadRGB24 Excpt",
+               [&] { mrl::load_rgb24(src, stride, current_layer(), flag_on(apply)); });
 }
 
 void MRL_LoadRGB24ToAlpha(const uint8_t* src, int32_t stride, int32_t apply) {
@@ -464,7 +467,8 @@ void MRL_Load(const uint8_t* src, int32_t stride, int32_t w, int32_t h) {
 }
 
 void MRL_SetRGBA64Layer(const uint16_t* src, int32_t stride, int32_t slot) {
-  guarded_void("SetRGBA64Layer Excpt", [&] { mrl::set_rgba64_layer(src, stride, layer_slot(slot)); });
+  guarded_void("SetRGBA64Layer Excpt",
+               [&] { mrl::set_rgba64_layer(src, stride, layer_slot(slot)); });
 }
 
 void MRL_SetLayerData(const uint16_t* src, int32_t slot) {
@@ -477,7 +481,8 @@ void MRL_CopyLayerData(int32_t src_slot, int32_t dst_slot) {
 }
 
 void MRL_GetRGBA32Layer(uint8_t* dst, int32_t stride, int32_t slot) {
-  guarded_void("GetRGBA32Layer Excpt", [&] { mrl::get_rgba32_layer(dst, stride, layer_slot(slot)); });
+  guarded_void("GetRGBA32Layer Excpt",
+               [&] { mrl::get_rgba32_layer(dst, stride, layer_slot(slot)); });
 }
 
 void MRL_GetRGBA32(uint8_t* dst, int32_t stride) {
@@ -498,7 +503,8 @@ void MRL_GetRGB24FromAlpha(uint8_t* dst, int32_t stride) {
 }
 
 void MRL_GetRGBA64Layer(uint16_t* dst, int32_t stride, int32_t slot) {
-  guarded_void("GetRGBA64Layer Excpt", [&] { mrl::get_rgba64_layer(dst, stride, layer_slot(slot)); });
+  guarded_void("GetRGBA64Layer Excpt",
+               [&] { mrl::get_rgba64_layer(dst, stride, layer_slot(slot)); });
 }
 
 void MRL_GetRGBA64LayerRect(uint16_t* dst, int32_t stride, int32_t slot, int32_t x, int32_t y,

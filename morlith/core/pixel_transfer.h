@@ -32,8 +32,8 @@ constexpr int64_t kParallelPixels = 1000;
 // ---- writes into layers
 // Source image (w x h) with its top-left corner at (x, y), cut to the plane;
 // coverage by the high-byte rule when apply is set. Honours the lock-alpha flag.
-void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int32_t x,
-                       int32_t y, int32_t w, int32_t h, bool apply);
+void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int32_t x, int32_t y,
+                       int32_t w, int32_t h, bool apply);
 // Page-sized RGB24 source into the colour; alpha untouched; high-byte rule.
 void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply);
 // Page-sized RGB24 source's grey into the alpha; colour untouched; 16-bit rule.
@@ -54,8 +54,8 @@ void get_rgb24_from_alpha(uint8_t* dst, int64_t stride, const LayerRecord* rec);
 void get_rgba64_layer(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec);
 // Rectangle at (x, y) of w x h into dst (rows of stride_bytes), cut to the page
 // and the plane; destination pixel (col - x, row - y).
-void get_rgba64_layer_rect(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec,
-                           int32_t x, int32_t y, int32_t w, int32_t h);
+void get_rgba64_layer_rect(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec, int32_t x,
+                           int32_t y, int32_t w, int32_t h);
 // Packed page-sized RGBA64 destination.
 void get_layer_data(uint16_t* dst, const LayerRecord* rec);
 
@@ -87,8 +87,8 @@ void clear_masked(LayerRecord* rec, int32_t r, int32_t g, int32_t b, int32_t a);
 // The fill command: a coverage load of a solid page, honouring the alpha lock.
 void clear_masked_alpha(LayerRecord* rec, int32_t r, int32_t g, int32_t b, int32_t a);
 // w x h fills of caller buffers; RGBA64 values are 16-bit, RGBA32 bytes.
-void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int32_t r,
-                  int32_t g, int32_t b, int32_t a);
+void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int32_t r, int32_t g,
+                  int32_t b, int32_t a);
 void clear_rgba32(uint8_t* buf, int64_t stride, int32_t w, int32_t h, int32_t r, int32_t g,
                   int32_t b, int32_t a);
 
@@ -96,8 +96,7 @@ void clear_rgba32(uint8_t* buf, int64_t stride, int32_t w, int32_t h, int32_t r,
 // Alpha of a packed w x h RGBA32 buffer lying at page position (x, y) scaled by
 // the 16-bit-rule coverage; only the part inside the page; nothing while the
 // mask is off and there is no texture.
-void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32_t w,
-                                       int32_t h);
+void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32_t w, int32_t h);
 // Divide colour by alpha (pixels with alpha > 0), capped at 255.
 void adjust_rgba32_for_alpha_comp(uint8_t* buf, int32_t w, int32_t h);
 // Premultiply (0 < alpha < 255) and its inverse (alpha 254 raised to 255).

@@ -176,3 +176,39 @@ TEST(ImagingTransforms, OffsetShiftsWrapsAndFillsBackground) {
   EXPECT_EQ(dst[4], src[0]);
   is5_ClearAllTransforms();
 }
+
+TEST(ImagingDib, PackAndUnpackKeepEveryByte) {
+  const int32_t w = 5, h = 3;
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 37 + 1);
+  std::vector<uint8_t> dib(size_t(w) * h * 4 + 4000, 0xEE);
+  const uint32_t n = IS3RGBAToDIB(rgba.data(), w, h, w * 4, dib.data(), uint32_t(dib.size()));
+  ASSERT_EQ(n, 40u + uint32_t(w * h * 4));
+  EXPECT_EQ(IS3DIBWidth(dib.data(), n), uint32_t(w));
+  EXPECT_EQ(IS3DIBHeight(dib.data(), n), uint32_t(h));
+  std::vector<uint8_t> back(rgba.size(), 0);
+  ASSERT_EQ(IS3DIBToRGBA(dib.data(), n, 255, back.data()), 1);
+  EXPECT_EQ(back, rgba);
+  // Too little room, a cut block, or no block at all.
+  EXPECT_EQ(IS3RGBAToDIB(rgba.data(), w, h, w * 4, dib.data(), n - 1), 0u);
+  EXPECT_EQ(IS3DIBWidth(dib.data(), n - 1), 0u);
+  EXPECT_EQ(IS3DIBWidth(nullptr, n), 0u);
+  std::vector<uint8_t> untouched(rgba.size(), 7);
+  EXPECT_EQ(IS3DIBToRGBA(dib.data(), n - 4, 255, untouched.data()), 0);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(rgba.size(), 7));
+}
+
+TEST(ImagingDib, BitmapsWithoutAlphaGetTheDefault) {
+  // 2 x 1 32-bit bitmap whose alpha bytes are all 0, and a 24-bit one.
+  std::vector<uint8_t> d32 = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0};
+  d32.resize(40, 0);
+  for (uint8_t v : {3, 2, 1, 0, 6, 5, 4, 0}) d32.push_back(v);
+  std::vector<uint8_t> out(8, 0);
+  ASSERT_EQ(IS3DIBToRGBA(d32.data(), uint32_t(d32.size()), 255, out.data()), 1);
+  EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+  std::vector<uint8_t> d24 = {40, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};  // top-down
+  d24.resize(40, 0);
+  for (uint8_t v : {3, 2, 1, 6, 5, 4, 0, 0}) d24.push_back(v);
+  ASSERT_EQ(IS3DIBToRGBA(d24.data(), uint32_t(d24.size()), 255, out.data()), 1);
+  EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}

@@ -1,0 +1,588 @@
+// File readers and the PNG writer of the imaging layer: round trips per
+// format, type detection from content, resolution records, and truncated,
+// corrupted and hostile files (every failure leaves the outputs untouched).
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imaging/imaging.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string temp_path(const std::string& name) { return ::testing::TempDir() + "mrl_img_" + name; }
+
+void write_file(const std::string& path, const Bytes& b) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+struct Read {
+  bool ok = false;
+  int32_t type = -1;
+  uint32_t w = 0, h = 0;
+  Bytes rgba;
+};
+
+// Opens, guesses, rewinds and reads as RGBA, the way the engine does.
+Read read_image(const std::string& path) {
+  Read r;
+  ISSource* src = IS3OpenFileSource(path.c_str());
+  if (!src) return r;
+  r.type = IS3GuessFileType(src);
+  IS3Seek(src, 0, 0);
+  uint32_t w = 0xDEAD, h = 0xBEEF;
+  void* px = IS3ReadImageToRGBA(src, &w, &h);
+  IS3CloseSource(src);
+  if (!px) {
+    EXPECT_EQ(w, 0xDEADu);  // outputs untouched on failure
+    EXPECT_EQ(h, 0xBEEFu);
+    return r;
+  }
+  r.ok = true;
+  r.w = w;
+  r.h = h;
+  r.rgba.assign(static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + size_t(w) * h * 4);
+  GlobalFree(px);
+  return r;
+}
+
+Read read_bytes(const std::string& name, const Bytes& b) {
+  const std::string p = temp_path(name);
+  write_file(p, b);
+  Read r = read_image(p);
+  std::remove(p.c_str());
+  return r;
+}
+
+// A small test picture: distinct colours and alphas per pixel.
+Bytes picture(uint32_t w, uint32_t h, bool alpha) {
+  Bytes px(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = uint8_t(x * 40 + 5);
+      p[1] = uint8_t(y * 50 + 7);
+      p[2] = uint8_t((x + y) * 23);
+      p[3] = alpha ? uint8_t(255 - (x * 17 + y * 31) % 200) : 255;
+    }
+  return px;
+}
+
+void put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
+void put32(Bytes& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
+void put16be(Bytes& b, uint32_t v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
+void put32be(Bytes& b, uint32_t v) { put16be(b, v >> 16); put16be(b, v & 0xFFFF); }
+
+// ---- fixture writers ---------------------------------------------------
+
+Bytes make_png(const Bytes& rgba, uint32_t w, uint32_t h, const IS3Resolution* res) {
+  const std::string p = temp_path("w.png");
+  ISDest* d = IS3OpenFileDest(p.c_str(), 0);
+  EXPECT_NE(d, nullptr);
+  EXPECT_GT(IS3WritePNG(d, rgba.data(), int32_t(w), int32_t(h), int32_t(w * 4), 8, 6, nullptr, 0,
+                        0.0, res, 0),
+            0u);
+  EXPECT_EQ(IS3CloseDest(d), 1);
+  Bytes b = read_file(p);
+  std::remove(p.c_str());
+  return b;
+}
+
+// BMP: 24-bit (bits 24), 32-bit with alpha (32) or 8-bit palette of the
+// picture's distinct colours (8); bottom-up rows.
+Bytes make_bmp(const Bytes& rgba, uint32_t w, uint32_t h, int bits, uint32_t ppm = 3780) {
+  Bytes pal;
+  std::vector<uint32_t> colours;
+  Bytes idx;
+  if (bits == 8) {
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+      const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+      size_t k = 0;
+      while (k < colours.size() && colours[k] != c) ++k;
+      if (k == colours.size()) colours.push_back(c);
+      idx.push_back(uint8_t(k));
+    }
+    for (uint32_t c : colours) { pal.push_back(uint8_t(c >> 16)); pal.push_back(uint8_t(c >> 8)); pal.push_back(uint8_t(c)); pal.push_back(0); }
+  }
+  const uint32_t row = ((w * uint32_t(bits) + 31) / 32) * 4;
+  const uint32_t off = 14 + 40 + uint32_t(pal.size());
+  Bytes b = {'B', 'M'};
+  put32(b, off + row * h); put32(b, 0); put32(b, off);
+  put32(b, 40); put32(b, w); put32(b, h); put16(b, 1); put16(b, uint32_t(bits)); put32(b, 0);
+  put32(b, row * h); put32(b, ppm); put32(b, ppm); put32(b, uint32_t(colours.size())); put32(b, 0);
+  b.insert(b.end(), pal.begin(), pal.end());
+  for (uint32_t yy = 0; yy < h; ++yy) {
+    const uint32_t y = h - 1 - yy;
+    Bytes r;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      if (bits == 8) r.push_back(idx[size_t(y) * w + x]);
+      else { r.push_back(p[2]); r.push_back(p[1]); r.push_back(p[0]); if (bits == 32) r.push_back(p[3]); }
+    }
+    r.resize(row, 0);
+    b.insert(b.end(), r.begin(), r.end());
+  }
+  return b;
+}
+
+Bytes make_jpeg(const Bytes& rgba, uint32_t w, uint32_t h, int density_unit, int density) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long len = 0;
+  jpeg_mem_dest(&c, &mem, &len);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  c.density_unit = uint8_t(density_unit);
+  c.X_density = uint16_t(density);
+  c.Y_density = uint16_t(density);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row(size_t(w) * 3);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) std::memcpy(&row[x * 3], &rgba[(size_t(y) * w + x) * 4], 3);
+    JSAMPROW rp = row.data();
+    jpeg_write_scanlines(&c, &rp, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes b(mem, mem + len);
+  jpeg_destroy_compress(&c);
+  free(mem);
+  return b;
+}
+
+int gif_write(GifFileType* g, const GifByteType* data, int len) {
+  auto* out = static_cast<Bytes*>(g->UserData);
+  out->insert(out->end(), data, data + len);
+  return len;
+}
+
+// GIF of the picture's colours; pixels with alpha < 128 use a transparent index.
+Bytes make_gif(const Bytes& rgba, uint32_t w, uint32_t h, bool interlace) {
+  std::vector<uint32_t> colours;
+  Bytes idx;
+  const int transparent = 255;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    if (rgba[i * 4 + 3] < 128) { idx.push_back(uint8_t(transparent)); continue; }
+    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+    size_t k = 0;
+    while (k < colours.size() && colours[k] != c) ++k;
+    if (k == colours.size()) colours.push_back(c);
+    idx.push_back(uint8_t(k));
+  }
+  Bytes out;
+  int err = 0;
+  GifFileType* g = EGifOpen(&out, gif_write, &err);
+  GifColorType cols[256] = {};
+  for (size_t k = 0; k < colours.size(); ++k) cols[k] = {uint8_t(colours[k]), uint8_t(colours[k] >> 8), uint8_t(colours[k] >> 16)};
+  ColorMapObject* map = GifMakeMapObject(256, cols);
+  EGifSetGifVersion(g, true);
+  EGifPutScreenDesc(g, int(w), int(h), 8, 0, map);
+  GifByteType gce[4] = {1, 0, 0, uint8_t(transparent)};
+  EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+  EGifPutImageDesc(g, 0, 0, int(w), int(h), interlace, nullptr);
+  if (interlace) {
+    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (uint32_t y = uint32_t(start[pass]); y < h; y += uint32_t(step[pass])) EGifPutLine(g, &idx[size_t(y) * w], int(w));
+  } else {
+    for (uint32_t y = 0; y < h; ++y) EGifPutLine(g, &idx[size_t(y) * w], int(w));
+  }
+  EGifCloseFile(g, &err);
+  GifFreeMapObject(map);
+  return out;
+}
+
+Bytes make_tiff(const Bytes& rgba, uint32_t w, uint32_t h, float dpi) {
+  const std::string p = temp_path("w.tif");
+  TIFF* t = TIFFOpen(p.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+  for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(t, const_cast<uint8_t*>(&rgba[size_t(y) * w * 4]), y, 0);
+  TIFFClose(t);
+  Bytes b = read_file(p);
+  std::remove(p.c_str());
+  return b;
+}
+
+// PSD, RGB with the merged alpha (negative layer count), raw or PackBits.
+Bytes make_psd(const Bytes& rgba, uint32_t w, uint32_t h, bool rle, uint32_t dpi) {
+  Bytes b = {'8', 'B', 'P', 'S'};
+  put16be(b, 1); b.insert(b.end(), 6, 0);
+  put16be(b, 4); put32be(b, h); put32be(b, w); put16be(b, 8); put16be(b, 3);
+  put32be(b, 0);  // colour mode data
+  Bytes res = {'8', 'B', 'I', 'M'};
+  put16be(res, 1005); res.push_back(0); res.push_back(0);
+  put32be(res, 16); put32be(res, dpi << 16); put16be(res, 1); put16be(res, 1); put32be(res, dpi << 16); put16be(res, 1); put16be(res, 1);
+  put32be(b, uint32_t(res.size())); b.insert(b.end(), res.begin(), res.end());
+  // Layer and mask section with only a layer count of -1.
+  put32be(b, 8); put32be(b, 2); put16be(b, 0xFFFF); put16be(b, 0);
+  put16be(b, rle ? 1 : 0);
+  if (!rle) {
+    for (int c = 0; c < 4; ++c)
+      for (size_t i = 0; i < size_t(w) * h; ++i) b.push_back(rgba[i * 4 + size_t(c)]);
+    return b;
+  }
+  // One literal run per row (rows shorter than 128 pixels).
+  Bytes data;
+  std::vector<uint32_t> counts;
+  for (int c = 0; c < 4; ++c)
+    for (uint32_t y = 0; y < h; ++y) {
+      data.push_back(uint8_t(w - 1));
+      for (uint32_t x = 0; x < w; ++x) data.push_back(rgba[(size_t(y) * w + x) * 4 + size_t(c)]);
+      counts.push_back(w + 1);
+    }
+  for (uint32_t k : counts) put16be(b, k);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// PCX: 24-bit planar (3 planes) run-length coded.
+Bytes make_pcx(const Bytes& rgba, uint32_t w, uint32_t h) {
+  Bytes b(128, 0);
+  b[0] = 0x0A; b[1] = 5; b[2] = 1; b[3] = 8;
+  b[8] = uint8_t(w - 1); b[9] = uint8_t((w - 1) >> 8); b[10] = uint8_t(h - 1); b[11] = uint8_t((h - 1) >> 8);
+  b[65] = 3;
+  const uint32_t bpl = w + (w & 1);
+  b[66] = uint8_t(bpl); b[67] = uint8_t(bpl >> 8);
+  for (uint32_t y = 0; y < h; ++y)
+    for (int c = 0; c < 3; ++c)
+      for (uint32_t x = 0; x < bpl; ++x) {
+        const uint8_t v = x < w ? rgba[(size_t(y) * w + x) * 4 + size_t(c)] : 0;
+        if (v >= 0xC0) b.push_back(0xC1);
+        b.push_back(v);
+      }
+  return b;
+}
+
+// TGA: 32-bit true colour, bottom-up, raw (type 2) or run-length (type 10).
+Bytes make_tga(const Bytes& rgba, uint32_t w, uint32_t h, bool rle) {
+  Bytes b = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  put16(b, w); put16(b, h); b.push_back(32); b.push_back(8);
+  for (uint32_t yy = 0; yy < h; ++yy) {
+    const uint32_t y = h - 1 - yy;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      if (rle) b.push_back(0);  // a raw packet of one pixel
+      b.push_back(p[2]); b.push_back(p[1]); b.push_back(p[0]); b.push_back(p[3]);
+    }
+  }
+  return b;
+}
+
+// A packed 24-bit DIB (header + rows) of an RGBA picture, bottom-up.
+Bytes make_dib24(const Bytes& rgba, uint32_t w, uint32_t h) {
+  Bytes bmp = make_bmp(rgba, w, h, 24);
+  return Bytes(bmp.begin() + 14, bmp.end());
+}
+
+// EMF with one stretch-DIB record drawing the picture into device bounds
+// (0, 0)-(w-1, h-1) of a frame of the same size.
+Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h) {
+  const Bytes dib = make_dib24(rgba, w, h);
+  Bytes b;
+  put32(b, 1); put32(b, 88);
+  put32(b, 0); put32(b, 0); put32(b, w - 1); put32(b, h - 1);  // bounds
+  put32(b, 0); put32(b, 0); put32(b, w * 26); put32(b, h * 26);  // frame, 0.01 mm
+  put32(b, 0x464D4520); put32(b, 0x10000); put32(b, 0); put32(b, 3);
+  put16(b, 1); put16(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
+  put32(b, 1024); put32(b, 768); put32(b, 270); put32(b, 203);
+  EXPECT_EQ(b.size(), 88u);
+  Bytes r;
+  const uint32_t rec_len = uint32_t(80 + dib.size() + 3) & ~3u;
+  put32(r, 81); put32(r, rec_len);
+  put32(r, 0); put32(r, 0); put32(r, w - 1); put32(r, h - 1);
+  put32(r, 0); put32(r, 0); put32(r, 0); put32(r, 0); put32(r, w); put32(r, h);
+  put32(r, 80); put32(r, 40); put32(r, 120); put32(r, uint32_t(dib.size() - 40));
+  put32(r, 0); put32(r, 0x00CC0020); put32(r, w); put32(r, h);
+  r.insert(r.end(), dib.begin(), dib.end());
+  r.resize(rec_len, 0);
+  b.insert(b.end(), r.begin(), r.end());
+  put32(b, 14); put32(b, 20); put32(b, 0); put32(b, 16); put32(b, 20);
+  return b;
+}
+
+// Placeable WMF with a window of w x h and one stretch-DIB record.
+Bytes make_wmf(const Bytes& rgba, uint32_t w, uint32_t h) {
+  const Bytes dib = make_dib24(rgba, w, h);
+  Bytes b;
+  put32(b, 0x9AC6CDD7); put16(b, 0); put16(b, 0); put16(b, 0); put16(b, w); put16(b, h); put16(b, 96); put32(b, 0); put16(b, 0);
+  put16(b, 1); put16(b, 9); put16(b, 0x300); put32(b, 0); put16(b, 0); put32(b, 0); put16(b, 0);
+  Bytes r;
+  put32(r, 0); put16(r, 0x0F43);
+  put32(r, 0x00CC0020); put16(r, 0); put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
+  put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
+  r.insert(r.end(), dib.begin(), dib.end());
+  if (r.size() & 1) r.push_back(0);
+  const uint32_t words = uint32_t(r.size() / 2);
+  r[0] = uint8_t(words); r[1] = uint8_t(words >> 8); r[2] = uint8_t(words >> 16); r[3] = uint8_t(words >> 24);
+  b.insert(b.end(), r.begin(), r.end());
+  put32(b, 3); put16(b, 0);
+  return b;
+}
+
+// GIF keeps only on/off alpha: transparent pixels read back as 0, 0, 0, 0.
+Bytes binary_alpha(Bytes g) {
+  for (size_t i = 0; i < g.size() / 4; ++i) {
+    const bool on = g[i * 4 + 3] >= 128;
+    if (!on) g[i * 4] = g[i * 4 + 1] = g[i * 4 + 2] = 0;
+    g[i * 4 + 3] = on ? 255 : 0;
+  }
+  return g;
+}
+
+struct Fixture {
+  const char* name;
+  Bytes bytes;
+  int32_t type;
+  bool alpha;       // the file keeps alpha
+  int tolerance;    // per channel (lossy formats)
+  size_t optional;  // trailing bytes a reader may not need
+};
+
+std::vector<Fixture> fixtures() {
+  const uint32_t w = 5, h = 4;
+  const Bytes a = picture(w, h, true), o = picture(w, h, false);
+  const Bytes g = binary_alpha(a);
+  return {
+      {"png", make_png(a, w, h, nullptr), IS_TYPE_PNG, true, 0, 0},
+      {"bmp24", make_bmp(o, w, h, 24), IS_TYPE_BMP, false, 0, 0},
+      {"bmp32", make_bmp(a, w, h, 32), IS_TYPE_BMP, true, 0, 0},
+      {"bmp8", make_bmp(o, w, h, 8), IS_TYPE_BMP, false, 0, 0},
+      {"jpeg", make_jpeg(o, w, h, 1, 72), IS_TYPE_JPEG, false, 40, 0},
+      {"gif", make_gif(g, w, h, false), IS_TYPE_GIF, true, 0, 2},
+      {"gif_interlaced", make_gif(binary_alpha(picture(w, 11, true)), w, 11, true), IS_TYPE_GIF, true, 0, 2},
+      {"tiff", make_tiff(a, w, h, 300.0f), IS_TYPE_TIFF, true, 0, 0},
+      {"psd_raw", make_psd(a, w, h, false, 150), IS_TYPE_PSD, true, 0, 0},
+      {"psd_rle", make_psd(a, w, h, true, 150), IS_TYPE_PSD, true, 0, 0},
+      {"pcx", make_pcx(o, w, h), IS_TYPE_PCX, false, 0, 0},
+      {"tga", make_tga(a, w, h, false), IS_TYPE_TGA, true, 0, 0},
+      {"tga_rle", make_tga(a, w, h, true), IS_TYPE_TGA, true, 0, 0},
+      {"emf", make_emf(o, w, h), IS_TYPE_EMF, false, 0, 0},
+      {"wmf", make_wmf(o, w, h), IS_TYPE_WMF, false, 0, 0},
+  };
+}
+
+Bytes expected_pixels(const Fixture& f, uint32_t w, uint32_t h) {
+  const std::string n = f.name;
+  if (n.rfind("gif", 0) == 0) return binary_alpha(picture(w, h, true));
+  return picture(w, h, f.alpha);
+}
+
+}  // namespace
+
+TEST(ImagingFiles, EveryFormatRoundTripsWithItsTypeFromContent) {
+  for (const auto& f : fixtures()) {
+    SCOPED_TRACE(f.name);
+    // The name says nothing: every fixture is saved as ".dat".
+    const Read r = read_bytes(std::string(f.name) + ".dat", f.bytes);
+    EXPECT_EQ(r.type, f.type);
+    ASSERT_TRUE(r.ok);
+    const uint32_t h = std::string(f.name) == "gif_interlaced" ? 11 : 4;
+    ASSERT_EQ(r.w, 5u);
+    ASSERT_EQ(r.h, h);
+    const Bytes want = expected_pixels(f, 5, h);
+    int worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int(want[i]) - int(r.rgba[i])));
+    EXPECT_LE(worst, f.tolerance);
+  }
+}
+
+TEST(ImagingFiles, TruncatedFilesFailAndLeaveOutputs) {
+  for (const auto& f : fixtures()) {
+    SCOPED_TRACE(f.name);
+    const size_t n = f.bytes.size();
+    for (size_t len = 0; len + f.optional < n; ++len) {
+      const Bytes cut(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(len));
+      const Read r = read_bytes("cut.dat", cut);
+      EXPECT_FALSE(r.ok) << "length " << len << " of " << n;
+    }
+  }
+}
+
+// Seeded random damage: readers may fail or succeed, but never touch memory
+// outside the file or their result (the sanitizer build checks that).
+TEST(ImagingFiles, RandomlyDamagedFilesAreReadSafely) {
+  uint32_t state = 12345;
+  auto next = [&] { state = state * 214013u + 2531011u; return (state >> 16) & 0x7FFF; };
+  for (const auto& f : fixtures()) {
+    SCOPED_TRACE(f.name);
+    for (int round = 0; round < 60; ++round) {
+      Bytes b = f.bytes;
+      const int hits = 1 + int(next() % 4);
+      for (int k = 0; k < hits; ++k) b[next() % b.size()] = uint8_t(next());
+      const Read r = read_bytes("damaged.dat", b);
+      if (r.ok) {
+        EXPECT_EQ(r.rgba.size(), size_t(r.w) * r.h * 4);
+      }
+    }
+  }
+}
+
+TEST(ImagingFiles, HostileHeadersAreRefusedBeforeAllocation) {
+  const Bytes a = picture(5, 4, true);
+  auto patched = [](Bytes b, size_t at, std::initializer_list<uint8_t> v) {
+    for (uint8_t x : v) b[at++] = x;
+    return b;
+  };
+  const Bytes png = make_png(a, 5, 4, nullptr);
+  const Bytes bmp = make_bmp(a, 5, 4, 24);
+  const Bytes psd = make_psd(a, 5, 4, false, 72);
+  const Bytes tga = make_tga(a, 5, 4, false);
+  const Bytes pcx = make_pcx(a, 5, 4);
+  struct Case { const char* what; Bytes bytes; };
+  const Case cases[] = {
+      // 65536 x 65536 RGBA is 16 GiB: refused although each side is fine.
+      {"png 65536 x 65536", patched(png, 16, {0, 1, 0, 0, 0, 1, 0, 0})},
+      {"png width 2^31-1", patched(png, 16, {0x7F, 0xFF, 0xFF, 0xFF})},
+      {"bmp 100000 x 100000", patched(patched(bmp, 18, {0xA0, 0x86, 0x01, 0}), 22, {0xA0, 0x86, 0x01, 0})},
+      {"bmp height INT32_MIN", patched(bmp, 22, {0, 0, 0, 0x80})},
+      {"8-bit bmp with 2^31 palette entries", patched(make_bmp(a, 5, 4, 8), 46, {0, 0, 0, 0x80})},
+      {"8-bit bmp with 257 palette entries", patched(make_bmp(a, 5, 4, 8), 46, {1, 1, 0, 0})},
+      {"bmp bit count 7", patched(bmp, 28, {7, 0})},
+      {"bmp pixel offset past the end", patched(bmp, 10, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"psd 2^30 x 4", patched(psd, 14, {0x40, 0, 0, 0})},
+      {"psd resource length past the end", patched(psd, 30, {0x7F, 0xFF, 0xFF, 0xFF})},
+      {"tga 65535 x 65535 rle", patched(patched(tga, 2, {10}), 12, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"pcx 65535 x 65535", patched(pcx, 8, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"pcx bytes per line too short", patched(pcx, 66, {1, 0})},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(read_bytes("hostile.dat", c.bytes).ok) << c.what;
+}
+
+TEST(ImagingFiles, UnknownContentAndMissingFilesFail) {
+  EXPECT_EQ(IS3OpenFileSource(nullptr), nullptr);
+  EXPECT_EQ(IS3OpenFileSource(temp_path("does-not-exist").c_str()), nullptr);
+  const Read text = read_bytes("text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  EXPECT_EQ(text.type, IS_TYPE_UNKNOWN);
+  EXPECT_FALSE(text.ok);
+  EXPECT_FALSE(read_bytes("empty.png", Bytes{}).ok);
+}
+
+TEST(ImagingFiles, DimensionsCarryTheResolutionRecord) {
+  const Bytes a = picture(5, 4, true);
+  const IS3Resolution ppm300 = {11811, 11811, 1};
+  struct Case { const char* name; Bytes bytes; int32_t type; IS3Resolution want; };
+  const Case cases[] = {
+      {"png", make_png(a, 5, 4, &ppm300), IS_TYPE_PNG, {11811, 11811, 1}},
+      {"png without pHYs", make_png(a, 5, 4, nullptr), IS_TYPE_PNG, {0, 0, 0}},
+      {"bmp", make_bmp(a, 5, 4, 24, 3780), IS_TYPE_BMP, {3780, 3780, 2}},
+      {"jpeg dpi", make_jpeg(a, 5, 4, 1, 96), IS_TYPE_JPEG, {96, 96, 1}},
+      {"jpeg dpcm", make_jpeg(a, 5, 4, 2, 59), IS_TYPE_JPEG, {59, 59, 2}},
+      {"tiff", make_tiff(a, 5, 4, 300.0f), IS_TYPE_TIFF, {300, 300, 2}},
+      {"psd", make_psd(a, 5, 4, false, 150), IS_TYPE_PSD, {150, 150, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = temp_path("dims.dat");
+    write_file(p, c.bytes);
+    ISSource* src = IS3OpenFileSource(p.c_str());
+    ASSERT_NE(src, nullptr);
+    ASSERT_EQ(IS3GuessFileType(src), c.type);
+    IS3Seek(src, 0, 0);
+    uint32_t w = 0, h = 0;
+    IS3Resolution res = {9, 9, 9};
+    ASSERT_EQ(IS3GetImageDims(src, c.type, &w, &h, &res), 1);
+    EXPECT_EQ(w, 5u);
+    EXPECT_EQ(h, 4u);
+    EXPECT_EQ(res.x, c.want.x);
+    EXPECT_EQ(res.y, c.want.y);
+    EXPECT_EQ(res.unit, c.want.unit);
+    // Asking for another type's dimensions fails.
+    EXPECT_EQ(IS3GetImageDims(src, c.type == IS_TYPE_PNG ? IS_TYPE_BMP : IS_TYPE_PNG, &w, &h, &res), 0);
+    IS3CloseSource(src);
+    std::remove(p.c_str());
+  }
+}
+
+TEST(ImagingFiles, MetafilesRenderAtTheAskedSizeOverTheBackground) {
+  // A 2 x 2 bitmap drawn into the left half of a 4 x 2 window.
+  Bytes bmp_px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+  const Bytes dib = make_dib24(bmp_px, 2, 2);
+  Bytes b;
+  put32(b, 0x9AC6CDD7); put16(b, 0); put16(b, 0); put16(b, 0); put16(b, 4); put16(b, 2); put16(b, 96); put32(b, 0); put16(b, 0);
+  put16(b, 1); put16(b, 9); put16(b, 0x300); put32(b, 0); put16(b, 0); put32(b, 0); put16(b, 0);
+  Bytes r;
+  put32(r, 0); put16(r, 0x0F43);
+  put32(r, 0x00CC0020); put16(r, 0); put16(r, 2); put16(r, 2); put16(r, 0); put16(r, 0);
+  put16(r, 2); put16(r, 2); put16(r, 0); put16(r, 0);
+  r.insert(r.end(), dib.begin(), dib.end());
+  if (r.size() & 1) r.push_back(0);
+  const uint32_t words = uint32_t(r.size() / 2);
+  r[0] = uint8_t(words); r[1] = uint8_t(words >> 8);
+  b.insert(b.end(), r.begin(), r.end());
+  put32(b, 3); put16(b, 0);
+  const std::string p = temp_path("meta.wmf");
+  write_file(p, b);
+  uint32_t w = 0, h = 0;
+  auto* rgb = static_cast<uint8_t*>(IS40_ReadMetafileToRGB(p.c_str(), 8, 4, 0x332211, &w, &h, 0));
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(w, 8u);
+  EXPECT_EQ(h, 4u);
+  auto px = [&](uint32_t x, uint32_t y) { const uint8_t* q = rgb + (size_t(y) * w + x) * 3; return std::vector<int>{q[0], q[1], q[2]}; };
+  EXPECT_EQ(px(0, 0), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(px(3, 0), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(px(1, 3), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(px(7, 3), (std::vector<int>{0x11, 0x22, 0x33}));  // background
+  GlobalFree(rgb);
+  EXPECT_EQ(IS40_ReadMetafileToRGB(temp_path("nothing.wmf").c_str(), 8, 4, 0, &w, &h, 0), nullptr);
+  std::remove(p.c_str());
+}
+
+TEST(ImagingFiles, PngWriterKeepsAlphaAndRefusesBadInput) {
+  const Bytes a = picture(7, 3, true);
+  const std::string p = temp_path("alpha.png");
+  ISDest* d = IS3OpenFileDest(p.c_str(), 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(IS3WritePNG(d, a.data(), 7, 3, 7 * 4, 16, 6, nullptr, 0, 0.0, nullptr, 0), 0u);
+  EXPECT_EQ(IS3WritePNG(d, a.data(), 7, 3, 7 * 3, 8, 6, nullptr, 0, 0.0, nullptr, 0), 0u);
+  EXPECT_EQ(IS3WritePNG(d, nullptr, 7, 3, 7 * 4, 8, 6, nullptr, 0, 0.0, nullptr, 0), 0u);
+  const IS3Resolution res = {2834, 2834, 1};
+  EXPECT_GT(IS3WritePNG(d, a.data(), 7, 3, 7 * 4, 8, 6, nullptr, 0, 0.0, &res, 0), 0u);
+  EXPECT_EQ(IS3CloseDest(d), 1);
+  const Read r = read_image(p);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.rgba, a);
+  // RGB rows with padding.
+  Bytes rgb(size_t(7 * 3 + 2) * 3, 0);
+  for (size_t y = 0; y < 3; ++y)
+    for (size_t x = 0; x < 7; ++x) std::memcpy(&rgb[y * 23 + x * 3], &a[(y * 7 + x) * 4], 3);
+  d = IS3OpenFileDest(p.c_str(), 0);
+  EXPECT_GT(IS3WritePNG(d, rgb.data(), 7, 3, 23, 8, 2, nullptr, 0, 0.0, nullptr, 0), 0u);
+  IS3CloseDest(d);
+  const Read r2 = read_image(p);
+  ASSERT_TRUE(r2.ok);
+  EXPECT_EQ(r2.rgba, picture(7, 3, false));
+  std::remove(p.c_str());
+}

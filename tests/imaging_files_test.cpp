@@ -7,6 +7,8 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,7 +21,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "mrl_img_" + name; }
+// Test processes run in parallel: every file name carries the process id.
+std::string temp_path(const std::string& name) {
+  return ::testing::TempDir() + "mrl_img_" + std::to_string(getpid()) + "_" + name;
+}
 
 void write_file(const std::string& path, const Bytes& b) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -189,6 +189,103 @@ int32_t IS3DIBToRGBA(const void* dib, uint32_t size, uint8_t default_alpha, uint
 uint32_t IS3RGBAToDIB(const uint8_t* rgba, int32_t w, int32_t h, int32_t row, uint8_t* dst,
                       uint32_t dst_cap);
 
+/* ---- resampling -------------------------------------------------------- */
+
+/* Method codes of is5_ResizeImage. Kernels (x in source pixels, widened by the
+ * scale when shrinking): Box 1 on [-0.5, 0.5); Triangle and Bilinear 1 - |x|;
+ * Hamming and Hanning sinc(x) windowed on |x| < 1; Gaussian exp(-2x^2) to 2;
+ * Bell the quadratic B-spline; B-Spline the cubic B-spline; Cubic 1 Mitchell
+ * (B = C = 1/3); Cubic 2 the sharper cubic B = 0, C = 0.75; Catrom and Bicubic
+ * Catmull-Rom (B = 0, C = 0.5); Lanczos3 sinc(x) sinc(x/3); Sinc sinc(x)
+ * sinc(x/4); Hermite (2|x| - 3)x^2 + 1; Area Average the exact overlap of each
+ * output pixel with the source pixels. */
+enum {
+  IS_RESIZE_BOX = 0,
+  IS_RESIZE_TRIANGLE = 1,
+  IS_RESIZE_HAMMING = 2,
+  IS_RESIZE_GAUSSIAN = 3,
+  IS_RESIZE_BELL = 4,
+  IS_RESIZE_BSPLINE = 5,
+  IS_RESIZE_CUBIC1 = 6,
+  IS_RESIZE_CUBIC2 = 7,
+  IS_RESIZE_LANCZOS3 = 8,
+  IS_RESIZE_SINC = 10,
+  IS_RESIZE_HERMITE = 11,
+  IS_RESIZE_HANNING = 12,
+  IS_RESIZE_CATROM = 13,
+  IS_RESIZE_AREA_AVERAGE = 15,
+  IS_RESIZE_BICUBIC = 17,
+  IS_RESIZE_BILINEAR = 18
+};
+
+/* Resamples src (sw x sh) into dst (dw x dh), any bpp (2 and 8: 16-bit
+ * channels), separably with the method's kernel. Equal sizes copy the bytes;
+ * an axis of equal length is not filtered; a uniform image stays exactly
+ * uniform. Colours are resampled as stored. src and dst must not overlap.
+ * 0 for an unknown method or bad planes. flags: 0. */
+int32_t is5_ResizeImage(const uint8_t* src, int32_t sw, int32_t sh, int32_t src_row, uint8_t* dst,
+                        int32_t dw, int32_t dh, int32_t dst_row, int32_t bpp, int32_t method,
+                        uint32_t flags);
+/* The simple resampler: Bilinear. */
+int32_t IS3ResizeImage(const uint8_t* src, int32_t sw, int32_t sh, int32_t src_row, uint8_t* dst,
+                       int32_t dw, int32_t dh, int32_t dst_row, int32_t bpp);
+/* Bicubic (Catmull-Rom). */
+int32_t IS3ResizeImageBicubic(const uint8_t* src, int32_t sw, int32_t sh, int32_t src_row,
+                              uint8_t* dst, int32_t dw, int32_t dh, int32_t dst_row, int32_t bpp);
+/* Reduction by area averaging (mode: 1; any mode averages). */
+int32_t IS3DecimateImage(const uint8_t* src, int32_t sw, int32_t sh, int32_t src_row, uint8_t* dst,
+                         int32_t dw, int32_t dh, int32_t dst_row, int32_t bpp, int32_t mode);
+
+/* ---- geometry ---------------------------------------------------------- */
+
+/* Copies the rectangle [left, right) x [top, bottom), which must lie inside
+ * the w x h source, into dst ((right - left) x (bottom - top), row dst_row). */
+int32_t IS3CropImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int32_t src_row,
+                     uint8_t* dst, int32_t dst_row, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom);
+/* Mirrors left-right in place. */
+int32_t IS3HorizontalFlipImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, int32_t row);
+/* Mirrors top-bottom in place: h rows of row_bytes bytes, back to back. */
+int32_t IS3VerticalFlipImage(uint8_t* buf, int32_t row_bytes, int32_t h);
+/* Quarter turns: turn 0 a quarter clockwise, 1 half a turn, 2 a quarter
+ * counter-clockwise. dst is h x w for turns 0 and 2, else w x h; src and dst
+ * must not overlap. */
+int32_t IS3QuickRotateImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
+                            int32_t src_row, uint8_t* dst, int32_t dst_row, int32_t turn);
+/* Size of the bounding box of a w x h image turned by the angle. */
+int32_t is5_GetRotatedImageSize(int32_t w, int32_t h, double radians, int32_t* out_w,
+                                int32_t* out_h);
+/* Turns src by the angle (positive: counter-clockwise on screen) about its
+ * centre into the centre of dst (dst_w x dst_h, normally the bounding box);
+ * points with no source get background (packed R | G << 8 | B << 16 | A << 24).
+ * bpp 1, 3 or 4. flags bit 0: bilinear (else nearest); other bits unused. */
+int32_t is5_RotateImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int32_t src_row,
+                        uint8_t* dst, int32_t dst_w, int32_t dst_h, int32_t dst_row,
+                        uint32_t background, uint32_t unused, double radians, uint32_t flags);
+
+/* ---- channels ---------------------------------------------------------- */
+
+/* Swaps the first and third byte of every 4-byte pixel in place. */
+int32_t IS3RGBAToBGRA(uint8_t* buf, int32_t w, int32_t h, int32_t row);
+/* Output channel i := input channel order[i] for i < channels (= bpp, 8-bit
+ * channels). dst null: in place. */
+int32_t IS40_ReorderChannels(uint8_t* src, int32_t w, int32_t h, int32_t bpp, int32_t src_row,
+                             uint8_t* dst, int32_t dst_row, const int32_t* order,
+                             int32_t channels);
+/* Grey = (77 R + 150 G + 29 B + 128) >> 8 for bpp 3 and 4 (alpha ignored),
+ * the byte itself for bpp 1; one byte a pixel into dst. flags: 0. */
+int32_t IS3ImageToGrayScale8Bit(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
+                                int32_t src_row, uint8_t* dst, int32_t dst_row, uint32_t flags);
+/* Channel c of src (bpp channels of 8 bits) into planes[c] (rows plane_row
+ * bytes apart); null planes are skipped. */
+int32_t IS3SplitImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int32_t src_row,
+                      uint8_t* const* planes, int32_t plane_row);
+/* planes[c] into channel c of dst (channels bytes a pixel); channels of null
+ * planes stay as they are. */
+int32_t IS3CombineImageChannels(const uint8_t* const* planes, int32_t w, int32_t h,
+                                int32_t channels, int32_t plane_row, uint8_t* dst,
+                                int32_t dst_row);
+
 /* ---- the transform list ------------------------------------------------- */
 
 /* One library-wide list of coordinate transforms; callers clear it before each

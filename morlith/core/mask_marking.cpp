@@ -33,12 +33,8 @@ inline int64_t absdiff(int64_t a, int64_t b) { return std::llabs(a - b); }
 
 void mask_from_diff(const uint8_t* a, const uint8_t* b, int32_t value) {
   if (!a || !b) return;
-  const uint8_t* q = b;
-  store_where(a, 4, static_cast<uint16_t>(value), [&q](const uint8_t* p) {
-    const bool differ = std::memcmp(p, q, 4) != 0;
-    q += 4;
-    return differ;
-  });
+  store_where(a, 4, static_cast<uint16_t>(value),
+              [=](const uint8_t* p) { return std::memcmp(p, b + (p - a), 4) != 0; });
 }
 
 void mark_rgba_color(const uint8_t* rgba, int32_t r, int32_t g, int32_t b, int32_t amount) {

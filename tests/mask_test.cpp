@@ -730,4 +730,99 @@ TEST_F(MaskPage, CreateTextureAllocationFailureLeavesNoTexture) {
   EXPECT_EQ(g_mask.texture, nullptr);
 }
 
+// ---- the texture in the page's writes ----
+
+// A real page with a paper layer (slot 3) whose greys give known texture
+// values, and slot 2 current and clear.
+class TexturePage : public ::testing::Test {
+ protected:
+  static constexpr int32_t kTW = 8, kTH = 2, kTN = kTW * kTH;
+  // Paper greys (R = G = B) and the texture byte each gives.
+  static constexpr uint16_t kGrey[kTW] = {0x0000, 0x0500, 0x2000, 0x4000,
+                                          0x7F00, 0x8000, 0xC000, 0xFFFF};
+  static constexpr uint8_t kTexture[kTW] = {4, 5, 32, 64, 127, 128, 192, 250};
+
+  void SetUp() override {
+    MRL_DeleteImage();
+    MRL_CreateImage(nullptr, kTW, kTH, 9, 32);
+    ASSERT_EQ(MRL_CreateLayer(2, kTW, kTH), 1);
+    ASSERT_EQ(MRL_CreateLayer(3, kTW, kTH), 1);
+    MRL_SetLayer(2);
+    MRL_Clear(0, 0, 0, 0);
+    paint_paper();
+    MRL_EnableMask(0);
+  }
+  void TearDown() override { MRL_DeleteImage(); }
+
+  void paint_paper(uint16_t offset = 0) {
+    uint16_t* p = g_layers.slots[3].pixels;
+    for (int32_t i = 0; i < kTN; ++i, p += 4) {
+      const uint16_t g = static_cast<uint16_t>(kGrey[i % kTW] + offset);
+      p[0] = p[1] = p[2] = g;
+      p[3] = 0xFFFF;
+    }
+  }
+  // Loads (200, 100, 50, 255) everywhere with apply set into the clear current layer.
+  void load_with_apply() {
+    MRL_Clear(0, 0, 0, 0);
+    std::vector<uint8_t> src(kTN * 4);
+    for (int32_t i = 0; i < kTN; ++i)
+      src[i * 4] = 200, src[i * 4 + 1] = 100, src[i * 4 + 2] = 50, src[i * 4 + 3] = 255;
+    MRL_LoadRGBA32(src.data(), kTW * 4, 1);
+  }
+  static const uint16_t* cur(int32_t i) { return g_layers.slots[2].pixels + i * 4; }
+};
+
+TEST_F(TexturePage, PaperLayerTextureLimitsApplyWrites) {
+  // The app's paper: a visible Texturize3 layer that is not current.
+  MRL_SetLayerOptions(3, 1, 0, 100, "Texturize3");
+  ASSERT_NE(g_mask.texture, nullptr);
+  for (int32_t i = 0; i < kTN; ++i) ASSERT_EQ(g_mask.texture[i], kTexture[i % kTW]) << i;
+
+  // High-byte rule on a clear destination: alpha := (255 x c) >> 8, darker paper
+  // taking less paint; colour written in full.
+  const uint16_t load_alpha[kTW] = {2294, 2804, 16574, 32894, 65024, 0xFF00, 0xFF00, 0xFF00};
+  load_with_apply();
+  for (int32_t i = 0; i < kTN; ++i) {
+    EXPECT_EQ(cur(i)[3], load_alpha[i % kTW]) << "texture " << int(kTexture[i % kTW]);
+    EXPECT_EQ(cur(i)[0], 200 << 8);
+    EXPECT_EQ(cur(i)[2], 50 << 8);
+  }
+  // 16-bit rule of the alpha adjustment: a := trunc(a x c / 65535).
+  const uint8_t adjusted[kTW] = {7, 9, 63, 127, 253, 255, 255, 255};
+  std::vector<uint8_t> buf(kTN * 4, 255);
+  MRL_AdjustRGBA32ByMaskAndTexture(buf.data(), kTW, kTH);
+  for (int32_t i = 0; i < kTN; ++i) EXPECT_EQ(buf[i * 4 + 3], adjusted[i % kTW]) << i;
+
+  // Texture and an enabled mask of 0x80FF together: texture first, then the mask.
+  MRL_EnableMask(1);
+  std::fill_n(g_mask.mask, kTN, uint16_t{0x80FF});
+  const uint16_t both_alpha[kTW] = {1155, 1412, 8351, 16575, 32765, 32894, 32894, 32894};
+  load_with_apply();
+  for (int32_t i = 0; i < kTN; ++i) EXPECT_EQ(cur(i)[3], both_alpha[i % kTW]) << i;
+  const uint8_t both_adjusted[kTW] = {4, 5, 32, 64, 127, 128, 128, 128};
+  std::fill(buf.begin(), buf.end(), uint8_t{255});
+  MRL_AdjustRGBA32ByMaskAndTexture(buf.data(), kTW, kTH);
+  for (int32_t i = 0; i < kTN; ++i) EXPECT_EQ(buf[i * 4 + 3], both_adjusted[i % kTW]) << i;
+  MRL_EnableMask(0);
+
+  // The texture does not follow later changes of the paper until it is rebuilt.
+  paint_paper(0x0100);
+  EXPECT_EQ(g_mask.texture[0], 4);
+  EXPECT_EQ(g_mask.texture[4], 127);
+
+  // Selecting the paper layer drops the texture: apply writes are plain again.
+  MRL_SetLayer(3);
+  EXPECT_EQ(g_mask.texture, nullptr);
+  MRL_SetLayer(2);  // leaving the visible paper layer rebuilds it, from the new greys
+  ASSERT_NE(g_mask.texture, nullptr);
+  EXPECT_EQ(g_mask.texture[1], 6);
+  EXPECT_EQ(g_mask.texture[4], 128);
+
+  // Deleting the texture (the paper commands) leaves plain writes.
+  MRL_DeleteTexture();
+  load_with_apply();
+  for (int32_t i = 0; i < kTN; ++i) EXPECT_EQ(cur(i)[3], 0xFF00) << i;
+}
+
 }  // namespace

@@ -399,3 +399,41 @@ TEST_F(BlendTest, RandomCompositeChecksumIsStable) {
   }
   EXPECT_EQ(sum, 9153296938826705787ull);
 }
+
+// The merge kernels picked from the mode table (with their own Normal
+// arithmetic) against the reference, for every code, both forms and a mask.
+TEST_F(BlendTest, RowKernelsMatchReference) {
+  calculate_smooth_lum4_presets();
+  g_blend_modes.highlight_transparency = 2.0f;
+  const ref::Settings set = settings();
+  const std::vector<Pair> pairs = pair_table();
+  std::vector<uint16_t> src(pairs.size() * 4), dst0(pairs.size() * 4), mask(pairs.size() * 4);
+  std::mt19937 rng(77);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const int64_t sv[4] = {pairs[i].s.r, pairs[i].s.g, pairs[i].s.b, pairs[i].s.a};
+    const int64_t dv[4] = {pairs[i].d.r, pairs[i].d.g, pairs[i].d.b, pairs[i].d.a};
+    for (int c = 0; c < 4; ++c) {
+      src[i * 4 + c] = static_cast<uint16_t>(sv[c]);
+      dst0[i * 4 + c] = static_cast<uint16_t>(dv[c]);
+      mask[i * 4 + c] = static_cast<uint16_t>((i % 5 == 0) ? 0 : rng());
+    }
+  }
+  Diff diff;
+  for (int mode = -1; mode <= 80; ++mode)
+    for (const Variant& v : {Variant{256, 255, false, false}, Variant{180, 200, true, true}})
+      for (bool with_mask : {false, true}) {
+        const CompositeParams p = make_composite_params(mode, v.opacity, v.strength, v.same, v.lock);
+        std::vector<uint16_t> dst = dst0;
+        merge_row_kernel(p.mode)(p, src.data(), with_mask ? mask.data() : nullptr, dst.data(),
+                                 static_cast<int32_t>(pairs.size()));
+        for (size_t i = 0; i < pairs.size(); ++i) {
+          const ref::Px m{mask[i * 4], mask[i * 4 + 1], mask[i * 4 + 2], mask[i * 4 + 3]};
+          compare(diff,
+                  ref::composite(pairs[i].s, pairs[i].d, mode, v.opacity, v.strength, with_mask ? &m : nullptr,
+                                 v.same, v.lock, false, set),
+                  {dst[i * 4], dst[i * 4 + 1], dst[i * 4 + 2], dst[i * 4 + 3]}, pairs[i], mode);
+        }
+      }
+  EXPECT_EQ(diff.exact_misses, 0) << diff.first;
+  EXPECT_EQ(diff.float_misses, 0) << diff.first;
+}

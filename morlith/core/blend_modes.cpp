@@ -515,10 +515,25 @@ inline void write(Pixel64& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bo
   if (!lock) d.a = a;
 }
 
+// The Normal formula of the merge kernels: the same arithmetic with the
+// constant divisions turned into multiplications and one division by the
+// result alpha, so results may differ from the plain formula by one unit.
+inline void normal_fast(uint32_t a, uint32_t da, const RuleState& s, Pixel64& dst, bool lock) {
+  const double Sa = a * (1.0 / 65535.0), Da = da * (1.0 / 65535.0);
+  const double A = clamp01(Sa + Da - Sa * Da);
+  const double ks = Sa * (1.0 / 65280.0), kd = Da * (1.0 / 65280.0) * (1.0 - Sa);
+  const double inv = 1.0 / A;
+  write(dst, static_cast<uint32_t>(clamp01((s.r * ks + dst.r * kd) * inv) * 65280.0),
+        static_cast<uint32_t>(clamp01((s.g * ks + dst.g * kd) * inv) * 65280.0),
+        static_cast<uint32_t>(clamp01((s.b * ks + dst.b * kd) * inv) * 65280.0),
+        static_cast<uint32_t>(A * 65535.0), lock);
+}
+
 // The composite; kFormula is the colour formula fixed for the whole merge or
 // null to look it up from the effective mode per pixel. kRules is false for
-// modes known to have no alpha rule.
-template <ColourFormula kFormula, bool kRules>
+// modes known to have no alpha rule. kFast picks the merge kernels' Normal
+// arithmetic whenever the Normal formula applies.
+template <ColourFormula kFormula, bool kRules, bool kFast = false>
 inline void composite(const CompositeParams& p, const Pixel64& src, const Pixel64* mask, Pixel64& dst) {
   const int32_t mode = p.mode;
   if (src.a == 0 && mode <= 31) return;
@@ -549,6 +564,13 @@ inline void composite(const CompositeParams& p, const Pixel64& src, const Pixel6
     return;
   }
 
+  if constexpr (kFast) {
+    if (s.eff == mode) {
+      normal_fast(a, da, s, dst, p.alpha_lock);
+      return;
+    }
+  }
+
   FloatIn f;
   f.Sa = a / 65535.0;
   f.Da = da / 65535.0;
@@ -576,7 +598,7 @@ inline void composite(const CompositeParams& p, const Pixel64& src, const Pixel6
 
 inline Pixel64 load(const uint16_t* p) { return {p[0], p[1], p[2], p[3]}; }
 
-template <ColourFormula kFormula, bool kRules>
+template <ColourFormula kFormula, bool kRules, bool kFast = false>
 void merge_row(const CompositeParams& p, const uint16_t* src, const uint16_t* mask, uint16_t* dst,
                int32_t n) {
   for (int32_t i = 0; i < n; ++i, src += 4, dst += 4) {
@@ -593,7 +615,7 @@ void merge_row(const CompositeParams& p, const uint16_t* src, const uint16_t* ma
       mp = &m;
       mask += 4;
     }
-    composite<kFormula, kRules>(p, load(src), mp, d);
+    composite<kFormula, kRules, kFast>(p, load(src), mp, d);
     dst[0] = static_cast<uint16_t>(d.r);
     dst[1] = static_cast<uint16_t>(d.g);
     dst[2] = static_cast<uint16_t>(d.b);
@@ -604,7 +626,7 @@ void merge_row(const CompositeParams& p, const uint16_t* src, const uint16_t* ma
 // Row kernels of the colour modes, index = code.
 template <size_t... I>
 constexpr auto make_colour_rows(std::index_sequence<I...>) {
-  return std::array<MergeRowFn, sizeof...(I)>{&merge_row<kModes[I].colour, false>...};
+  return std::array<MergeRowFn, sizeof...(I)>{&merge_row<kModes[I].colour, false, kModes[I].colour == f_normal>...};
 }
 constexpr auto kColourRows = make_colour_rows(std::make_index_sequence<31>{});
 
@@ -702,7 +724,7 @@ void merge_pixel(int32_t& r, int32_t& g, int32_t& b, int32_t& a, int32_t sr, int
 
 MergeRowFn merge_row_kernel(int32_t folded_mode) {
   if (folded_mode >= 0 && folded_mode <= 30) return kColourRows[static_cast<size_t>(folded_mode)];
-  if (folded_mode >= kModeAlphaNormal && folded_mode <= kLastMode) return &merge_row<f_normal, true>;
+  if (folded_mode >= kModeAlphaNormal && folded_mode <= kLastMode) return &merge_row<f_normal, true, true>;
   // 31 and unknown codes: no rule, Normal formula, no opaque exit.
   return &merge_row<nullptr, false>;
 }

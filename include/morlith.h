@@ -172,6 +172,12 @@ MRL_API void MRL_PutRGBA32LayerLineRLE(const uint8_t* runs, int32_t slot, int32_
 MRL_API int32_t MRL_GetMaskLineRLE(uint8_t* dst, int32_t row);
 MRL_API void MRL_PutMaskLineRLE(const uint8_t* runs, int32_t row);
 
+/* A slot's RGBA32 image as one zlib stream (no header of its own). */
+MRL_API int32_t MRL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t unused, int32_t capacity,
+                                             int32_t slot, int32_t level);
+MRL_API void MRL_LoadRGBA32LayerCompressed(const uint8_t* data, int32_t unused_stride,
+                                           int32_t length, int32_t slot);
+
 /* ---- end of run-length rows ---- */
 
 

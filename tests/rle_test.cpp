@@ -5,11 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
+#include <zlib.h>
+
 #include "morlith.h"
 #include "morlith/core/alloc.h"
+#include "morlith/core/compressed_layer.h"
 #include "morlith/core/frame.h"
 #include "morlith/core/layers.h"
 #include "morlith/core/mask.h"
@@ -279,14 +283,16 @@ TEST(RleCodec, SeededRandomCorruptRowsMatchTheReference) {
 
 // ---- Rows of layers and of the mask -------------------------------------------
 
-// A small page with planes made directly in the engine state; restores the
-// state it found.
+// A small page with planes made directly in the engine state (including
+// planes of another size than the page); starts from no page and restores the
+// geometry it found.
 class RleRows : public ::testing::Test {
  protected:
   static constexpr int32_t kW = 300;  // wider than one run
   static constexpr int32_t kH = 4;
 
   void SetUp() override {
+    MRL_DeleteImage();
     saved_page_ = mrl::g_page;
     saved_mask_ = mrl::g_mask.mask;
     mrl::g_page.width = kW;
@@ -436,6 +442,321 @@ TEST_F(RleRows, CorruptStoredRowsStayInTheirRow) {
       ASSERT_EQ(mask[y * kW + x], 0x0101);
       for (int c = 0; c < 4; ++c) ASSERT_EQ(px[(y * kW + x) * 4 + c], 0x0101);
     }
+}
+
+// ---- Compressed layers ----------------------------------------------------------
+
+class CompressedLayer : public RleRows {
+ protected:
+  static constexpr size_t kPageBytes = static_cast<size_t>(kW) * kH * 4;
+
+  // An RGBA32 page with every fourth pixel transparent but coloured.
+  static Bytes page_image() {
+    Bytes img(kPageBytes);
+    for (size_t i = 0; i < kPageBytes; ++i) img[i] = static_cast<uint8_t>(i * 37 + i / 1200);
+    for (size_t p = 0; p < kPageBytes / 4; p += 4) img[p * 4 + 3] = 0;
+    return img;
+  }
+
+  static Bytes zlib_stream(const Bytes& raw, int level = 6) {
+    uLongf len = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(len);
+    EXPECT_EQ(compress2(out.data(), &len, raw.data(), static_cast<uLong>(raw.size()), level), Z_OK);
+    out.resize(len);
+    return out;
+  }
+
+  // The slot's plane as it should read after loading img without coverage.
+  static std::vector<uint16_t> loaded(const Bytes& img, const uint16_t* before, bool lock_alpha) {
+    std::vector<uint16_t> want(before, before + kPageBytes);
+    for (size_t p = 0; p < kPageBytes / 4; ++p) {
+      const uint8_t* s = &img[p * 4];
+      uint16_t* d = &want[p * 4];
+      if (lock_alpha) {
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint16_t>(s[c] << 8);
+      } else if (s[3] == 0) {
+        d[0] = d[1] = d[2] = d[3] = 0;
+      } else {
+        for (int c = 0; c < 4; ++c) d[c] = static_cast<uint16_t>(s[c] << 8);
+      }
+    }
+    return want;
+  }
+
+  static std::vector<uint16_t> plane(int32_t slot) {
+    const uint16_t* px = mrl::g_layers.slots[slot].pixels;
+    return std::vector<uint16_t>(px, px + kPageBytes);
+  }
+};
+
+TEST_F(CompressedLayer, SavedLayerLoadsBackIntoASecondSlot) {
+  uint16_t* src = make_slot(3);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      for (int c = 0; c < 4; ++c) src[(y * kW + x) * 4 + c] = pattern(x, y, c);
+  for (size_t p = 0; p < kPageBytes / 4; p += 5) src[p * 4 + 3] = 0x00FF;  // alpha high byte 0
+
+  Bytes stream(compressBound(kPageBytes));
+  const int32_t n =
+      MRL_GetRGBA32LayerCompressed(stream.data(), 0, static_cast<int32_t>(stream.size()), 3, 9);
+  ASSERT_GT(n, 0);
+  stream.resize(static_cast<size_t>(n));
+
+  // The stream is plain zlib holding the high bytes of the plane.
+  Bytes raw(kPageBytes);
+  uLongf raw_len = kPageBytes;
+  ASSERT_EQ(uncompress(raw.data(), &raw_len, stream.data(), stream.size()), Z_OK);
+  ASSERT_EQ(raw_len, kPageBytes);
+  for (size_t i = 0; i < kPageBytes; ++i) ASSERT_EQ(raw[i], src[i] >> 8) << i;
+
+  make_slot(8);
+  const std::vector<uint16_t> want = loaded(raw, mrl::g_layers.slots[8].pixels, false);
+  MRL_LoadRGBA32LayerCompressed(stream.data(), kW * 4, n, 8);
+  EXPECT_EQ(plane(8), want);
+  // Every pixel of alpha 0 comes back as (0, 0, 0, 0).
+  EXPECT_EQ(Px({plane(8)[0], plane(8)[1], plane(8)[2], plane(8)[3]}), Px({0, 0, 0, 0}));
+}
+
+TEST_F(CompressedLayer, StreamsMadeWithZlibLoadAtAnyLevel) {
+  const Bytes img = page_image();
+  for (int level : {0, 1, 9}) {
+    SCOPED_TRACE(level);
+    uint16_t* px = make_slot(10 + level);
+    const Bytes stream = zlib_stream(img, level);
+    const std::vector<uint16_t> want = loaded(img, px, false);
+    MRL_LoadRGBA32LayerCompressed(stream.data(), kW * 4, static_cast<int32_t>(stream.size()),
+                                  10 + level);
+    EXPECT_EQ(plane(10 + level), want);
+  }
+}
+
+TEST_F(CompressedLayer, AlphaLockedSlotKeepsItsAlpha) {
+  uint16_t* px = make_slot(5);
+  for (size_t i = 3; i < kPageBytes; i += 4) px[i] = static_cast<uint16_t>(i * 11);
+  mrl::g_layers.slots[5].lock_alpha = 1;
+  const Bytes img = page_image();
+  const std::vector<uint16_t> want = loaded(img, px, true);
+  const Bytes stream = zlib_stream(img);
+  MRL_LoadRGBA32LayerCompressed(stream.data(), kW * 4, static_cast<int32_t>(stream.size()), 5);
+  EXPECT_EQ(plane(5), want);
+}
+
+TEST_F(CompressedLayer, RefusedSaves) {
+  make_slot(3);
+  make_slot(9, kW, kH + 1);  // not of the page size
+  Bytes dst(compressBound(kPageBytes), 0xEE);
+  const auto cap = static_cast<int32_t>(dst.size());
+  const struct {
+    const char* what;
+    uint8_t* dst;
+    int32_t cap, slot;
+  } cases[] = {
+      {"empty slot", dst.data(), cap, 4},     {"slot -1", dst.data(), cap, -1},
+      {"slot 272", dst.data(), cap, 272},     {"null destination", nullptr, cap, 3},
+      {"capacity 0", dst.data(), 0, 3},       {"negative capacity", dst.data(), -8, 3},
+      {"stream does not fit", dst.data(), 8, 3},
+      {"plane not of the page size", dst.data(), cap, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MRL_GetRGBA32LayerCompressed(c.dst, 0, c.cap, c.slot, 6), 0);
+  }
+  EXPECT_EQ(dst, Bytes(dst.size(), 0xEE));
+}
+
+// Streams that must leave the slot as it was: corrupt, truncated, short, long.
+TEST_F(CompressedLayer, BadStreamsLeaveTheSlotUnchanged) {
+  make_slot(6);
+  const std::vector<uint16_t> before = plane(6);
+  const Bytes img = page_image();
+  const Bytes good = zlib_stream(img);
+  Bytes flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  Bytes bad_check = good;
+  bad_check.back() ^= 1;
+  const struct {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+      {"header only", Bytes(good.begin(), good.begin() + 2)},
+      {"inflates short", zlib_stream(Bytes(img.begin(), img.end() - 4))},
+      {"inflates to nothing", zlib_stream(Bytes{})},
+      {"inflates long", zlib_stream([&] { Bytes b = img; b.push_back(1); return b; }())},
+      {"flipped byte", flipped},
+      {"bad checksum", bad_check},
+      {"not zlib", Bytes(64, 0xA5)},
+      {"raw image", img},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MRL_LoadRGBA32LayerCompressed(c.stream.data(), kW * 4, static_cast<int32_t>(c.stream.size()),
+                                  6);
+    EXPECT_EQ(plane(6), before);
+  }
+  MRL_LoadRGBA32LayerCompressed(nullptr, kW * 4, static_cast<int32_t>(good.size()), 6);
+  MRL_LoadRGBA32LayerCompressed(good.data(), kW * 4, 0, 6);
+  MRL_LoadRGBA32LayerCompressed(good.data(), kW * 4, -1, 6);
+  EXPECT_EQ(plane(6), before);
+  // Empty and out-of-range slots are passed over.
+  MRL_LoadRGBA32LayerCompressed(good.data(), kW * 4, static_cast<int32_t>(good.size()), 7);
+  MRL_LoadRGBA32LayerCompressed(good.data(), kW * 4, static_cast<int32_t>(good.size()), 272);
+  EXPECT_EQ(mrl::g_layers.slots[7].pixels, nullptr);
+}
+
+TEST_F(CompressedLayer, PlaneOfItsOwnSizeTakesAStreamOfThatSize) {
+  // The load uses the slot's own size, not the page's.
+  const int32_t w = 17, h = 3;
+  make_slot(12, w, h);
+  Bytes img(static_cast<size_t>(w) * h * 4, 0x40);
+  const Bytes stream = zlib_stream(img);
+  MRL_LoadRGBA32LayerCompressed(stream.data(), w * 4, static_cast<int32_t>(stream.size()), 12);
+  const uint16_t* px = mrl::g_layers.slots[12].pixels;
+  EXPECT_EQ(std::count(px, px + img.size(), uint16_t{0x4000}), static_cast<long>(img.size()));
+}
+
+TEST_F(CompressedLayer, AllocationFailureAndExceptions) {
+  make_slot(3);
+  make_slot(4);
+  const std::vector<uint16_t> before = plane(4);
+  const Bytes stream = zlib_stream(page_image());
+  Bytes dst(compressBound(kPageBytes));
+
+  // No temporary buffer: nothing saved, nothing loaded.
+  mrl::set_alloc_fail_hook([](uint64_t, void*) { return true; }, nullptr);
+  EXPECT_EQ(MRL_GetRGBA32LayerCompressed(dst.data(), 0, static_cast<int32_t>(dst.size()), 3, 6), 0);
+  MRL_LoadRGBA32LayerCompressed(stream.data(), kW * 4, static_cast<int32_t>(stream.size()), 4);
+  EXPECT_EQ(plane(4), before);
+
+  // A failure raised inside becomes the operation's fixed text.
+  mrl::set_alloc_fail_hook([](uint64_t, void*) -> bool { throw std::bad_alloc(); }, nullptr);
+  MRL_SetLastError(nullptr);
+  EXPECT_EQ(MRL_GetRGBA32LayerCompressed(dst.data(), 0, static_cast<int32_t>(dst.size()), 3, 6), 0);
+  EXPECT_STREQ(MRL_GetLastError(), "GetRGBA32Layer Excpt");
+  MRL_LoadRGBA32LayerCompressed(stream.data(), kW * 4, static_cast<int32_t>(stream.size()), 4);
+  EXPECT_STREQ(MRL_GetLastError(), "LoadRGBA32LayerCompressed Excpt");
+  EXPECT_EQ(plane(4), before);
+  mrl::set_alloc_fail_hook(nullptr, nullptr);
+}
+
+TEST_F(CompressedLayer, SeededRandomCorruptStreams) {
+  // Each corrupted stream either inflates to exactly the page (then it loads
+  // as zlib itself decodes it) or leaves the slot unchanged.
+  uint16_t* px = make_slot(6);
+  const Bytes img = page_image();
+  const Bytes good = zlib_stream(img);
+  std::mt19937 gen(4242);
+  for (int iter = 0; iter < 300; ++iter) {
+    Bytes s = good;
+    switch (gen() % 3) {
+      case 0:  // flip a few bits
+        for (int k = 0, n = 1 + static_cast<int>(gen() % 4); k < n; ++k)
+          s[gen() % s.size()] ^= static_cast<uint8_t>(1u << (gen() % 8));
+        break;
+      case 1:  // cut the stream
+        s.resize(gen() % s.size());
+        break;
+      default:  // overwrite a stretch with random bytes
+        for (size_t i = gen() % s.size(), n = 1 + gen() % 16; n > 0 && i < s.size(); ++i, --n)
+          s[i] = static_cast<uint8_t>(gen());
+        break;
+    }
+    if (s.empty()) continue;
+    std::fill(px, px + kPageBytes, uint16_t{0x0101});
+    const std::vector<uint16_t> before = plane(6);
+    Bytes raw(kPageBytes + 1);
+    uLongf raw_len = static_cast<uLongf>(raw.size());
+    const bool whole = uncompress(raw.data(), &raw_len, s.data(), s.size()) == Z_OK &&
+                       raw_len == kPageBytes;
+    MRL_LoadRGBA32LayerCompressed(s.data(), kW * 4, static_cast<int32_t>(s.size()), 6);
+    if (whole)
+      ASSERT_EQ(plane(6), loaded(raw, before.data(), false)) << "iteration " << iter;
+    else
+      ASSERT_EQ(plane(6), before) << "iteration " << iter;
+  }
+}
+
+// ---- Through the page and layer exports ------------------------------------------
+
+// The application's page file round trip: every used layer and the mask saved
+// row by row, the page made anew, the layers re-created and their rows stored.
+TEST(RlePage, PageSavedRowByRowLoadsIntoANewPage) {
+  constexpr int32_t w = 270, h = 5;
+  MRL_DeleteImage();
+  MRL_CreateImage(nullptr, w, h, 5, 32);
+  ASSERT_EQ(MRL_CreateLayer(1, w, h), 1);
+  ASSERT_EQ(MRL_CreateLayer(2, w, h), 1);
+  const uint64_t n = mrl::pixel_count(w, h);
+  uint16_t* l2 = mrl::g_layers.slots[2].pixels;
+  for (uint64_t i = 0; i < n * 4; ++i) l2[i] = static_cast<uint16_t>((i / 4 % 97 < 60 ? 0 : i) * 263);
+  for (uint64_t i = 0; i < n; ++i) mrl::g_mask.mask[i] = static_cast<uint16_t>(i < n / 2 ? 0xFFFF : i * 509);
+  const std::vector<uint16_t> l1_before(mrl::g_layers.slots[1].pixels, mrl::g_layers.slots[1].pixels + n * 4);
+  const std::vector<uint16_t> l2_before(l2, l2 + n * 4);
+  const std::vector<uint16_t> mask_before(mrl::g_mask.mask, mrl::g_mask.mask + n);
+
+  std::vector<Bytes> rows;  // as the file holds them: each row's bytes, in order
+  Bytes buf(5 * w);
+  for (int32_t slot : {1, 2})
+    for (int32_t y = 0; y < h; ++y) {
+      const int32_t len = MRL_GetRGBA32LayerLineRLE(buf.data(), slot, y);
+      ASSERT_GT(len, 0);
+      rows.emplace_back(buf.begin(), buf.begin() + len);
+    }
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t len = MRL_GetMaskLineRLE(buf.data(), y);
+    ASSERT_GT(len, 0);
+    rows.emplace_back(buf.begin(), buf.begin() + len);
+  }
+  // The opaque white background is one run per 255 pixels.
+  EXPECT_EQ(rows[0], (Bytes{255, 0xFF, 0xFF, 0xFF, 0xFF, 15, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+  MRL_DeleteImage();
+  Bytes none(8, 0xEE);
+  EXPECT_EQ(MRL_GetMaskLineRLE(none.data(), 0), 0);
+  EXPECT_EQ(MRL_GetRGBA32LayerLineRLE(none.data(), 2, 0), 0);
+  EXPECT_EQ(none, Bytes(8, 0xEE));
+
+  MRL_CreateImage(nullptr, w, h, 5, 32);
+  ASSERT_EQ(MRL_CreateLayer(1, w, h), 1);
+  ASSERT_EQ(MRL_CreateLayer(2, w, h), 1);
+  size_t next = 0;
+  for (int32_t slot : {1, 2})
+    for (int32_t y = 0; y < h; ++y, ++next) {
+      // Read into the application's buffer of 5 x width bytes.
+      std::fill(buf.begin(), buf.end(), 0);
+      std::copy(rows[next].begin(), rows[next].end(), buf.begin());
+      MRL_PutRGBA32LayerLineRLE(buf.data(), slot, y);
+    }
+  Bytes mbuf(2 * w);
+  for (int32_t y = 0; y < h; ++y, ++next) {
+    std::fill(mbuf.begin(), mbuf.end(), 0);
+    std::copy(rows[next].begin(), rows[next].end(), mbuf.begin());
+    MRL_PutMaskLineRLE(mbuf.data(), y);
+  }
+  for (uint64_t i = 0; i < n * 4; ++i) {
+    ASSERT_EQ(mrl::g_layers.slots[1].pixels[i], l1_before[i] & 0xFF00) << i;
+    ASSERT_EQ(mrl::g_layers.slots[2].pixels[i], l2_before[i] & 0xFF00) << i;
+  }
+  for (uint64_t i = 0; i < n; ++i) ASSERT_EQ(mrl::g_mask.mask[i], mask_before[i] & 0xFF00) << i;
+  MRL_DeleteImage();
+}
+
+TEST(RlePage, CompressedLayerThroughTheLayerExports) {
+  constexpr int32_t w = 64, h = 48;
+  MRL_DeleteImage();
+  MRL_CreateImage(nullptr, w, h, 5, 32);
+  ASSERT_EQ(MRL_CreateLayer(1, w, h), 1);
+  ASSERT_EQ(MRL_CreateLayer(3, w, h), 1);
+  Bytes stream(compressBound(static_cast<uLong>(w) * h * 4));
+  const int32_t len =
+      MRL_GetRGBA32LayerCompressed(stream.data(), 0, static_cast<int32_t>(stream.size()), 1, 6);
+  ASSERT_GT(len, 0);
+  // The mask is on and paints nothing: the load takes no coverage.
+  std::fill(mrl::g_mask.mask, mrl::g_mask.mask + w * h, uint16_t{0});
+  MRL_LoadRGBA32LayerCompressed(stream.data(), w * 4, len, 3);
+  const uint16_t* px = mrl::g_layers.slots[3].pixels;
+  EXPECT_EQ(std::count(px, px + w * h * 4, uint16_t{0xFF00}), w * h * 4);
+  MRL_DeleteImage();
 }
 
 }  // namespace

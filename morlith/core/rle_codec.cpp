@@ -15,9 +15,14 @@ namespace {
 // The pixel's high bytes as one value, so a run test is one compare.
 template <int N>
 uint64_t high_bytes(const uint16_t* px) noexcept {
-  uint64_t v = 0;
-  std::memcpy(&v, px, sizeof(uint16_t) * N);
-  return v & (N == 4 ? 0xFF00FF00FF00FF00ull : 0xFF00ull);
+  if constexpr (N == 1) {
+    return px[0] & 0xFF00u;
+  } else {
+    static_assert(N == 4);
+    uint64_t v = 0;
+    std::memcpy(&v, px, sizeof v);
+    return v & 0xFF00FF00FF00FF00ull;  // the high byte of each channel, in any byte order
+  }
 }
 
 template <int N>

@@ -1,0 +1,114 @@
+// Rendering of a parsed effect script into BGRA pixels: elements are drawn in
+// file order, each composited over what is there with its colour's alpha
+// (straight alpha), effects applied to the picture so far.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effectscript/script.h"
+
+namespace vxl {
+namespace {
+
+// Composites colour c at coverage k (0..1) over pixel p.
+void over(uint8_t* p, const Colour& c, double k) {
+  const double sa = c.a / 255.0 * k;
+  if (sa <= 0) return;
+  const double da = p[3] / 255.0;
+  const double oa = sa + da * (1 - sa);
+  const uint8_t src[3] = {c.b, c.g, c.r};
+  for (int i = 0; i < 3; ++i) p[i] = uint8_t((src[i] * sa + p[i] * da * (1 - sa)) / oa + 0.5);
+  p[3] = uint8_t(oa * 255 + 0.5);
+}
+
+Colour mix(const Colour& a, const Colour& b, double t) {
+  auto m = [&](uint8_t x, uint8_t y) { return uint8_t(x + (y - x) * t + (y >= x ? 0.5 : -0.5)); };
+  return {m(a.b, b.b), m(a.g, b.g), m(a.r, b.r), m(a.a, b.a)};
+}
+
+// Integer hash of a seed and a position (deterministic noise).
+uint32_t hash3(uint32_t seed, uint32_t x, uint32_t y) {
+  uint32_t h = seed * 0x9E3779B1u ^ x * 0x85EBCA77u ^ y * 0xC2B2AE3Du;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+
+}  // namespace
+
+void render_script(const Script& s, uint8_t* px) {
+  const int64_t w = s.width, h = s.height;
+  std::memset(px, 0, size_t(w * h * 4));
+  for (const Element& e : s.elements) {
+    switch (e.op) {
+      case Op::Fill:
+        for (int64_t i = 0; i < w * h; ++i) {
+          px[i * 4] = e.c0.b; px[i * 4 + 1] = e.c0.g; px[i * 4 + 2] = e.c0.r; px[i * 4 + 3] = e.c0.a;
+        }
+        break;
+      case Op::Rect: {
+        // Pixels whose centres lie in [x0, x1) x [y0, y1).
+        const int64_t x0 = std::clamp<int64_t>(std::min(e.n[0], e.n[2]), 0, w);
+        const int64_t x1 = std::clamp<int64_t>(std::max(e.n[0], e.n[2]), 0, w);
+        const int64_t y0 = std::clamp<int64_t>(std::min(e.n[1], e.n[3]), 0, h);
+        const int64_t y1 = std::clamp<int64_t>(std::max(e.n[1], e.n[3]), 0, h);
+        for (int64_t y = y0; y < y1; ++y)
+          for (int64_t x = x0; x < x1; ++x) over(px + (y * w + x) * 4, e.c0, 1.0);
+        break;
+      }
+      case Op::Ellipse: {
+        // Centre, radii, and a soft edge of n[4] pixels fading outward.
+        const double cx = e.n[0], cy = e.n[1], rx = std::max(e.n[2], 1), ry = std::max(e.n[3], 1);
+        const double soft = e.n[4];
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const double d = std::sqrt(dx * dx + dy * dy);  // 1 on the rim
+            double k;
+            if (soft <= 0) k = d <= 1.0 ? 1.0 : 0.0;
+            else k = std::clamp((1.0 - d) * std::min(rx, ry) / soft + 1.0, 0.0, 1.0);
+            if (k > 0) over(px + (y * w + x) * 4, e.c0, k);
+          }
+        break;
+      }
+      case Op::Linear: {
+        const double ax = e.n[0], ay = e.n[1], bx = e.n[2] - ax, by = e.n[3] - ay;
+        const double len2 = bx * bx + by * by;
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) {
+            const double t = len2 > 0 ? std::clamp(((x + 0.5 - ax) * bx + (y + 0.5 - ay) * by) / len2, 0.0, 1.0) : 0.0;
+            over(px + (y * w + x) * 4, mix(e.c0, e.c1, t), 1.0);
+          }
+        break;
+      }
+      case Op::Radial: {
+        const double cx = e.n[0], cy = e.n[1], r = std::max(e.n[2], 1);
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) {
+            const double t = std::min(1.0, std::hypot(x + 0.5 - cx, y + 0.5 - cy) / r);
+            over(px + (y * w + x) * 4, mix(e.c0, e.c1, t), 1.0);
+          }
+        break;
+      }
+      case Op::Noise: {
+        // Grey noise of +-amount added to the colour channels.
+        const int32_t amount = e.n[1];
+        for (int64_t y = 0; y < h; ++y)
+          for (int64_t x = 0; x < w; ++x) {
+            const int32_t d = int32_t(hash3(uint32_t(e.n[0]), uint32_t(x), uint32_t(y)) % uint32_t(2 * amount + 1)) - amount;
+            uint8_t* p = px + (y * w + x) * 4;
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+          }
+        break;
+      }
+      case Op::Effect:
+        apply_effect(e.effect, e.values, px, s.width, s.height);
+        break;
+    }
+  }
+}
+
+}  // namespace vxl

@@ -1,0 +1,49 @@
+// Internal model of the effect-script layer: parsed scripts and effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxl {
+
+// Script limits, checked before anything is allocated.
+constexpr int32_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 24;  // 64 MiB of BGRA
+constexpr uint64_t kMaxFileBytes = 1 << 20;
+constexpr size_t kMaxElements = 10000;
+constexpr int32_t kValueCount = 20;
+
+struct Colour {
+  uint8_t b = 0, g = 0, r = 0, a = 0;
+};
+
+enum class Op { Fill, Rect, Ellipse, Linear, Radial, Noise, Effect };
+
+struct Element {
+  Op op;
+  int32_t n[6] = {};     // integer operands in file order
+  Colour c0, c1;
+  int32_t effect = 0;    // Effect: the effect number
+  int32_t values[kValueCount] = {};
+};
+
+struct Script {
+  int32_t width = 0, height = 0;
+  std::vector<Element> elements;
+};
+
+// Parses script text; false (with script untouched) for anything malformed.
+bool parse_script(const std::string& text, Script& script);
+// Reads and parses a file of at most kMaxFileBytes.
+bool load_script(const char* path, Script& script);
+// Renders into width x height BGRA pixels.
+void render_script(const Script& s, uint8_t* bgra);
+
+// Effects by number: false for an unknown number.
+bool effect_known(int32_t effect);
+void effect_defaults(int32_t effect, int32_t values[kValueCount]);
+bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bgra, int32_t w,
+                  int32_t h);
+
+}  // namespace vxl

@@ -2,9 +2,11 @@
 // "Normal", "Multiply", "HSL Color" and "Alpha Smooth Lum4 Gold", against a
 // plain memcpy of the layer's bytes (96 MB) in the same run.
 //
-// The source is a mixed layer: a third fully transparent, a third opaque and
-// a third with partial alpha (the float path); "partial" runs every pixel
-// through the float path. The destination is an opaque painted layer, reset
+// Sources (range(2)): 0 "strokes", soft-edged discs on a transparent layer
+// (about half transparent, a third opaque, the rest partial alpha on the
+// edges, as a painted layer has); 1 "partial", every pixel with partial alpha
+// (all through the float path); 2 "scattered", the three kinds in random
+// order pixel by pixel (the worst case for branch prediction). The destination is an opaque painted layer, reset
 // before every timed merge. Each iteration times the merge and the memcpy
 // back to back; the fastest of the iterations counts. Counters: Mpixel/s of
 // the merge, merge_ms and memcpy_ms, and time_ratio = memcpy time / merge time
@@ -16,9 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "morlith/core/blend_modes.h"
@@ -31,22 +35,30 @@ constexpr uint64_t kPixels = static_cast<uint64_t>(kW) * kH;
 constexpr uint64_t kValues = kPixels * 4, kBytes = kPixels * 8;
 
 struct Planes {
-  std::vector<uint16_t> mixed, partial, dst0, dst, copy_src, copy_dst;
+  std::vector<uint16_t> strokes, partial, scattered, dst0, dst, copy_src, copy_dst;
   Planes()
-      : mixed(kValues), partial(kValues), dst0(kValues), dst(kValues), copy_src(kValues), copy_dst(kValues) {
+      : strokes(kValues), partial(kValues), scattered(kValues), dst0(kValues), dst(kValues), copy_src(kValues),
+        copy_dst(kValues) {
     std::mt19937 gen(5);
     for (size_t i = 0; i < kValues; i += 4) {
       for (int c = 0; c < 3; ++c) {
-        mixed[i + c] = static_cast<uint16_t>(gen() & 0xFF00);
-        partial[i + c] = mixed[i + c];
+        strokes[i + c] = partial[i + c] = scattered[i + c] = static_cast<uint16_t>(gen() & 0xFF00);
         dst0[i + c] = static_cast<uint16_t>(gen() & 0xFF00);
       }
       const uint32_t k = gen() % 3;
       const uint16_t a = static_cast<uint16_t>(0x100 + gen() % 0xFD00);
-      mixed[i + 3] = k == 0 ? 0 : k == 1 ? 0xFFFF : a;
+      scattered[i + 3] = k == 0 ? 0 : k == 1 ? 0xFFFF : a;
       partial[i + 3] = a;
       dst0[i + 3] = 0xFFFF;
     }
+    // Discs of radius 120 on a 400-pixel grid, opaque inside 90, fading to 0 at 120.
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const double dx = x % 400 - 200.0, dy = y % 400 - 200.0;
+        const double r = std::sqrt(dx * dx + dy * dy) - 30.0 * ((x / 400 + y / 400) % 3);
+        const double alpha = r <= 90.0 ? 1.0 : r >= 120.0 ? 0.0 : (120.0 - r) / 30.0;
+        strokes[(static_cast<size_t>(y) * kW + x) * 4 + 3] = static_cast<uint16_t>(alpha * 65535.0);
+      }
     std::memset(copy_src.data(), 2, kBytes);
     std::memset(copy_dst.data(), 3, kBytes);
     mrl::calculate_smooth_lum4_presets();
@@ -65,14 +77,13 @@ double seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// range(0): mode code; range(1): threads (0 = all cores); range(2): 1 for the
-// all-partial source.
+// range(0): mode code; range(1): threads (0 = all cores); range(2): source.
 void BM_MergeVsMemcpy(benchmark::State& state) {
   Planes& p = planes();
   const int32_t mode = static_cast<int32_t>(state.range(0));
   const int saved = omp_get_max_threads();
   const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_num_procs();
-  const std::vector<uint16_t>& src = state.range(2) ? p.partial : p.mixed;
+  const std::vector<uint16_t>& src = state.range(2) == 0 ? p.strokes : state.range(2) == 1 ? p.partial : p.scattered;
   omp_set_num_threads(threads);
   double t_merge = 1e9, t_copy = 1e9;
   for (auto _ : state) {
@@ -87,7 +98,8 @@ void BM_MergeVsMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   omp_set_num_threads(saved);
-  state.SetLabel(mrl::blend_mode_name(mode));
+  static const char* const kSources[] = {"strokes", "partial", "scattered"};
+  state.SetLabel(std::string(mrl::blend_mode_name(mode)) + ", " + kSources[state.range(2)]);
   state.counters["threads"] = threads;
   state.counters["Mpixel/s"] = static_cast<double>(kPixels) / t_merge / 1e6;
   state.counters["merge_ms"] = t_merge * 1e3;
@@ -100,7 +112,8 @@ void BM_MergeVsMemcpy(benchmark::State& state) {
 void merge_args(benchmark::internal::Benchmark* b) {
   for (int mode : {mrl::kModeNormal, mrl::kModeMultiply, 26, 66})
     for (int threads : {1, 0}) b->Args({mode, threads, 0});
-  for (int threads : {1, 0}) b->Args({mrl::kModeNormal, threads, 1});
+  for (int source : {1, 2})
+    for (int threads : {1, 0}) b->Args({mrl::kModeNormal, threads, source});
 }
 BENCHMARK(BM_MergeVsMemcpy)->Apply(merge_args)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 

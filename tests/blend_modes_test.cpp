@@ -397,7 +397,7 @@ TEST_F(BlendTest, RandomCompositeChecksumIsStable) {
     composite_pixel(p, s, nullptr, d);
     sum = sum * 1000003 + (uint64_t(d.r) << 48 | uint64_t(d.g) << 32 | uint64_t(d.b) << 16 | d.a);
   }
-  EXPECT_EQ(sum, 9153296938826705787ull);
+  EXPECT_EQ(sum, 14265371853648244427ull);
 }
 
 // The merge kernels picked from the mode table (with their own Normal
@@ -436,4 +436,27 @@ TEST_F(BlendTest, RowKernelsMatchReference) {
       }
   EXPECT_EQ(diff.exact_misses, 0) << diff.first;
   EXPECT_EQ(diff.float_misses, 0) << diff.first;
+}
+
+// Onto an opaque destination every source alpha that takes the float path
+// leaves the result opaque, in the plain composite and in the merge kernel
+// alike. (From 0xFF00 up, Normal copies the source alpha as it is.)
+TEST_F(BlendTest, OpaqueDestinationStaysOpaque) {
+  std::vector<uint16_t> src, dst;
+  for (uint32_t a = 1; a < 0xFF00; ++a) {
+    src.insert(src.end(), {0x1200, 0x8000, 0xFF00, static_cast<uint16_t>(a)});
+    dst.insert(dst.end(), {0xFF00, 0x4000, 0x0100, 0xFFFF});
+  }
+  for (int mode : {0, 1, 32}) {
+    const CompositeParams p = make_composite_params(mode, 256, 255, false, false);
+    std::vector<uint16_t> row = dst;
+    merge_row_kernel(p.mode)(p, src.data(), nullptr, row.data(), static_cast<int32_t>(src.size() / 4));
+    int not_opaque = 0;
+    for (size_t i = 0; i < src.size(); i += 4) {
+      Pixel64 d{dst[i], dst[i + 1], dst[i + 2], dst[i + 3]};
+      composite_pixel(p, {src[i], src[i + 1], src[i + 2], src[i + 3]}, nullptr, d);
+      not_opaque += (d.a != 0xFFFF) + (row[i + 3] != 0xFFFF);
+    }
+    EXPECT_EQ(not_opaque, 0) << "mode " << mode;
+  }
 }

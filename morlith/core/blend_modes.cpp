@@ -515,18 +515,21 @@ inline void write(Pixel64& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bo
   if (!lock) d.a = a;
 }
 
-// The Normal formula of the merge kernels: the same arithmetic with the
-// constant divisions turned into multiplications and one division by the
-// result alpha, so results may differ from the plain formula by one unit.
+// The Normal formula of the merge kernels in a cheaper form of the same real
+// arithmetic: Rca / A x 65280 = s x (Sa / A) + d x (Da (1 - Sa) / A), one
+// division per pixel. Results may differ from the plain form by one unit.
+inline uint32_t channel_65280(double v) {
+  return static_cast<uint32_t>(v > 0.0 ? (v < 65280.0 ? v : 65280.0) : 0.0);
+}
+
 inline void normal_fast(uint32_t a, uint32_t da, const RuleState& s, Pixel64& dst, bool lock) {
   const double Sa = a * (1.0 / 65535.0), Da = da * (1.0 / 65535.0);
-  const double A = clamp01(Sa + Da - Sa * Da);
-  const double ks = Sa * (1.0 / 65280.0), kd = Da * (1.0 / 65280.0) * (1.0 - Sa);
+  const double dw = Da * (1.0 - Sa);
+  const double A = clamp01(Sa + dw);
   const double inv = 1.0 / A;
-  write(dst, static_cast<uint32_t>(clamp01((s.r * ks + dst.r * kd) * inv) * 65280.0),
-        static_cast<uint32_t>(clamp01((s.g * ks + dst.g * kd) * inv) * 65280.0),
-        static_cast<uint32_t>(clamp01((s.b * ks + dst.b * kd) * inv) * 65280.0),
-        static_cast<uint32_t>(A * 65535.0), lock);
+  const double ks = Sa * inv, kd = dw * inv;
+  write(dst, channel_65280(s.r * ks + dst.r * kd), channel_65280(s.g * ks + dst.g * kd),
+        channel_65280(s.b * ks + dst.b * kd), static_cast<uint32_t>(A * 65535.0), lock);
 }
 
 // The composite; kFormula is the colour formula fixed for the whole merge or
@@ -584,7 +587,8 @@ inline void composite(const CompositeParams& p, const Pixel64& src, const Pixel6
   f.Dca[1] = dst.g * f.Da / 65280.0;
   f.Dca[2] = dst.b * f.Da / 65280.0;
   double rca[3];
-  double ra = f.Sa + f.Da - f.Sa * f.Da;
+  // Sa + Da - Sa Da, ordered so that an opaque destination gives exactly 1.
+  double ra = f.Sa + f.Da * (1.0 - f.Sa);
   ColourFormula formula = kFormula;
   if (!formula || s.eff != mode) formula = formula_of(s.eff);
   formula(f, rca, ra);

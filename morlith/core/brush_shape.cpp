@@ -86,19 +86,35 @@ void draw_round(bool original) {
   const float r = static_cast<float>(s) * 0.5f;
   const float soft = static_cast<float>(key.softness) / 255.0f * r;
   const float inner = r - soft;
-  const float offset = original ? 0.0f : 0.5f;
-  const float centre = original ? static_cast<float>(s / 2) : r;
-  for (int32_t i = 0; i < s; ++i) {
-    const float dy = static_cast<float>(i) + offset - centre;
-    uint16_t* row = shape + static_cast<int64_t>(i) * n;
-    for (int32_t j = 0; j < s; ++j) {
-      const float dx = static_cast<float>(j) + offset - centre;
-      const float d = std::sqrt(dx * dx + dy * dy);
-      if (d > r) continue;  // outside stays 0, also when inverted
-      float v = 65535.0f;
-      if (key.softness != 0 && d > inner)
-        v = std::clamp(65535.0f * (soft - (d - inner)) / soft, 0.0f, 65535.0f);
-      row[j] = scaled_value(key.invert ? 65535.0f - v : v, key.factor);
+  const auto value = [&](float dx, float dy) -> uint16_t {
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d > r) return 0;  // outside stays 0, also when inverted
+    float v = 65535.0f;
+    if (key.softness != 0 && d > inner)
+      v = std::clamp(65535.0f * (soft - (d - inner)) / soft, 0.0f, 65535.0f);
+    return scaled_value(key.invert ? 65535.0f - v : v, key.factor);
+  };
+  const auto at = [&](int32_t i, int32_t j) -> uint16_t& {
+    return shape[static_cast<int64_t>(i) * n + j];
+  };
+  if (original) {
+    const int32_t c = s / 2;
+    for (int32_t i = 0; i < s; ++i)
+      for (int32_t j = 0; j < s; ++j)
+        at(i, j) = value(static_cast<float>(j - c), static_cast<float>(i - c));
+  } else {
+    // Pixel centres lie symmetric about r: (j + 0.5 - r) for j and s - 1 - j
+    // differ only in sign, exactly, and dx and dy may swap. One eighth of the
+    // square is computed and mirrored.
+    const int32_t half = (s + 1) / 2;
+    for (int32_t i = 0; i < half; ++i) {
+      const float dy = static_cast<float>(i) + 0.5f - r;
+      for (int32_t j = i; j < half; ++j) {
+        const uint16_t v = value(static_cast<float>(j) + 0.5f - r, dy);
+        const int32_t mi = s - 1 - i, mj = s - 1 - j;
+        at(i, j) = at(i, mj) = at(mi, j) = at(mi, mj) = v;
+        at(j, i) = at(j, mi) = at(mj, i) = at(mj, mi) = v;
+      }
     }
   }
   g_written_side = s;

@@ -4,8 +4,9 @@
 //
 // BM_StrokeDabs* keeps the brush unchanged along the stroke (the shape is
 // built once and every later call finds it built). BM_SizeChanges* alternates
-// the size between two values every dab, as pressure does, so every call
-// builds the shape in full.
+// the size between two values every dab, as pressure does (each shape is
+// built once and then recalled). BM_FirstBuild* forgets every built shape
+// before each dab, so every call builds in full (200 dabs).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <chrono>
 
 #include "morlith.h"
+#include "morlith/core/brush.h"
 
 namespace {
 
@@ -62,35 +64,43 @@ void push_tool(int32_t size, const char* shape, int32_t softness) {
   MRL_SetTool(1.0f, 0, 0, 0, softness, 0, 10, 0, 0, 0, 0, 0, 0, "", shape, 0);
 }
 
-void run_stroke(benchmark::State& state, bool picture, bool size_changes) {
+enum class Mode { kSteady, kSizeChanges, kFirstBuild };
+
+void run_stroke(benchmark::State& state, bool picture, Mode mode) {
   static Page page;
   const int32_t size = static_cast<int32_t>(state.range(0));
   const std::string shape = picture ? picture_path() : std::string();
   push_tool(size, shape.c_str(), 128);
+  const int32_t dabs = mode == Mode::kFirstBuild ? 200 : kDabs;
   double us = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < kDabs; ++i) {
+    for (int32_t i = 0; i < dabs; ++i) {
+      if (mode == Mode::kFirstBuild) mrl::invalidate_brush_shape();
       MRL_SetDensity(256);
       MRL_SetAlpha(80);
-      MRL_SetSize(size_changes ? size - (i & 1) : size);
+      MRL_SetSize(mode == Mode::kSizeChanges ? size - (i & 1) : size);
       MRL_SetBrushShape(shape.c_str(), 0);
       MRL_DecDrawingLength();
       MRL_SetColor(200, 100, 50);
     }
     us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
   }
-  state.counters["us_per_dab"] = us / (static_cast<double>(state.iterations()) * kDabs);
+  state.counters["us_per_dab"] = us / (static_cast<double>(state.iterations()) * dabs);
 }
 
-void BM_StrokeDabsRound(benchmark::State& s) { run_stroke(s, false, false); }
-void BM_StrokeDabsPicture(benchmark::State& s) { run_stroke(s, true, false); }
-void BM_SizeChangesRound(benchmark::State& s) { run_stroke(s, false, true); }
-void BM_SizeChangesPicture(benchmark::State& s) { run_stroke(s, true, true); }
+void BM_StrokeDabsRound(benchmark::State& s) { run_stroke(s, false, Mode::kSteady); }
+void BM_StrokeDabsPicture(benchmark::State& s) { run_stroke(s, true, Mode::kSteady); }
+void BM_SizeChangesRound(benchmark::State& s) { run_stroke(s, false, Mode::kSizeChanges); }
+void BM_SizeChangesPicture(benchmark::State& s) { run_stroke(s, true, Mode::kSizeChanges); }
+void BM_FirstBuildRound(benchmark::State& s) { run_stroke(s, false, Mode::kFirstBuild); }
+void BM_FirstBuildPicture(benchmark::State& s) { run_stroke(s, true, Mode::kFirstBuild); }
 
 BENCHMARK(BM_StrokeDabsRound)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeDabsPicture)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SizeChangesRound)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SizeChangesPicture)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstBuildRound)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstBuildPicture)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

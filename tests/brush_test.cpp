@@ -2,8 +2,12 @@
 // the round shape, grain patterns from the seed, the colour-vary tables and
 // the one-shot flags, on brush planes set up directly for a small N.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -510,6 +514,214 @@ TEST_F(BrushPage, ShapeIsRebuiltAfterThePlaneIsMadeAgain) {
   std::fill_n(g_brush_planes.shape, kN * kN, uint16_t{0xABCD});
   MRL_SetBrushShape("", 0);
   EXPECT_EQ(shape_plane(), ref_round(16, 0, false, 1.0f, false));
+}
+
+// ---- picture shapes and grain textures ----
+
+// Writes a w x h RGBA32 picture as PNG.
+void write_png(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = w;
+  img.height = h;
+  img.format = PNG_FORMAT_RGBA;
+  ASSERT_NE(png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr), 0);
+}
+
+std::vector<uint8_t> grey_picture(int w, int h, uint8_t (*level)(int x, int y)) {
+  std::vector<uint8_t> v(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &v[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = p[1] = p[2] = level(x, y);
+      p[3] = 255;
+    }
+  return v;
+}
+
+std::string temp_path(const char* name) {
+  return std::string(::testing::TempDir()) + "brush_" + std::to_string(getpid()) + "_" + name;
+}
+
+class BrushPicture : public BrushPage {
+ protected:
+  void TearDown() override {
+    for (const std::string& f : files_) std::remove(f.c_str());
+    BrushPage::TearDown();
+  }
+  std::string picture(const char* name, int w, int h, uint8_t (*level)(int, int)) {
+    const std::string path = temp_path(name);
+    write_png(path, grey_picture(w, h, level), w, h);
+    files_.push_back(path);
+    return path;
+  }
+  std::vector<std::string> files_;
+};
+
+uint8_t grey128(int, int) { return 128; }
+uint8_t white(int, int) { return 255; }
+uint8_t left_half(int x, int) { return x < 16 ? 255 : 0; }
+
+TEST_F(BrushPicture, PictureShapeIsItsGreyLevel) {
+  const std::string path = picture("grey.png", 24, 24, grey128);
+  MRL_SetSize(12);
+  g_tool.shape_factor = 1.0f;
+  g_tool.grain_interval = 17;
+  g_brush.grain_countdown = 0;
+  MRL_SetBrushShape(path.c_str(), 0);
+  for (int y = 0; y < kN; ++y)
+    for (int x = 0; x < kN; ++x)
+      ASSERT_EQ(g_brush_planes.shape[y * kN + x], (x < 12 && y < 12) ? 128 * 256 : 0)
+          << x << "," << y;
+  EXPECT_EQ(g_brush.grain_countdown, 17);  // reloaded after the resize
+  EXPECT_EQ(g_brush_planes.shape_cache.path, path);
+  EXPECT_EQ(g_brush_planes.shape_cache.width, 24);
+
+  // White at a factor above 1 saturates; at 0.5 halves.
+  const std::string w = picture("white.png", 8, 8, white);
+  g_tool.shape_factor = 1.5f;
+  MRL_SetBrushShape(w.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape[5 * kN + 5], 65535);
+  g_tool.shape_factor = 0.5f;
+  MRL_SetBrushShape_ORIGINAL(w.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape[5 * kN + 5], 65280 / 2);
+}
+
+TEST_F(BrushPicture, CacheKeepsThePictureForTheSamePathAndRotation) {
+  const std::string path = picture("cached.png", 16, 16, grey128);
+  MRL_SetSize(10);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  const std::vector<uint16_t> built = shape_plane();
+  std::remove(path.c_str());
+  // Same path and rotation: no file is read.
+  MRL_SetSize(8);
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape[7 * kN + 7], 128 * 256);
+  EXPECT_EQ(g_brush_planes.shape[8 * kN + 8], 0);
+  MRL_SetSize(10);
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(shape_plane(), built);
+  // Unloading forgets the picture: the file is read again, and is gone.
+  MRL_UnloadBrushShape();
+  EXPECT_EQ(g_brush_planes.shape_cache.picture, nullptr);
+  EXPECT_EQ(g_brush_planes.shape_cache.width, 0);
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(shape_plane(), ref_round(10, 0, false, 1.0f, false));
+}
+
+TEST_F(BrushPicture, AnotherRotationReloadsThePicture) {
+  const std::string path = picture("rot.png", 16, 16, grey128);
+  MRL_SetSize(10);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape_cache.rotation, 0);
+  std::remove(path.c_str());
+  MRL_SetBrushShape(path.c_str(), 30);  // reload fails: round shape
+  EXPECT_EQ(shape_plane(), ref_round(10, 0, false, 1.0f, false));
+  EXPECT_EQ(g_brush_planes.shape_cache.picture, nullptr);
+  EXPECT_EQ(g_brush_planes.shape_cache.rotation, 30);  // recorded in any case
+  MRL_SetBrushShape_ORIGINAL(path.c_str(), 45);
+  EXPECT_EQ(g_brush_planes.shape_cache.rotation, 30);  // only with a picture
+}
+
+TEST_F(BrushPicture, LongPathsAreKeptWhole) {
+  std::string dir = std::string(::testing::TempDir()) + "brush_long_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  std::vector<std::string> dirs{dir};
+  while (dir.size() < 1200) {
+    dir += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    dirs.push_back(dir);
+  }
+  const std::string path = dir + "/shape.png";
+  write_png(path, grey_picture(8, 8, white), 8, 8);
+  MRL_SetSize(6);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape_cache.path, path);
+  EXPECT_EQ(g_brush_planes.shape[3 * kN + 3], 65280);
+  // A path that differs only past 1023 characters is another picture.
+  const std::string other = path.substr(0, path.size() - 5) + "X.png";
+  MRL_SetBrushShape(other.c_str(), 0);
+  EXPECT_EQ(shape_plane(), ref_round(6, 0, false, 1.0f, false));
+  std::remove(path.c_str());
+  for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) rmdir(it->c_str());
+}
+
+TEST_F(BrushPicture, ShapeBlurSoftensACopyOnly) {
+  const std::string path = picture("edge.png", 32, 32, left_half);
+  MRL_SetSize(32);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  const std::vector<uint16_t> sharp = shape_plane();
+  EXPECT_EQ(sharp[5 * kN + 15], 65280);
+  EXPECT_EQ(sharp[5 * kN + 16], 0);
+  MRL_SetShapeBlur(60);
+  MRL_SetBrushShape(path.c_str(), 0);
+  const std::vector<uint16_t> blurred = shape_plane();
+  EXPECT_NE(blurred, sharp);
+  // Light detail 0 and dark detail 0.4: the dark side eats into the light.
+  EXPECT_LT(blurred[5 * kN + 15], 65280);
+  EXPECT_EQ(blurred[5 * kN + 17], 0);
+  // The cached picture itself is unblurred.
+  const BrushShapeCache& c = g_brush_planes.shape_cache;
+  EXPECT_EQ(c.picture[(5 * 32 + 16) * 4], 0);
+  EXPECT_EQ(c.picture[(5 * 32 + 15) * 4], 255);
+  // Blur 100 keeps the shape sharp (weight 0).
+  MRL_SetShapeBlur(100);
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(shape_plane(), sharp);
+}
+
+uint8_t texture_level(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 251); }
+
+TEST_F(BrushPicture, GrainTextureFillsThePatternsFromRandomWindows) {
+  const int tw = 90, th = 80;
+  const std::string path = picture("texture.png", tw, th, texture_level);
+  MRL_SetSize(20);  // S = 45
+  set_tool(1.0f, 0, 0, 0, 0, 9, 0, "", path.c_str());
+  EXPECT_EQ(g_brush.grain_countdown, 9);
+  RefRand r{kSeed};
+  const int s = 45, side = kN + kGrainMargin, win = std::min(s, kN);
+  for (int p = 0; p < kGrainPatterns; ++p) {
+    const int ox = r.next() % (tw - s);
+    const int oy = r.next() % (th - s);
+    std::vector<uint8_t> want(side * side, 0xFF);
+    for (int y = 0; y < win; ++y)
+      for (int x = 0; x < win; ++x) want[y * kN + x] = texture_level(ox + x, oy + y);
+    ASSERT_EQ(pattern(p), want) << p;
+  }
+  EXPECT_EQ(g_brush.grain_pos.pattern, kGrainPatterns - 1);
+}
+
+TEST_F(BrushPicture, SmallOrIgnoredTextures) {
+  // A texture smaller than S x S: the window stays inside it.
+  const std::string small = picture("small.png", 10, 7, texture_level);
+  MRL_SetSize(20);
+  set_tool(1.0f, 0, 0, 0, 0, 9, 0, "", small.c_str());
+  std::vector<uint8_t> want((kN + kGrainMargin) * (kN + kGrainMargin), 0xFF);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 10; ++x) want[y * kN + x] = texture_level(x, y);
+  EXPECT_EQ(pattern(4), want);
+
+  // S of 600 or more: the texture is not used.
+  g_page.max_dab = 700;
+  ASSERT_TRUE(alloc_brush_page_planes(700));
+  MRL_SetSize(575);
+  g_brush.grain_countdown = 3;
+  set_tool(1.0f, 0, 0, 0, 0, 9, 0, "", small.c_str());
+  EXPECT_EQ(g_brush.grain_countdown, 3);
+  EXPECT_EQ(grain_position_pointer(), nullptr);
+  g_page.max_dab = kN;
+  ASSERT_TRUE(alloc_brush_page_planes(kN));
+
+  // A missing file leaves the patterns as they were.
+  MRL_SetSize(10);
+  set_tool(1.0f, 3, 200, 200, 0, 4, 0);
+  const std::vector<uint8_t> before = pattern(2);
+  set_tool(1.0f, 3, 200, 200, 0, 4, 0, "", "/nonexistent/texture.png");
+  EXPECT_EQ(pattern(2), before);
 }
 
 }  // namespace

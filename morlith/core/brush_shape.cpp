@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "morlith.h"
 #include "morlith/core/alloc.h"
@@ -51,6 +52,61 @@ void clear_shape_plane() {
   g_built = ShapeKey{};
 }
 
+// Recently built shapes, so that a stroke whose size moves between a few
+// values (pressure) rebuilds each shape once. Bounded in count and bytes.
+struct BuiltShape {
+  ShapeKey key;
+  std::vector<uint16_t> values;  // size x size, row stride size
+  uint64_t last_use = 0;
+};
+constexpr size_t kRecentShapes = 8;
+constexpr uint64_t kRecentShapeBytes = 16u << 20;
+std::vector<BuiltShape> g_recent;
+uint64_t g_use_clock = 0;
+
+// Copies a remembered shape into the plane; false when there is none.
+bool recall_shape(const ShapeKey& key) {
+  for (BuiltShape& b : g_recent) {
+    if (!(b.key == key)) continue;
+    clear_shape_plane();
+    const int64_t n = g_page.max_dab, sz = key.size;
+    for (int64_t y = 0; y < sz; ++y)
+      std::memcpy(g_brush_planes.shape + y * n, b.values.data() + y * sz,
+                  static_cast<size_t>(sz) * 2u);
+    b.last_use = ++g_use_clock;
+    g_written_side = key.size;
+    g_built = key;
+    return true;
+  }
+  return false;
+}
+
+// Remembers the shape the plane now holds, dropping the least recently used.
+void remember_shape(const ShapeKey& key) {
+  const int64_t n = g_page.max_dab, sz = key.size;
+  const uint64_t bytes = static_cast<uint64_t>(sz) * static_cast<uint64_t>(sz) * 2u;
+  if (sz <= 0 || bytes > kRecentShapeBytes / kRecentShapes) return;
+  try {
+    BuiltShape* slot = nullptr;
+    if (g_recent.size() < kRecentShapes) {
+      slot = &g_recent.emplace_back();
+    } else {
+      slot = &*std::min_element(g_recent.begin(), g_recent.end(),
+                                [](const BuiltShape& a, const BuiltShape& b) {
+                                  return a.last_use < b.last_use;
+                                });
+    }
+    slot->key = key;
+    slot->values.resize(static_cast<size_t>(sz * sz));
+    for (int64_t y = 0; y < sz; ++y)
+      std::memcpy(slot->values.data() + y * sz, g_brush_planes.shape + y * n,
+                  static_cast<size_t>(sz) * 2u);
+    slot->last_use = ++g_use_clock;
+  } catch (...) {
+    g_recent.clear();  // remembering is optional
+  }
+}
+
 // Low 16 bits of trunc(v x factor) would wrap factors above 1: saturate.
 uint16_t scaled_value(float v, float factor) {
   const float x = v * factor;
@@ -80,7 +136,7 @@ void draw_round(bool original) {
   const int32_t n = g_page.max_dab;
   const ShapeKey key = round_key(original ? ShapeKind::kRoundOriginal : ShapeKind::kRound);
   if (!shape || n <= 0) return;
-  if (g_built == key) return;
+  if (g_built == key || recall_shape(key)) return;
   clear_shape_plane();
   const int32_t s = key.size;
   const float r = static_cast<float>(s) * 0.5f;
@@ -119,6 +175,7 @@ void draw_round(bool original) {
   }
   g_written_side = s;
   g_built = key;
+  remember_shape(key);
 }
 
 ShapeKey picture_key(ShapeKind kind) {
@@ -162,7 +219,7 @@ bool cache_holds(const char* path, int32_t rotation) {
 bool picture_shape(bool original) {
   const BrushShapeCache& cache = g_brush_planes.shape_cache;
   const ShapeKey key = picture_key(original ? ShapeKind::kPictureOriginal : ShapeKind::kPicture);
-  if (g_built == key) {
+  if (g_built == key || recall_shape(key)) {
     g_brush.grain_countdown = g_tool.grain_interval;  // as after a resize
     return true;
   }
@@ -174,6 +231,7 @@ bool picture_shape(bool original) {
   if (!res.grey) return false;
   clear_shape_plane();
   store_grey_shape(res.grey.get(), s, key);
+  remember_shape(key);
   return true;
 }
 
@@ -182,6 +240,7 @@ bool picture_shape(bool original) {
 void invalidate_brush_shape() {
   g_built = ShapeKey{};
   g_written_side = -1;
+  g_recent.clear();
 }
 
 void set_brush_shape(const char* path, int32_t rotation) {

@@ -1,14 +1,158 @@
-// Brush-shape pictures. Until the imaging layer reads files and effect
-// scripts, no picture loads and the builders fall back to the round shape.
+// Brush-shape pictures: loading an effect script or an image file into the
+// shape cache, rotating it with effect 51, and resizing it to the brush size
+// as grey levels (optionally blurred with "Value Blur" first).
 #include "morlith/core/brush_shape_picture.h"
+
+#include <cstring>
+
+#if __has_include("effectscript/effectscript.h")
+#include "effectscript/effectscript.h"
+#define MORLITH_HAVE_VXL 1
+#endif
+#include "imaging/imaging.h"
+#include "morlith/core/brush.h"
+#include "morlith/core/common.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace mrl {
 
-void load_shape_picture(const char*, int32_t, bool) {}
+namespace {
 
-PictureResizeResult resize_shape_picture(const uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                                         bool) {
-  return {};
+constexpr int32_t kRotateEffect = 51;
+
+struct GlobalDeleter {
+  void operator()(void* p) const { GlobalFree(p); }
+};
+using GlobalBlock = std::unique_ptr<void, GlobalDeleter>;
+
+// w x h x 4 bytes from the undo-reducing allocator, or null.
+HeapBytes new_rgba(int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  return HeapBytes(x_NewCharUndoReduce(w * h * 4));
+}
+
+void store_in_cache(HeapBytes picture, int32_t w, int32_t h, const char* path) {
+  BrushShapeCache& cache = g_brush_planes.shape_cache;
+  heap_free(cache.picture);
+  cache.picture = picture.release();
+  cache.width = w;
+  cache.height = h;
+  cache.path = path;
+  ++cache.generation;
+}
+
+// Renders an effect script into the cache. True when the script loaded (the
+// picture route is then not tried, whatever happened after).
+bool load_script_picture(const char* path) {
+#ifdef MORLITH_HAVE_VXL
+  if (!VXL_Initialize()) return false;
+  bool loaded = false;
+  try {
+    if (VXL_LoadScriptFromFile(path)) {
+      loaded = true;
+      VXL_InitBuffers();
+      VXLScriptHeader header{};
+      VXL_ReadScriptHeaderFromFile(path, &header);
+      const int32_t w = vxl_header_width(header), h = vxl_header_height(header);
+      HeapBytes pic = new_rgba(w, h);
+      if (pic) {
+        VXL_ExecuteScript(pic.get());
+        IS3RGBAToBGRA(pic.get(), w, h, 4 * w);
+        store_in_cache(std::move(pic), w, h, path);
+      }
+    }
+  } catch (...) {
+    VXL_Finish();
+    throw;
+  }
+  VXL_Finish();
+  return loaded;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+// Reads an image file into the cache through the imaging layer.
+void load_file_picture(const char* path) {
+  ISSource* src = IS3OpenFileSource(path);
+  if (!src) return;
+  uint32_t w = 0, h = 0;
+  GlobalBlock block(IS3ReadImageToRGBA(src, &w, &h));
+  IS3CloseSource(src);
+  if (!block || w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF) return;
+  HeapBytes pic = new_rgba(w, h);
+  if (!pic) return;
+  std::memcpy(pic.get(), block.get(), pixel_count(w, h) * 4u);
+  store_in_cache(std::move(pic), static_cast<int32_t>(w), static_cast<int32_t>(h), path);
+}
+
+// Rotates the cached picture in place by effect 51 (value 3 the angle,
+// value 4 the scale in percent).
+void rotate_cache_picture(int32_t rotation) {
+#ifdef MORLITH_HAVE_VXL
+  BrushShapeCache& cache = g_brush_planes.shape_cache;
+  if (!cache.picture) return;
+  if (!VXL_Initialize()) return;
+  if (VXL_AddEffect(kRotateEffect, 1)) {
+    VXL_SetEffectValue(0, 3, rotation);
+    VXL_SetEffectValue(0, 4, 100);
+    VXL_ExecuteScriptOnImage(cache.picture, cache.width, cache.height);
+  }
+  VXL_Finish();
+#else
+  (void)rotation;
+#endif
+}
+
+}  // namespace
+
+void load_shape_picture(const char* path, int32_t rotation, bool original) {
+  BrushShapeCache& cache = g_brush_planes.shape_cache;
+  if (original) {
+    load_file_picture(path);
+    if (cache.picture) {
+      rotate_cache_picture(rotation);
+      cache.rotation = rotation;
+    }
+    return;
+  }
+  if (!load_script_picture(path)) load_file_picture(path);
+  rotate_cache_picture(rotation);
+  cache.rotation = rotation;
+}
+
+PictureResizeResult resize_shape_picture(const uint8_t* picture, int32_t w, int32_t h, int32_t s,
+                                         int32_t blur, bool original) {
+  PictureResizeResult res;
+  if (!picture || w <= 0 || h <= 0 || s <= 0) return res;
+  HeapBytes buffer = new_rgba(s, s);
+  HeapBytes grey(x_NewCharUndoReduce(static_cast<int64_t>(s) * s));
+  if (!buffer || !grey) return res;
+  int32_t ok = 0;
+  res.attempted = true;
+  if (original) {
+    const int32_t method = (w < 5 || h < 5 || s < 5) ? 17 : 8;  // bicubic : Lanczos3
+    ok = is5_ResizeImage(picture, w, h, 4 * w, buffer.get(), s, s, 4 * s, 4, method, 0);
+  } else if (blur < 1) {
+    const int32_t method = s < w ? 15 : 8;  // area average : Lanczos3
+    ok = is5_ResizeImage(picture, w, h, 4 * w, buffer.get(), s, s, 4 * s, 4, method, 0);
+  } else {
+    // Blur a copy; the cached picture stays sharp.
+    HeapBytes copy = new_rgba(w, h);
+    if (!copy) return res;
+    std::memcpy(copy.get(), picture, pixel_count(w, h) * 4u);
+    InHouseArgs args;
+    args.slider[1] = (100 - blur) * 10;
+    RunInHouseFilterOnBuffers(const_cast<uint8_t*>(picture), copy.get(), w, h, "Value Blur", 1,
+                              0, args);
+    ok = s < w ? IS3DecimateImage(copy.get(), w, h, 4 * w, buffer.get(), s, s, 4 * s, 4, 1)
+               : IS3ResizeImage(copy.get(), w, h, 4 * w, buffer.get(), s, s, 4 * s, 4);
+  }
+  if (!ok) return res;
+  IS3ImageToGrayScale8Bit(buffer.get(), s, s, 4, 4 * s, grey.get(), s, 0);
+  res.grey = std::move(grey);
+  return res;
 }
 
 }  // namespace mrl

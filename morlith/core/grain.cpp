@@ -3,9 +3,16 @@
 // a fixed order, so the patterns follow from the seed and the tool values.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#if __has_include("effectscript/effectscript.h")
+#include "effectscript/effectscript.h"
+#define MORLITH_HAVE_VXL 1
+#endif
 #include "imaging/imaging.h"
+#include "morlith/core/alloc.h"
 #include "morlith/core/brush.h"
+#include "morlith/core/brush_shape_picture.h"
 #include "morlith/core/frame.h"
 #include "morlith/core/random.h"
 
@@ -102,8 +109,88 @@ void fill_grain_from_grey(const uint8_t* grey, int32_t w, int32_t h) {
 }  // namespace mrl
 namespace mrl {
 
-// Until the imaging layer reads files and effect scripts, a texture path
-// leaves the patterns as they are.
-void build_grain_texture(const char*) {}
+namespace {
+
+constexpr int32_t kTextureCanvas = 600;  // side of the canvas a script tile is repeated on
+
+struct GlobalDeleter {
+  void operator()(void* p) const { GlobalFree(p); }
+};
+
+// Renders the script, tiles it over a 600 x 600 canvas and fills the patterns
+// from the canvas's grey levels. True when the script loaded.
+bool texture_from_script(const char* path) {
+#ifdef MORLITH_HAVE_VXL
+  if (!VXL_Initialize()) return false;
+  bool loaded = false;
+  try {
+    if (VXL_LoadScriptFromFile(path)) {
+      loaded = true;
+      VXL_InitBuffers();
+      VXLScriptHeader header{};
+      VXL_ReadScriptHeaderFromFile(path, &header);
+      const int32_t w = vxl_header_width(header), h = vxl_header_height(header);
+      // A header without a size would never finish tiling.
+      if (w > 0 && h > 0 && w <= 0x7FFFFFFF / 4) {
+        const int64_t c = kTextureCanvas;
+        HeapBytes pic(x_NewCharUndoReduce(static_cast<int64_t>(w) * h * 4));
+        HeapBytes canvas(x_NewCharUndoReduce(c * c * 4));
+        if (pic && canvas) {
+          VXL_ExecuteScript(pic.get());
+          IS3RGBAToBGRA(pic.get(), w, h, 4 * w);
+          for (int32_t x = 0; x < kTextureCanvas; x += w)
+            for (int32_t y = 0; y < kTextureCanvas; y += h)
+              IS3OverlayImage(canvas.get(), kTextureCanvas, kTextureCanvas, 4, kTextureCanvas * 4,
+                              pic.get(), w, h, 4 * w, x, y, 1.0, 0);
+          HeapBytes grey(x_NewCharUndoReduce(c * c));
+          if (grey) {
+            IS3ImageToGrayScale8Bit(canvas.get(), kTextureCanvas, kTextureCanvas, 4,
+                                    kTextureCanvas * 4, grey.get(), kTextureCanvas,
+                                    kTextureCanvas);
+            fill_grain_from_grey(grey.get(), kTextureCanvas, kTextureCanvas);
+            g_brush.grain_countdown = g_tool.grain_interval;
+          }
+        }
+      }
+    }
+  } catch (...) {
+    VXL_Finish();
+    throw;
+  }
+  VXL_Finish();
+  return loaded;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+void texture_from_file(const char* path) {
+  ISSource* src = IS3OpenFileSource(path);
+  if (!src) return;
+  uint32_t w = 0, h = 0;
+  std::unique_ptr<void, GlobalDeleter> block(IS3ReadImageToRGBA(src, &w, &h));
+  IS3CloseSource(src);
+  if (!block || w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF) return;
+  const int64_t pixels = static_cast<int64_t>(w) * h;
+  HeapBytes copy(x_NewCharUndoReduce(pixels * 4));
+  if (!copy) return;
+  std::memcpy(copy.get(), block.get(), static_cast<size_t>(pixels) * 4u);
+  HeapBytes grey(x_NewCharUndoReduce(pixels));
+  if (!grey) return;
+  const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
+  IS3ImageToGrayScale8Bit(copy.get(), iw, ih, 4, 4 * iw, grey.get(), iw, 0);
+  copy.reset();
+  block.reset();
+  fill_grain_from_grey(grey.get(), iw, ih);
+  g_brush.grain_countdown = g_tool.grain_interval;
+}
+
+}  // namespace
+
+void build_grain_texture(const char* path) {
+  if (!path) return;
+  if (!texture_from_script(path)) texture_from_file(path);
+}
 
 }  // namespace mrl

@@ -415,3 +415,27 @@ TEST_F(MergeTest, SmallerPlanesAreClipped) {
     }
   EXPECT_EQ(small[0], 0xFF00);
 }
+
+// The RGBA32 merge widens rows on several workers; the result is the same as
+// on one thread.
+TEST_F(MergeTest, Rgba32MergeOnSeveralThreadsMatchesOne) {
+  g_page.width = 256;
+  g_page.height = 128;
+  g_page.row_stride = 256 * 4;
+  std::mt19937 rng(50);
+  std::vector<uint8_t> buf(size_t{256} * 128 * 4);
+  for (auto& v : buf) v = static_cast<uint8_t>(rng());
+  Plane d0(buf.size());
+  for (auto& v : d0) v = static_cast<uint16_t>(rng());
+  const int threads = omp_get_max_threads();
+  for (int mode : {0, 1, 26, 44}) {
+    Plane one = d0, many = d0;
+    omp_set_num_threads(1);
+    MergeRGBA32IntoLayer(buf.data(), one.data(), mode, 0, 200, 0);
+    omp_set_num_threads(8);
+    MergeRGBA32IntoLayer(buf.data(), many.data(), mode, 0, 200, 0);
+    EXPECT_EQ(one, many) << mode;
+    EXPECT_NE(one, d0);
+  }
+  omp_set_num_threads(threads);
+}

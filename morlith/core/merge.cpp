@@ -1,5 +1,7 @@
 #include "morlith/core/merge.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -121,14 +123,17 @@ void merge_rgba32_rows(const uint8_t* buffer, uint16_t* dst, int32_t w, int32_t 
   const Span d = rect_span(dst, 0, 0, w, h, static_cast<int32_t>(dst_stride));
   const bool parallel = disjoint(s, d) && h > 1 && static_cast<int64_t>(w) * h >= kMergeParallelPixels;
   const size_t row_values = static_cast<size_t>(w) * 4;
-#pragma omp parallel if (parallel)
+  // One row buffer per worker, allocated before the workers start so that a
+  // failed allocation reaches the caller's guard.
+  const int workers = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  std::vector<uint16_t> wide(row_values * static_cast<size_t>(workers));
+#pragma omp parallel num_threads(workers) if (parallel)
   {
-    std::vector<uint16_t> wide(row_values);
+    uint16_t* mine = wide.data() + row_values * static_cast<size_t>(omp_get_thread_num());
 #pragma omp for schedule(static)
     for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* in = buffer + y * src_stride;
-      RGBA32ToRGBA64Rows(in, wide.data(), w, 1);
-      row(p, wide.data(), nullptr, dst + y * dst_stride, w);
+      RGBA32ToRGBA64Rows(buffer + y * src_stride, mine, w, 1);
+      row(p, mine, nullptr, dst + y * dst_stride, w);
     }
   }
 }

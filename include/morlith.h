@@ -401,6 +401,42 @@ MRL_API int32_t MRL_ReadTabletY(int32_t index);
 
 /* ---- Image processing (IPL) --------------------------------------------- */
 
+/* Library start and stop; the text (the program folder) is not read. */
+MRL_API void MRL_IPLInit(const char* program_folder);
+MRL_API void MRL_IPLExit(void);
+
+/* Work, tool and filter buffers: page images (RGBA32 W x H x 4, RGB24 W x H x 3
+ * bytes) owned by the engine. Work buffers 0..3 keep their content between
+ * filter runs; the four filter buffers are freed with the page. */
+MRL_API void MRL_IPLAllocWrkBuffer(int32_t index);
+MRL_API void MRL_IPLFreeWrkBuffer32(int32_t index);
+MRL_API void MRL_IPLFreeAllWrkBuffer32(void);
+MRL_API void MRL_IPLAllocSrcBuffer32(void);
+MRL_API void MRL_IPLUpdateSrcBuffer32(void);
+MRL_API void MRL_IPLSetSrcBuffer32(const uint8_t* image);
+MRL_API void MRL_ApplyMaskToAlpha_IPLSrcRGBA(void);
+MRL_API void MRL_IPLFreeSrcBuffer32(void);
+MRL_API void MRL_IPLAllocDstBuffer32(void);
+MRL_API void MRL_IPLSetDstBuffer32(const uint8_t* image);
+MRL_API void MRL_IPLFreeDstBuffer32(void);
+MRL_API void MRL_IPLAllocSrcBuffer24(void);
+MRL_API void MRL_IPLFreeSrcBuffer24(void);
+MRL_API void MRL_IPLAllocDstBuffer24(void);
+MRL_API void MRL_IPLFreeDstBuffer24(void);
+MRL_API void MRL_ToolAllocSrcBuffer32(void);
+MRL_API void MRL_ToolFreeSrcBuffer32(void);
+MRL_API void MRL_ToolAllocDstBuffer32(void);
+MRL_API void MRL_ToolFreeDstBuffer32(void);
+
+/* Runs the named filter on the current layer with the dialog's values; 0 when
+ * a filter buffer is missing, else 1. Texts may be null (read as ""). */
+MRL_API int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t variant,
+                                    int32_t slider1, int32_t slider2, int32_t slider3,
+                                    int32_t slider4, int32_t slider5, int32_t slider6,
+                                    int32_t style1, int32_t style2, int32_t flag1, int32_t flag2,
+                                    int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6,
+                                    int32_t red, int32_t green, int32_t blue, const char* path);
+
 /* ---- end of image processing ---- */
 
 

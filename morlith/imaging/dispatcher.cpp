@@ -1,0 +1,80 @@
+#include "morlith/imaging/dispatcher.h"
+
+#include <cstring>
+
+#include "morlith.h"
+#include "morlith/core/common.h"
+#include "morlith/imaging/block_shapes.h"
+#include "morlith/imaging/buffers.h"
+#include "morlith/imaging/filter_table.h"
+
+namespace mrl {
+
+namespace {
+
+void epilogue(FilterRun& run) {
+  run.temps.free_all();
+  free_buffer_slot(g_imaging.ipl_src24);
+  free_buffer_slot(g_imaging.ipl_dst24);
+  MRL_InvalidateDirtyUndoCanvas();
+}
+
+}  // namespace
+
+int32_t image_process(FilterRun& run) {
+  FilterSettings& s = run.s;
+  if (!s.name) s.name = "";
+  if (!s.path) s.path = "";
+  derive_entry_values(s);
+  if (!filter_buffers_ready()) return 0;
+  s.colour = colour_reference(s.red, s.green, s.blue);
+  try {
+    // Every row is compared, also after a match, so that names sharing a
+    // block run it at each of their places.
+    for (const FilterRow& row : kFilterTable)
+      if (row.block && std::strcmp(row.name, s.name) == 0) row.block(run);
+  } catch (...) {
+    set_last_error("IPLImageProc Excpt");
+  }
+  epilogue(run);
+  return 1;
+}
+
+int32_t image_process(const FilterSettings& settings) {
+  FilterRun run;
+  run.s = settings;
+  return image_process(run);
+}
+
+}  // namespace mrl
+
+extern "C" {
+
+int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t variant, int32_t slider1,
+                            int32_t slider2, int32_t slider3, int32_t slider4, int32_t slider5,
+                            int32_t slider6, int32_t style1, int32_t style2, int32_t flag1,
+                            int32_t flag2, int32_t flag3, int32_t flag4, int32_t flag5,
+                            int32_t flag6, int32_t red, int32_t green, int32_t blue,
+                            const char* path) {
+  mrl::FilterSettings s;
+  s.reserved = reserved;
+  s.name = name ? name : "";
+  s.variant = variant;
+  const int32_t sliders[6] = {slider1, slider2, slider3, slider4, slider5, slider6};
+  const int32_t flags[6] = {flag1, flag2, flag3, flag4, flag5, flag6};
+  for (int i = 0; i < 6; ++i) {
+    s.slider[i] = sliders[i];
+    s.flag[i] = flags[i];
+  }
+  s.style1 = style1;
+  s.style2 = style2;
+  s.red = red;
+  s.green = green;
+  s.blue = blue;
+  s.path = path ? path : "";
+  // The run catches what its blocks raise; this guard only keeps anything
+  // else (the epilogue) from crossing the interface.
+  return mrl::guarded("IPLImageProc Excpt", int32_t{1}, [&] { return mrl::image_process(s); });
+}
+
+}  // extern "C"

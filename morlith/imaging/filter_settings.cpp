@@ -1,0 +1,46 @@
+#include "morlith/imaging/filter_settings.h"
+
+#include <cstring>
+
+#include "morlith/core/alloc.h"
+#include "morlith/core/random.h"
+
+namespace mrl {
+
+void derive_entry_values(FilterSettings& s) {
+  for (int i = 0; i < 6; ++i) s.pct[i] = slider_percent(s.slider[i]);
+  if (s.variant == 0) s.variant = engine_rand() % 32767;
+}
+
+uint32_t colour_reference(int32_t red, int32_t green, int32_t blue) {
+  return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue) << 16;
+}
+
+uint8_t* BlockTemporaries::make(int64_t bytes, bool undo_reduce) {
+  if (bytes <= 0) return nullptr;
+  for (uint8_t*& slot : blocks_) {
+    if (slot) continue;
+    uint8_t* p = undo_reduce ? x_NewCharUndoReduce(bytes)
+                             : static_cast<uint8_t*>(heap_alloc(static_cast<uint64_t>(bytes)));
+    if (p) std::memset(p, 0, static_cast<size_t>(bytes));
+    slot = p;
+    return p;
+  }
+  return nullptr;
+}
+
+void BlockTemporaries::free_all() {
+  for (uint8_t*& slot : blocks_) {
+    heap_free(slot);
+    slot = nullptr;
+  }
+}
+
+int BlockTemporaries::count() const {
+  int n = 0;
+  for (const uint8_t* slot : blocks_) n += slot != nullptr;
+  return n;
+}
+
+}  // namespace mrl

@@ -146,7 +146,7 @@ TEST(ValueBlur, OuterColumnsAndRowsStayOnTheirOwnAxis) {
 
 TEST(InHouseFrame, NamesMatchExactly) {
   const std::vector<uint8_t> src = seeded_image(5, 5, 3);
-  for (const char* name : {"value blur", "Value Blur ", "Value", "", "Box Blur"}) {
+  for (const char* name : {"value blur", "Value Blur ", "Value", "", "Gaussian Blur"}) {
     std::vector<uint8_t> s = src, d(src.size(), 0);
     RunInHouseFilterOnBuffers(s.data(), d.data(), 5, 5, name, 0, 0, sliders(900, 900));
     EXPECT_EQ(d, src) << '"' << name << '"';  // only the copy

@@ -6,7 +6,6 @@
 #include "morlith/core/common.h"
 #include "morlith/imaging/block_shapes.h"
 #include "morlith/imaging/buffers.h"
-#include "morlith/imaging/filter_table.h"
 
 namespace mrl {
 
@@ -21,7 +20,7 @@ void epilogue(FilterRun& run) {
 
 }  // namespace
 
-int32_t image_process(FilterRun& run) {
+int32_t image_process(FilterRun& run, const FilterRow* table, int32_t rows) {
   FilterSettings& s = run.s;
   if (!s.name) s.name = "";
   if (!s.path) s.path = "";
@@ -31,8 +30,8 @@ int32_t image_process(FilterRun& run) {
   try {
     // Every row is compared, also after a match, so that names sharing a
     // block run it at each of their places.
-    for (const FilterRow& row : kFilterTable)
-      if (row.block && std::strcmp(row.name, s.name) == 0) row.block(run);
+    for (int32_t i = 0; i < rows; ++i)
+      if (table[i].block && std::strcmp(table[i].name, s.name) == 0) table[i].block(run);
   } catch (...) {
     set_last_error("IPLImageProc Excpt");
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "morlith/imaging/filter_settings.h"
+#include "morlith/imaging/filter_table.h"
 
 namespace mrl {
 
@@ -14,7 +15,9 @@ namespace mrl {
 // failure raised inside a block stores "IPLImageProc Excpt" and ends the
 // comparisons at once.
 int32_t image_process(const FilterSettings& settings);
-// The same on a run the caller set up (tests read the derived values back).
-int32_t image_process(FilterRun& run);
+// The same on a run the caller set up, against the given name table (the
+// engine's is kFilterTable); tests read the derived values back.
+int32_t image_process(FilterRun& run, const FilterRow* table = kFilterTable,
+                      int32_t rows = kFilterNameCount);
 
 }  // namespace mrl

@@ -37,7 +37,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Blur", nullptr},
     {"Blur More", nullptr},
     {"Gaussian Blur", nullptr},
-    {"Box Blur", nullptr},
+    {"Box Blur", BlockBoxBlur},
     {"Motion Blur", nullptr},
     {"Motion Blur 2", nullptr},
     {"Radial Blur", nullptr},

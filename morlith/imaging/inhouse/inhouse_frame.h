@@ -58,6 +58,7 @@ extern const int32_t kInHouseFilterCount;
 
 // ---- the filters ----
 void FilterValueBlur();
+void FilterBoxBlur();  // box_blur.cpp
 
 // ---- pixel helpers: coordinates outside the image read as 0 / black and
 // writes there are ignored ----

@@ -6,6 +6,7 @@ namespace mrl {
 
 const InHouseFilterRow kInHouseFilters[] = {
     {"Value Blur", FilterValueBlur},
+    {"Box Blur", FilterBoxBlur},
 };
 
 const int32_t kInHouseFilterCount =

@@ -1,0 +1,85 @@
+// A small page with one current layer for the image-processing tests, driven
+// through the page and layer exports; every buffer is freed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "morlith.h"
+#include "morlith/core/alloc.h"
+#include "morlith/core/mask.h"
+#include "morlith/imaging/buffers.h"
+
+namespace ipltest {
+
+using Pixels = std::vector<uint8_t>;
+
+inline Pixels seeded_rgba(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {
+  std::mt19937 rng(seed);
+  Pixels v(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(rng());
+  // Alpha is never 0: a load clears the colour of fully transparent pixels.
+  for (size_t i = 3; i < v.size(); i += 4) v[i] = opaque ? 255 : static_cast<uint8_t>(v[i] | 1);
+  return v;
+}
+
+inline Pixels solid_rgba(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Pixels v(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < v.size(); i += 4) {
+    v[i] = r;
+    v[i + 1] = g;
+    v[i + 2] = b;
+    v[i + 3] = a;
+  }
+  return v;
+}
+
+class IplPage : public ::testing::Test {
+ protected:
+  static constexpr int32_t kSlot = 3;
+
+  void TearDown() override {
+    mrl::set_alloc_fail_hook(nullptr, nullptr);
+    free_all_buffers();
+    MRL_DeleteImage();
+    MRL_SetLastError("");
+  }
+
+  static void free_all_buffers() {
+    MRL_IPLFreeAllWrkBuffer32();
+    MRL_ToolFreeSrcBuffer32();
+    MRL_ToolFreeDstBuffer32();
+    mrl::free_filter_buffers();
+  }
+
+  // A w x h page whose current layer holds `image` (loaded without coverage).
+  void page(int32_t w, int32_t h, const Pixels& image) {
+    w_ = w;
+    h_ = h;
+    MRL_CreateImage(nullptr, w, h, 16, 0);
+    ASSERT_EQ(MRL_CreateLayer(kSlot, w, h), 1);
+    MRL_SetLayer(kSlot);
+    put_layer(image);
+  }
+
+  void put_layer(const Pixels& image) { MRL_LoadRGBA32(image.data(), w_ * 4, 0); }
+
+  Pixels layer() const {
+    Pixels out(bytes(), 0);
+    MRL_GetRGBA32(out.data(), w_ * 4);
+    return out;
+  }
+
+  size_t bytes() const { return static_cast<size_t>(w_) * h_ * 4; }
+
+  static Pixels contents(const mrl::BufferSlot& s) {
+    return s.data ? Pixels(s.data, s.data + s.size) : Pixels{};
+  }
+
+  int32_t w_ = 0, h_ = 0;
+};
+
+}  // namespace ipltest

@@ -1,0 +1,157 @@
+// Filters run end to end through MRL_IPLImageProcess: the work-buffer
+// filters and "Box Blur" through the in-house library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ipl_fixture.h"
+#include "morlith/core/layers.h"
+#include "morlith/core/merge.h"
+#include "morlith/core/pixel_transfer.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+
+using namespace ipltest;
+using mrl::g_imaging;
+
+namespace {
+
+struct Run {
+  const char* name;
+  int32_t slider1 = 0;
+  int32_t style1 = 0;
+  int32_t style2 = 0;
+  int32_t flag1 = 0;
+};
+
+int32_t run(const Run& r) {
+  return MRL_IPLImageProcess(0, r.name, 5, r.slider1, 0, 0, 0, 0, 0, r.style1, r.style2, r.flag1,
+                             0, 0, 0, 0, 0, 0, 0, 0, "");
+}
+
+class Filters : public IplPage {
+ protected:
+  void ready(int32_t w, int32_t h, const Pixels& img) {
+    page(w, h, img);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+  }
+};
+
+}  // namespace
+
+TEST_F(Filters, CopyThenLoadRestoresTheLayerExactly) {
+  const Pixels img = seeded_rgba(7, 5, 31);
+  ready(7, 5, img);
+  for (int32_t buf : {0, 3}) {
+    ASSERT_EQ(run({"Copy to Buffer", 0, buf}), 1);
+    put_layer(seeded_rgba(7, 5, 32 + buf));
+    ASSERT_EQ(run({"Load from Buffer", 0, buf}), 1);
+    EXPECT_EQ(layer(), img) << buf;
+  }
+  // Buffer numbers outside 0..3 change nothing and allocate nothing.
+  MRL_IPLFreeAllWrkBuffer32();
+  for (int32_t buf : {4, -1, 1 << 20}) {
+    EXPECT_EQ(run({"Copy to Buffer", 0, buf}), 1);
+    EXPECT_EQ(run({"Load from Buffer", 0, buf}), 1);
+    EXPECT_EQ(run({"Swap with Buffer", 0, buf}), 1);
+    EXPECT_EQ(run({"Merge from Buffer", 1000, buf}), 1);
+  }
+  for (const auto& s : g_imaging.wrk32) EXPECT_EQ(s.data, nullptr);
+  EXPECT_EQ(layer(), img);
+}
+
+// A buffer that was never filled starts transparent black, so loading it
+// clears the layer instead of writing heap bytes into it.
+TEST_F(Filters, LoadingANeverFilledBufferClearsTheLayer) {
+  ready(6, 6, seeded_rgba(6, 6, 33));
+  // Leave a freed block of other bytes on the heap for the buffer to reuse.
+  MRL_IPLAllocWrkBuffer(2);
+  std::memset(g_imaging.wrk32[2].data, 0x77, g_imaging.wrk32[2].size);
+  MRL_IPLFreeWrkBuffer32(2);
+  ASSERT_EQ(run({"Load from Buffer", 0, 2}), 1);
+  EXPECT_EQ(layer(), Pixels(6 * 6 * 4, 0));
+}
+
+TEST_F(Filters, TwoSwapsRestoreLayerAndBuffer) {
+  const Pixels a = seeded_rgba(5, 4, 34), b = seeded_rgba(5, 4, 35);
+  ready(5, 4, a);
+  ASSERT_EQ(run({"Copy to Buffer", 0, 1}), 1);
+  put_layer(b);
+  ASSERT_EQ(run({"Swap with Buffer", 0, 1}), 1);
+  EXPECT_EQ(layer(), a);
+  EXPECT_EQ(contents(g_imaging.wrk32[1]), b);
+  ASSERT_EQ(run({"Swap with Buffer", 0, 1}), 1);
+  EXPECT_EQ(layer(), b);
+  EXPECT_EQ(contents(g_imaging.wrk32[1]), a);
+}
+
+TEST_F(Filters, MergeFromBufferUsesModeAndOpacityOfTheSettings) {
+  const Pixels base = seeded_rgba(6, 3, 36, true);
+  const Pixels top = seeded_rgba(6, 3, 37);
+  ready(6, 3, base);
+  // What the merge gives on a plain plane holding the same pixels.
+  const auto merged = [&](int32_t mode, int32_t opacity) {
+    mrl::LayerRecord* cur = mrl::current_layer();
+    std::vector<uint16_t> saved(cur->pixels, cur->pixels + 6 * 3 * 4);
+    put_layer(base);
+    mrl::MergeRGBA32IntoLayer(top.data(), *cur, mode, 0, opacity, cur->lock_alpha);
+    Pixels out = layer();
+    std::copy(saved.begin(), saved.end(), cur->pixels);
+    return out;
+  };
+  struct Case {
+    int32_t slider1, mode, opacity;
+  };
+  const Case cases[] = {{1000, 0, 255}, {0, 0, 0}, {500, 1, 127}, {999, 3, 255},
+                        {40000, 0, 255}, {-300, 0, 0}};
+  for (const Case& c : cases) {
+    put_layer(top);
+    ASSERT_EQ(run({"Copy to Buffer", 0, 2}), 1);
+    put_layer(base);
+    ASSERT_EQ(run({"Merge from Buffer", c.slider1, 2, c.mode}), 1);
+    EXPECT_EQ(layer(), merged(c.mode, c.opacity)) << c.slider1 << " mode " << c.mode;
+  }
+  // An unknown mode merges nothing.
+  put_layer(base);
+  ASSERT_EQ(run({"Merge from Buffer", 1000, 2, 31}), 1);
+  EXPECT_EQ(layer(), base);
+  ASSERT_EQ(run({"Merge from Buffer", 1000, 2, 500}), 1);
+  EXPECT_EQ(layer(), base);
+}
+
+TEST_F(Filters, MergeFromBufferKeepsTheCoverageLimitedAlphaInTheBuffer) {
+  const Pixels top = solid_rgba(4, 2, 0, 0, 255, 255);
+  ready(4, 2, top);
+  ASSERT_EQ(run({"Copy to Buffer", 0, 0}), 1);
+  mrl::g_mask.mask[1] = 0;
+  ASSERT_EQ(run({"Merge from Buffer", 1000, 0, 0}), 1);
+  EXPECT_EQ(g_imaging.wrk32[0].data[1 * 4 + 3], 0);
+  EXPECT_EQ(g_imaging.wrk32[0].data[2 * 4 + 3], 255);
+}
+
+TEST_F(Filters, BoxBlurRunsTheKernelOnPremultipliedColour) {
+  const int32_t w = 12, h = 9;
+  const Pixels img = seeded_rgba(w, h, 38);
+  ready(w, h, img);
+  for (int32_t flag1 : {0, 1}) {
+    put_layer(img);
+    Pixels want = img, out(img.size());
+    mrl::adjust_rgba32_pre_filter(want.data(), w, h);
+    mrl::InHouseArgs args;
+    args.slider[0] = 20;
+    args.flag[0] = flag1;
+    mrl::RunInHouseFilterOnBuffers(want.data(), out.data(), w, h, "Box Blur", 0, 0, args);
+    mrl::adjust_rgba32_post_filter(out.data(), w, h);
+    mrl::load_rgba32_layer(out.data(), w * 4, mrl::current_layer(), 0, 0, w, h, true);
+    want = layer();
+    put_layer(img);
+    ASSERT_EQ(run({"Box Blur", 20, 0, 0, flag1}), 1);
+    EXPECT_EQ(layer(), want) << flag1;
+    EXPECT_NE(layer(), img);
+  }
+  // A uniform opaque layer stays as it is.
+  const Pixels flat = solid_rgba(w, h, 30, 60, 90, 255);
+  put_layer(flat);
+  ASSERT_EQ(run({"Box Blur", 1000, 0, 0, 1}), 1);
+  EXPECT_EQ(layer(), flat);
+}

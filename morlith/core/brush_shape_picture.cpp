@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-#if __has_include("effectscript/effectscript.h")
 #include "effectscript/effectscript.h"
-#define MORLITH_HAVE_VXL 1
-#endif
 #include "imaging/imaging.h"
 #include "morlith/core/brush.h"
 #include "morlith/core/common.h"
@@ -44,16 +41,15 @@ void store_in_cache(HeapBytes picture, int32_t w, int32_t h, const char* path) {
 // Renders an effect script into the cache. True when the script loaded (the
 // picture route is then not tried, whatever happened after).
 bool load_script_picture(const char* path) {
-#ifdef MORLITH_HAVE_VXL
   if (!VXL_Initialize()) return false;
   bool loaded = false;
   try {
     if (VXL_LoadScriptFromFile(path)) {
       loaded = true;
       VXL_InitBuffers();
-      VXLScriptHeader header{};
+      VxlScriptHeader header{};
       VXL_ReadScriptHeaderFromFile(path, &header);
-      const int32_t w = vxl_header_width(header), h = vxl_header_height(header);
+      const int32_t w = header.width, h = header.height;
       HeapBytes pic = new_rgba(w, h);
       if (pic) {
         VXL_ExecuteScript(pic.get());
@@ -67,10 +63,6 @@ bool load_script_picture(const char* path) {
   }
   VXL_Finish();
   return loaded;
-#else
-  (void)path;
-  return false;
-#endif
 }
 
 // Reads an image file into the cache through the imaging layer.
@@ -90,7 +82,6 @@ void load_file_picture(const char* path) {
 // Rotates the cached picture in place by effect 51 (value 3 the angle,
 // value 4 the scale in percent).
 void rotate_cache_picture(int32_t rotation) {
-#ifdef MORLITH_HAVE_VXL
   BrushShapeCache& cache = g_brush_planes.shape_cache;
   if (!cache.picture) return;
   if (!VXL_Initialize()) return;
@@ -100,9 +91,6 @@ void rotate_cache_picture(int32_t rotation) {
     VXL_ExecuteScriptOnImage(cache.picture, cache.width, cache.height);
   }
   VXL_Finish();
-#else
-  (void)rotation;
-#endif
 }
 
 }  // namespace

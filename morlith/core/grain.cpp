@@ -5,10 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#if __has_include("effectscript/effectscript.h")
 #include "effectscript/effectscript.h"
-#define MORLITH_HAVE_VXL 1
-#endif
 #include "imaging/imaging.h"
 #include "morlith/core/alloc.h"
 #include "morlith/core/brush.h"
@@ -120,16 +117,15 @@ struct GlobalDeleter {
 // Renders the script, tiles it over a 600 x 600 canvas and fills the patterns
 // from the canvas's grey levels. True when the script loaded.
 bool texture_from_script(const char* path) {
-#ifdef MORLITH_HAVE_VXL
   if (!VXL_Initialize()) return false;
   bool loaded = false;
   try {
     if (VXL_LoadScriptFromFile(path)) {
       loaded = true;
       VXL_InitBuffers();
-      VXLScriptHeader header{};
+      VxlScriptHeader header{};
       VXL_ReadScriptHeaderFromFile(path, &header);
-      const int32_t w = vxl_header_width(header), h = vxl_header_height(header);
+      const int32_t w = header.width, h = header.height;
       // A header without a size would never finish tiling.
       if (w > 0 && h > 0 && w <= 0x7FFFFFFF / 4) {
         const int64_t c = kTextureCanvas;
@@ -159,10 +155,6 @@ bool texture_from_script(const char* path) {
   }
   VXL_Finish();
   return loaded;
-#else
-  (void)path;
-  return false;
-#endif
 }
 
 void texture_from_file(const char* path) {

@@ -724,4 +724,70 @@ TEST_F(BrushPicture, SmallOrIgnoredTextures) {
   EXPECT_EQ(pattern(2), before);
 }
 
+// ---- effect scripts and rotation ----
+
+class BrushScript : public BrushPicture {
+ protected:
+  std::string script(const char* name, const std::string& text) {
+    const std::string path = temp_path(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    files_.push_back(path);
+    return path;
+  }
+};
+
+TEST_F(BrushScript, ScriptShapeIsRenderedInRgbaOrder) {
+  // Pure red: grey (77 x 255 + 128) >> 8 = 77 only when the script's BGRA
+  // pixels were turned into RGBA (blue would give 29).
+  const std::string path = script("red.mrlfx", "mrlfx 1\nsize 16 16\nfill #FF0000\n");
+  MRL_SetSize(16);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape_cache.width, 16);
+  EXPECT_EQ(g_brush_planes.shape[8 * kN + 8], 77 * 256);
+  // The original builder reads pictures only: a script gives the round shape.
+  g_brush_planes.shape_cache = BrushShapeCache{};
+  MRL_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  EXPECT_EQ(shape_plane(), ref_round(16, 0, false, 1.0f, true));
+}
+
+TEST_F(BrushScript, RotationTurnsTheCachedPicture) {
+  const std::string path = picture("half.png", 32, 32, left_half);
+  MRL_SetSize(32);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_GT(g_brush_planes.shape[16 * kN + 4], 64000);
+  EXPECT_LT(g_brush_planes.shape[16 * kN + 27], 1000);
+  MRL_SetBrushShape(path.c_str(), 180);  // reloaded and turned half round
+  EXPECT_EQ(g_brush_planes.shape_cache.rotation, 180);
+  EXPECT_LT(g_brush_planes.shape[16 * kN + 4], 1000);
+  EXPECT_GT(g_brush_planes.shape[16 * kN + 27], 64000);
+  MRL_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  EXPECT_GT(g_brush_planes.shape[16 * kN + 4], 64000);
+  EXPECT_EQ(g_brush_planes.shape_cache.rotation, 0);
+}
+
+uint8_t script_tile(int x, int) { return x % 30 < 15 ? 0xC0 : 0x40; }
+
+TEST_F(BrushScript, ScriptTextureIsTiledOverTheCanvas) {
+  const std::string path =
+      script("tile.mrlfx", "mrlfx 1\nsize 30 20\nfill #404040\nrect 0 0 15 20 #C0C0C0\n");
+  MRL_SetSize(20);  // S = 45
+  set_tool(1.0f, 0, 0, 0, 0, 6, 0, "", path.c_str());
+  EXPECT_EQ(g_brush.grain_countdown, 6);
+  RefRand r{kSeed};
+  const int s = 45, side = kN + kGrainMargin, win = std::min(s, kN);
+  for (int p = 0; p < kGrainPatterns; ++p) {
+    const int ox = r.next() % (600 - s);
+    const int oy = r.next() % (600 - s);
+    std::vector<uint8_t> want(side * side, 0xFF);
+    for (int y = 0; y < win; ++y)
+      for (int x = 0; x < win; ++x) want[y * kN + x] = script_tile(ox + x, oy + y);
+    ASSERT_EQ(pattern(p), want) << p;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "morlith.h"
 #include "morlith/core/alloc.h"
 #include "morlith/core/brush.h"
 #include "morlith/core/colour_space.h"
@@ -271,6 +272,33 @@ TEST(InHouseHelpers, ReadRuleClampsAndOutside) {
 
   KernelSourceFromDestination();
   EXPECT_EQ(s, d);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mrl;
+
+TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
+  MRL_CreateImage(nullptr, 4, 3, 16, 0);
+  MRL_CreateLayer(2, 4, 3);
+  MRL_SetLayer(2);
+  std::vector<uint8_t> s(4 * 3 * 4, 0), d = seeded_image(4, 3, 11);
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, InHouseArgs{});
+  KernelCommit();
+  EXPECT_EQ(s, d);
+  std::vector<uint8_t> back(d.size(), 0);
+  MRL_GetRGBA32(back.data(), 16);
+  EXPECT_EQ(back, d);
+  // Another size: only the source is refreshed.
+  std::vector<uint8_t> s2(2 * 2 * 4, 0), d2(2 * 2 * 4, 99);
+  RunInHouseFilterOnBuffers(s2.data(), d2.data(), 2, 2, "none", 1, 0, InHouseArgs{});
+  KernelCommit();
+  EXPECT_EQ(s2, d2);
+  MRL_GetRGBA32(back.data(), 16);
+  EXPECT_EQ(back, d);
+  MRL_DeleteImage();
 }
 
 }  // namespace

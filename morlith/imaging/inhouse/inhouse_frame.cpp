@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "morlith.h"
 #include "morlith/core/brush.h"
 #include "morlith/core/colour_space.h"
 #include "morlith/core/common.h"
@@ -171,6 +172,14 @@ void KernelPutMask(int32_t x, int32_t y, double v) {
 KernelTriple KernelBrushColour() {
   return {(g_brush.color[0] >> 8) * kByteToUnit, (g_brush.color[1] >> 8) * kByteToUnit,
           (g_brush.color[2] >> 8) * kByteToUnit};
+}
+
+void KernelCommit() {
+  if (!g_inhouse.source || !g_inhouse.destination) return;
+  // The layer load takes whole page rows: images of another size stay out of it.
+  if (g_inhouse.width == g_page.width && g_inhouse.height == g_page.height)
+    MRL_LoadRGBA32(g_inhouse.destination, g_inhouse.width * 4, 1);
+  KernelSourceFromDestination();
 }
 
 void KernelSourceFromDestination() {

@@ -93,6 +93,9 @@ void KernelPutLab(int32_t x, int32_t y, double l, double a, double b);
 void KernelPutMask(int32_t x, int32_t y, double v);
 // The current brush colour, high byte of each channel / 255.
 KernelTriple KernelBrushColour();
+// Loads the destination into the current layer (apply 1: texture and mask
+// coverage; page-sized images only), then copies it into the source.
+void KernelCommit();
 void KernelSourceFromDestination();
 void KernelSetInPlace(uint8_t flag);
 

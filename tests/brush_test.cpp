@@ -790,4 +790,28 @@ TEST_F(BrushScript, ScriptTextureIsTiledOverTheCanvas) {
   }
 }
 
+TEST_F(BrushPicture, FailedAllocationsFallBackOrLeaveThePatterns) {
+  const std::string path = picture("alloc.png", 16, 16, grey128);
+  const std::string tex = picture("alloc_tex.png", 90, 80, texture_level);
+  g_tool.shape_factor = 1.0f;
+  MRL_SetSize(10);
+  set_tool(1.0f, 3, 200, 200, 0, 4, 0);
+  const std::vector<uint8_t> before = pattern(5);
+  set_alloc_fail_hook([](uint64_t, void*) { return true; }, nullptr);
+  MRL_SetBrushShape(path.c_str(), 0);  // the picture cannot be copied
+  set_tool(1.0f, 0, 0, 0, 0, 4, 0, "", tex.c_str());
+  set_alloc_fail_hook(nullptr, nullptr);
+  EXPECT_EQ(shape_plane(), ref_round(10, 0, false, 1.0f, false));
+  EXPECT_EQ(pattern(5), before);
+
+  // Loaded, but the resize buffers cannot be had: round shape too.
+  MRL_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(g_brush_planes.shape[5 * kN + 5], 128 * 256);
+  MRL_SetSize(9);
+  set_alloc_fail_hook([](uint64_t, void*) { return true; }, nullptr);
+  MRL_SetBrushShape(path.c_str(), 0);
+  set_alloc_fail_hook(nullptr, nullptr);
+  EXPECT_EQ(shape_plane(), ref_round(9, 0, false, 1.0f, false));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "morlith/core/brush.h"
 #include "morlith/core/colour_space.h"
 #include "morlith/core/frame.h"
+#include "morlith/core/mask.h"
 #include "morlith/imaging/buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
@@ -298,6 +299,14 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
   EXPECT_EQ(s2, d2);
   MRL_GetRGBA32(back.data(), 16);
   EXPECT_EQ(back, d);
+  // The mask is written only for page-sized images.
+  KernelPutMask(1, 1, 0.5);
+  EXPECT_EQ(g_mask.mask[1 + 1 * 4], 0xFFFF);
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, InHouseArgs{});
+  KernelPutMask(1, 1, 0.5);
+  KernelPutMask(4, 0, 0.0);  // outside: ignored
+  EXPECT_EQ(g_mask.mask[1 + 1 * 4], 32767);
+  EXPECT_EQ(g_mask.mask[4], 0xFFFF);
   MRL_DeleteImage();
 }
 

@@ -17,5 +17,6 @@ void BlockBoxBlur(FilterRun& run);
 // Geometry.
 void BlockHorizontalFlip(FilterRun& run);
 void BlockVerticalFlip(FilterRun& run);
+void BlockRotate(FilterRun& run);
 
 }  // namespace mrl

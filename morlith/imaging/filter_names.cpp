@@ -133,9 +133,9 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     // Geometry, noise and sharpening (107 to 135)
     {"Zoom", nullptr},
     {"Reduce", nullptr},
-    {"Rotate", nullptr},
-    {"Horizontal Flip", nullptr},
-    {"Vertical Flip", nullptr},
+    {"Rotate", BlockRotate},
+    {"Horizontal Flip", BlockHorizontalFlip},
+    {"Vertical Flip", BlockVerticalFlip},
     {"Tilt", nullptr},
     {"Seamless", nullptr},
     {"Noise Reduction", nullptr},

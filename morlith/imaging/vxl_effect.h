@@ -1,0 +1,24 @@
+// One run of a numbered effect of the effect-script library on a buffer of
+// 4-byte BGRA pixels: initialise, add the effect, set its values, execute,
+// finish. A failed step ends the run (finishing it when it had started).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace mrl {
+
+struct VxlValue {
+  int32_t index;  // 3..19
+  int32_t value;
+};
+
+// True when the image, changed in place, holds the result.
+bool run_vxl_effect(int32_t effect, std::initializer_list<VxlValue> values, uint8_t* pixels,
+                    int32_t width, int32_t height);
+
+// trunc(v) for an effect value, saturated to the 32-bit range so that sliders
+// far outside the dialog's range cannot make the conversion undefined.
+int32_t effect_value(double v);
+
+}  // namespace mrl

@@ -155,3 +155,68 @@ TEST_F(Filters, BoxBlurRunsTheKernelOnPremultipliedColour) {
   ASSERT_EQ(run({"Box Blur", 1000, 0, 0, 1}), 1);
   EXPECT_EQ(layer(), flat);
 }
+
+TEST_F(Filters, MirrorsRewriteTheLayerInPlaceWithoutPremultiplying) {
+  const int32_t w = 5, h = 4;
+  const Pixels img = seeded_rgba(w, h, 39);
+  ready(w, h, img);
+  const auto at = [&](const Pixels& p, int32_t x, int32_t y) {
+    return Pixels(p.begin() + (y * w + x) * 4, p.begin() + (y * w + x) * 4 + 4);
+  };
+  ASSERT_EQ(run({"Horizontal Flip"}), 1);
+  Pixels got = layer();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) EXPECT_EQ(at(got, x, y), at(img, w - 1 - x, y)) << x << "," << y;
+  ASSERT_EQ(run({"Horizontal Flip"}), 1);
+  EXPECT_EQ(layer(), img);
+
+  ASSERT_EQ(run({"Vertical Flip"}), 1);
+  got = layer();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) EXPECT_EQ(at(got, x, y), at(img, x, h - 1 - y)) << x << "," << y;
+
+  // The load goes through the coverage: a protected pixel keeps its value.
+  put_layer(img);
+  mrl::g_mask.mask[0] = 0;
+  ASSERT_EQ(run({"Vertical Flip"}), 1);
+  got = layer();
+  EXPECT_EQ(at(got, 0, 0), at(img, 0, 0));
+  EXPECT_EQ(at(got, 1, 0), at(img, 1, h - 1));
+}
+
+TEST_F(Filters, RotateTurnsAlphaAndColourInPassesOfTheirOwn) {
+  const int32_t w = 8, h = 8;
+  const Pixels img = seeded_rgba(w, h, 40);
+  ready(w, h, img);
+  // Slider1 500 is 0 degrees, slider2 100 a scale of 100 %: only the
+  // premultiply round trip is left.
+  ASSERT_EQ(MRL_IPLImageProcess(0, "Rotate", 1, 500, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0, ""),
+            1);
+  Pixels want = img;
+  mrl::adjust_rgba32_pre_filter(want.data(), w, h);
+  mrl::adjust_rgba32_post_filter(want.data(), w, h);
+  EXPECT_EQ(layer(), want);
+
+  // Half a turn of an image whose left half is opaque and right half clear.
+  Pixels halves(static_cast<size_t>(w) * h * 4, 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w / 2; ++x) {
+      uint8_t* p = &halves[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = 200;
+      p[1] = 100;
+      p[2] = 50;
+      p[3] = 255;
+    }
+  put_layer(halves);
+  ASSERT_EQ(MRL_IPLImageProcess(0, "Rotate", 1, 750, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0, ""),
+            1);
+  const Pixels got = layer();
+  const auto px = [&](int32_t x, int32_t y) { return &got[(static_cast<size_t>(y) * w + x) * 4]; };
+  EXPECT_LE(px(1, 3)[3], 1);
+  EXPECT_GE(px(6, 3)[3], 254);
+  EXPECT_NEAR(px(6, 3)[0], 200, 1);
+  EXPECT_NEAR(px(6, 3)[2], 50, 1);
+  EXPECT_EQ(mrl::g_imaging.ipl_src24.data, nullptr);
+}

@@ -8,7 +8,9 @@
 #include "morlith/core/layers.h"
 #include "morlith/core/merge.h"
 #include "morlith/core/pixel_transfer.h"
+#include "imaging/imaging.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/magick_bridge.h"
 
 using namespace ipltest;
 using mrl::g_imaging;
@@ -219,4 +221,40 @@ TEST_F(Filters, RotateTurnsAlphaAndColourInPassesOfTheirOwn) {
   EXPECT_NEAR(px(6, 3)[0], 200, 1);
   EXPECT_NEAR(px(6, 3)[2], 50, 1);
   EXPECT_EQ(mrl::g_imaging.ipl_src24.data, nullptr);
+}
+
+TEST_F(Filters, BlurRunsTheLibraryOnPremultipliedColour) {
+  const int32_t w = 7, h = 6;
+  const Pixels img = seeded_rgba(w, h, 41);
+  ready(w, h, img);
+  for (int32_t slider1 : {1000, 500, 0, 5000, -40}) {
+    put_layer(img);
+    Pixels pre = img, out(img.size(), 0);
+    mrl::adjust_rgba32_pre_filter(pre.data(), w, h);
+    const int32_t amount = slider1 / 10;
+    ASSERT_EQ(IS3BlurImage(pre.data(), w, h, 4, w * 4, out.data(), w * 4, amount, 15), 1);
+    mrl::adjust_rgba32_post_filter(out.data(), w, h);
+    ASSERT_EQ(run({"Blur", slider1}), 1);
+    EXPECT_EQ(layer(), out) << slider1;
+  }
+  // A fully transparent layer stays fully transparent.
+  put_layer(Pixels(img.size(), 0));
+  ASSERT_EQ(run({"Blur", 1000}), 1);
+  EXPECT_EQ(layer(), Pixels(img.size(), 0));
+}
+
+TEST_F(Filters, DenoiseRunsMagickWandOnTheLayer) {
+  MRL_IPLInit("");
+  const int32_t w = 9, h = 7;
+  const Pixels img = seeded_rgba(w, h, 42, true);
+  ready(w, h, img);
+  Pixels want(img.size(), 0);
+  MagickWand* wand = NewMagickWand();
+  ASSERT_TRUE(mrl::MagickConstituteRGBA32(wand, img.data(), w, h));
+  MagickEnhanceImage(wand);
+  ASSERT_TRUE(mrl::MagickExportRGBA32(wand, want.data(), w, h));
+  DestroyMagickWand(wand);
+  ASSERT_NE(want, img);
+  ASSERT_EQ(run({"Denoise"}), 1);
+  EXPECT_EQ(layer(), want);
 }

@@ -1,6 +1,8 @@
 #include "morlith/imaging/block_shapes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "imaging/imaging.h"
@@ -13,6 +15,15 @@
 #include "morlith/imaging/magick_bridge.h"
 
 namespace mrl {
+
+int32_t trunc_i32(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
 
 PageSize page_size() { return PageSize{g_page.width, g_page.height}; }
 
@@ -191,7 +202,8 @@ void magick_block(FnRef<void(MagickWand* wand)> operation) {
 
 // ---- transforms and warps ----
 
-void transform_block(const FilterSettings& s, FnRef<int32_t(int32_t w, int32_t h)> add) {
+void transform_block(const FilterSettings& s, FnRef<int32_t(int32_t w, int32_t h)> add,
+                     int32_t process_mode) {
   uint8_t* src = filter_src32();
   uint8_t* dst = filter_dst32();
   if (!src || !dst) return;
@@ -201,7 +213,7 @@ void transform_block(const FilterSettings& s, FnRef<int32_t(int32_t w, int32_t h
   is5_ClearAllTransforms();
   if (add(p.w, p.h) == 0) return;
   if (is5_TransformProcess(src, p.w, p.h, 4, static_cast<int32_t>(p.row32()), dst,
-                           static_cast<int32_t>(p.row32()), 2, s.colour, 0) == 0)
+                           static_cast<int32_t>(p.row32()), process_mode, s.colour, 0) == 0)
     return;
   unpremultiply(dst);
   load_rgba32_page(dst);

@@ -36,6 +36,11 @@ class FnRef<R(A...)> {
   R (*call_)(void*, A...);
 };
 
+// trunc(v) toward zero, saturated to the 32-bit range (NaN gives 0). Sliders
+// are not clamped by the dispatcher, so every value a block computes from them
+// and hands on passes through here.
+int32_t trunc_i32(double v);
+
 // ---- the page images and the steps the shapes are made of ----
 struct PageSize {
   int32_t w = 0, h = 0;
@@ -109,9 +114,11 @@ void magick_block(FnRef<void(MagickWand* wand)> operation);
 
 // ---- transforms and warps ----
 // Refill; premultiply; the library's transform list cleared and one transform
-// added by `add` (W, H); on success processed src -> dst (bilinear, background
-// `colour`); on success un-premultiplied and loaded.
-void transform_block(const FilterSettings& s, FnRef<int32_t(int32_t w, int32_t h)> add);
+// added by `add` (W, H); on success processed src -> dst (process mode 2
+// unless a block says otherwise, background `colour`); on success
+// un-premultiplied and loaded.
+void transform_block(const FilterSettings& s, FnRef<int32_t(int32_t w, int32_t h)> add,
+                     int32_t process_mode = 2);
 // Refill; premultiply; dst cleared to (red, green, blue, alpha 0); the warp
 // src -> dst; on success un-premultiplied and loaded.
 void polygon_warp_block(const FilterSettings& s, PageCall warp);

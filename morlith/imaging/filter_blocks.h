@@ -12,11 +12,15 @@ void BlockLoadFromBuffer(FilterRun& run);
 void BlockMergeFromBuffer(FilterRun& run);
 
 // Blurs.
+void BlockBlur(FilterRun& run);
 void BlockBoxBlur(FilterRun& run);
 
 // Geometry.
 void BlockHorizontalFlip(FilterRun& run);
 void BlockVerticalFlip(FilterRun& run);
 void BlockRotate(FilterRun& run);
+
+// Noise removal.
+void BlockDenoise(FilterRun& run);
 
 }  // namespace mrl

@@ -34,7 +34,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Stipple", nullptr},
     {"Watercolor and Ink", nullptr},
     // Blurs (14 to 31)
-    {"Blur", nullptr},
+    {"Blur", BlockBlur},
     {"Blur More", nullptr},
     {"Gaussian Blur", nullptr},
     {"Box Blur", BlockBoxBlur},
@@ -140,7 +140,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Seamless", nullptr},
     {"Noise Reduction", nullptr},
     {"Noise Reduction RGB", nullptr},
-    {"Denoise", nullptr},
+    {"Denoise", BlockDenoise},
     {"Despeckle", nullptr},
     {"Dust and Scratches", nullptr},
     {"Add Gaussian Noise", nullptr},

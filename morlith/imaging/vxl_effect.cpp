@@ -1,8 +1,5 @@
 #include "morlith/imaging/vxl_effect.h"
 
-#include <cmath>
-#include <limits>
-
 #include "effectscript/effectscript.h"
 
 namespace mrl {
@@ -18,15 +15,6 @@ bool run_vxl_effect(int32_t effect, std::initializer_list<VxlValue> values, uint
   }
   VXL_Finish();
   return ok;
-}
-
-int32_t effect_value(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min();
-  constexpr double hi = std::numeric_limits<int32_t>::max();
-  if (v <= lo) return std::numeric_limits<int32_t>::min();
-  if (v >= hi) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(v);
 }
 
 }  // namespace mrl

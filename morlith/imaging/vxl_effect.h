@@ -17,8 +17,4 @@ struct VxlValue {
 bool run_vxl_effect(int32_t effect, std::initializer_list<VxlValue> values, uint8_t* pixels,
                     int32_t width, int32_t height);
 
-// trunc(v) for an effect value, saturated to the 32-bit range so that sliders
-// far outside the dialog's range cannot make the conversion undefined.
-int32_t effect_value(double v);
-
 }  // namespace mrl

@@ -21,8 +21,8 @@ void BlockVerticalFlip(FilterRun&) {
 // Effect 51 turns the image about its centre: value 3 the angle
 // (slider1 0..1000 gives -360..360 degrees), value 4 the scale in percent.
 void BlockRotate(FilterRun& run) {
-  const int32_t angle = effect_value(static_cast<double>(run.s.pct_of(1)) * 7.2 - 360.0);
-  const int32_t scale = effect_value(static_cast<double>(run.s.pct_of(2)) * 10.0);
+  const int32_t angle = trunc_i32(static_cast<double>(run.s.pct_of(1)) * 7.2 - 360.0);
+  const int32_t scale = trunc_i32(static_cast<double>(run.s.pct_of(2)) * 10.0);
   alpha_separated_block(
       run,
       [&](uint8_t* image, int32_t w, int32_t h) {

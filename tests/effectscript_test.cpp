@@ -226,3 +226,26 @@ TEST(EffectScript, ScriptElementsAndEffectsInOrder) {
   EXPECT_EQ(render(p).px, r.px);
   std::remove(p.c_str());
 }
+
+// Scripts are outside files: randomly damaged ones load or are refused, and a
+// loaded one renders within its header's size.
+TEST(EffectScript, DamagedScriptsAreReadSafely) {
+  const std::string base =
+      "mrlfx 1\nsize 12 9\nfill #102030\nrect 1 1 5 5 #FF0000\nellipse 6 4 3 2 #00FF0080 1\n"
+      "linear 0 0 12 9 #000000 #FFFFFF\nnoise 3 20\neffect 51 3=30 4=90\n";
+  uint32_t state = 4242;
+  auto next = [&] { state = state * 214013u + 2531011u; return (state >> 16) & 0x7FFF; };
+  const char alphabet[] = "0123456789 -#=\nabcdefxyzmrlfx";
+  for (int round = 0; round < 300; ++round) {
+    std::string text = base;
+    const int hits = 1 + int(next() % 3);
+    for (int k = 0; k < hits; ++k) text[next() % text.size()] = alphabet[next() % (sizeof alphabet - 1)];
+    const std::string p = script_file("damaged.fx", text);
+    const Rendered r = render(p);
+    if (r.ok) {
+      EXPECT_GE(r.header.width, 1);
+      EXPECT_LE(uint64_t(r.header.width) * uint64_t(r.header.height), uint64_t(1) << 24);
+    }
+    std::remove(p.c_str());
+  }
+}

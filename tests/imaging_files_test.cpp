@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -436,6 +437,12 @@ TEST(ImagingFiles, TruncatedFilesFailAndLeaveOutputs) {
   }
 }
 
+// Rounds of random damage per fixture; MRL_FUZZ_ROUNDS raises it for a long run.
+int fuzz_rounds() {
+  const char* v = std::getenv("MRL_FUZZ_ROUNDS");
+  return v ? std::max(1, std::atoi(v)) : 60;
+}
+
 // Seeded random damage: readers may fail or succeed, but never touch memory
 // outside the file or their result (the sanitizer build checks that).
 TEST(ImagingFiles, RandomlyDamagedFilesAreReadSafely) {
@@ -443,7 +450,7 @@ TEST(ImagingFiles, RandomlyDamagedFilesAreReadSafely) {
   auto next = [&] { state = state * 214013u + 2531011u; return (state >> 16) & 0x7FFF; };
   for (const auto& f : fixtures()) {
     SCOPED_TRACE(f.name);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < fuzz_rounds(); ++round) {
       Bytes b = f.bytes;
       const int hits = 1 + int(next() % 4);
       for (int k = 0; k < hits; ++k) b[next() % b.size()] = uint8_t(next());
@@ -590,4 +597,30 @@ TEST(ImagingFiles, PngWriterKeepsAlphaAndRefusesBadInput) {
   ASSERT_TRUE(r2.ok);
   EXPECT_EQ(r2.rgba, picture(7, 3, false));
   std::remove(p.c_str());
+}
+
+// Packed bitmaps come from outside too (the clipboard): damaged blocks of
+// every bitmap layout are decoded safely or refused.
+TEST(ImagingFiles, DamagedPackedBitmapsAreReadSafely) {
+  const Bytes a = picture(5, 4, true);
+  auto dib = [&](int bits) {
+    const Bytes bmp = make_bmp(a, 5, 4, bits);
+    return Bytes(bmp.begin() + 14, bmp.end());
+  };
+  const Bytes blocks[] = {dib(24), dib(8), dib(32)};
+  uint32_t state = 777;
+  auto next = [&] { state = state * 214013u + 2531011u; return (state >> 16) & 0x7FFF; };
+  for (const Bytes& block : blocks) {
+    ASSERT_EQ(IS3DIBWidth(block.data(), uint32_t(block.size())), 5u);
+    for (int round = 0; round < fuzz_rounds() * 4; ++round) {
+      Bytes b = block;
+      const int hits = 1 + int(next() % 3);
+      for (int k = 0; k < hits; ++k) b[next() % std::min<size_t>(b.size(), 64)] = uint8_t(next());
+      const uint32_t n = uint32_t(next() % (b.size() + 1));
+      const uint32_t w = IS3DIBWidth(b.data(), n), h = IS3DIBHeight(b.data(), n);
+      if (w == 0 || h == 0 || uint64_t(w) * h > 1u << 20) continue;
+      Bytes out(size_t(w) * h * 4);
+      IS3DIBToRGBA(b.data(), n, 255, out.data());
+    }
+  }
 }

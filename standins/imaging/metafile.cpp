@@ -56,8 +56,7 @@ void draw(Canvas& cv, const uint8_t* rgba, uint32_t bw, uint32_t bh, Rect src, R
 // A bitmap record's DIB: header at bmi (bmi_len bytes), pixels at bits.
 // Source rectangles count rows from the bottom for bottom-up bitmaps.
 void draw_dib(Canvas* cv, const uint8_t* rec, uint64_t rec_len, uint64_t bmi, uint64_t bmi_len,
-              uint64_t bits, double xs, double ys, double cxs, double cys, Rect dst,
-              ImageInfo* first) {
+              uint64_t bits, double xs, double ys, double cxs, double cys, Rect dst) {
   if (bmi < 8 || bmi > rec_len || bmi_len < 12 || bmi_len > rec_len - bmi) return;
   if (bits && bits < bmi + bmi_len) return;
   if (bits > rec_len) return;
@@ -65,11 +64,8 @@ void draw_dib(Canvas* cv, const uint8_t* rec, uint64_t rec_len, uint64_t bmi, ui
   const uint8_t* dib = rec + bmi;
   const uint64_t dib_len = rec_len - bmi;
   const uint64_t pix_off = bits ? bits - bmi : 0;
+  if (!cv) return;  // sizes only: nothing to draw
   ImageInfo info;
-  if (!cv) {
-    if (decode_dib(dib, dib_len, pix_off, info, nullptr, 255) && first->w == 0) *first = info;
-    return;
-  }
   Block img;
   if (!decode_dib(dib, dib_len, pix_off, info, &img, 255)) return;
   const int32_t raw_h = int32_t(uint32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t(dib[11]) << 24));
@@ -95,7 +91,6 @@ bool walk_emf(const uint8_t* d, uint64_t n, Canvas* cv, ImageInfo& natural) {
   natural.h = uint32_t(int64_t(bb) - bt + 1);
   if (!image_size_ok(natural.w, natural.h)) return false;
   if (cv) cv->frame = {double(bl), double(bt), double(br) + 1, double(bb) + 1};
-  ImageInfo first;
   uint64_t pos = 0;
   while (pos + 8 <= n) {
     const uint8_t* r = d + pos;
@@ -111,15 +106,15 @@ bool walk_emf(const uint8_t* d, uint64_t n, Canvas* cv, ImageInfo& natural) {
     };
     if (type == 81 && len >= 80) {  // stretch DIB bits
       draw_dib(cv, r, len, u32(r + 48), u32(r + 52), u32(r + 56), s32(r + 32), s32(r + 36), s32(r + 40),
-               s32(r + 44), bounds(s32(r + 24), s32(r + 28), s32(r + 72), s32(r + 76)), &first);
+               s32(r + 44), bounds(s32(r + 24), s32(r + 28), s32(r + 72), s32(r + 76)));
     } else if ((type == 76 && len >= 100) || (type == 77 && len >= 108)) {  // bit / stretch blt
       const double cxs = type == 77 ? s32(r + 100) : s32(r + 32), cys = type == 77 ? s32(r + 104) : s32(r + 36);
       if (u32(r + 88) != 0)
         draw_dib(cv, r, len, u32(r + 84), u32(r + 88), u32(r + 92), s32(r + 44), s32(r + 48), cxs, cys,
-                 bounds(s32(r + 24), s32(r + 28), s32(r + 32), s32(r + 36)), &first);
+                 bounds(s32(r + 24), s32(r + 28), s32(r + 32), s32(r + 36)));
     } else if (type == 80 && len >= 76) {  // set DIB bits to device
       draw_dib(cv, r, len, u32(r + 48), u32(r + 52), u32(r + 56), s32(r + 32), s32(r + 36), s32(r + 40),
-               s32(r + 44), bounds(s32(r + 24), s32(r + 28), s32(r + 40), s32(r + 44)), &first);
+               s32(r + 44), bounds(s32(r + 24), s32(r + 28), s32(r + 40), s32(r + 44)));
     }
     pos += len;
   }
@@ -162,7 +157,6 @@ bool walk_wmf(const uint8_t* d, uint64_t n, Canvas* cv, ImageInfo& natural) {
     have_ext = ext_x != 0 && ext_y != 0;
   }
   // First pass finds the window when there is no placeable box.
-  ImageInfo first;
   for (int pass = 0; pass < 2; ++pass) {
     uint64_t p = pos;
     bool ended = false;
@@ -183,16 +177,16 @@ bool walk_wmf(const uint8_t* d, uint64_t n, Canvas* cv, ImageInfo& natural) {
         };
         if (fn == 0x0F43 && alen >= 22) {  // stretch DIB
           draw_dib(cv, a, alen, 22, alen - 22, 0, s16(a + 12), s16(a + 10), s16(a + 8), s16(a + 6),
-                   dst(s16(a + 20), s16(a + 18), s16(a + 16), s16(a + 14)), &first);
+                   dst(s16(a + 20), s16(a + 18), s16(a + 16), s16(a + 14)));
         } else if (fn == 0x0B41 && len > (uint64_t(fn >> 8) + 3) * 2 && alen >= 20) {  // DIB stretch blt
           draw_dib(cv, a, alen, 20, alen - 20, 0, s16(a + 10), s16(a + 8), s16(a + 6), s16(a + 4),
-                   dst(s16(a + 18), s16(a + 16), s16(a + 14), s16(a + 12)), &first);
+                   dst(s16(a + 18), s16(a + 16), s16(a + 14), s16(a + 12)));
         } else if (fn == 0x0940 && len > (uint64_t(fn >> 8) + 3) * 2 && alen >= 16) {  // DIB bit blt
           draw_dib(cv, a, alen, 16, alen - 16, 0, s16(a + 6), s16(a + 4), s16(a + 10), s16(a + 8),
-                   dst(s16(a + 14), s16(a + 12), s16(a + 10), s16(a + 8)), &first);
+                   dst(s16(a + 14), s16(a + 12), s16(a + 10), s16(a + 8)));
         } else if (fn == 0x0D33 && alen >= 18) {  // set DIB to device
           draw_dib(cv, a, alen, 18, alen - 18, 0, s16(a + 8), s16(a + 6), s16(a + 12), s16(a + 10),
-                   dst(s16(a + 16), s16(a + 14), s16(a + 12), s16(a + 10)), &first);
+                   dst(s16(a + 16), s16(a + 14), s16(a + 12), s16(a + 10)));
         }
       }
       p += len;

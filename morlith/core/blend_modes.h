@@ -5,10 +5,14 @@
 // the exits for transparent source, transparent destination and opaque Normal
 // source) are unsigned 32-bit with logical shifts and are exact. The composite
 // proper computes in double on channels normalised by 65280 (colour) and
-// 65535 (alpha) and truncates toward zero when converting back; the HSL modes
-// go through the single-precision RGBToHSLf / HSLToRGBf pair, and the preset
-// slopes and boosts are stored as floats. Float-path results may differ from
-// another precision by one 16-bit unit.
+// 65535 (alpha) and truncates toward zero when converting back; the result
+// alpha Sa + Da - Sa Da is evaluated as Sa + Da (1 - Sa) so that an opaque
+// destination stays exactly opaque. The HSL modes go through the
+// single-precision RGBToHSLf / HSLToRGBf pair; the preset slopes and boosts
+// are stored as floats. The merge kernels evaluate the Normal formula as
+// s (Sa / A) + d (Da (1 - Sa) / A) with one division. Float-path results may
+// differ from the plain formulas (and from another precision) by one 16-bit
+// unit; the tests hold every kernel to that against a double reference.
 #pragma once
 
 #include <cstdint>

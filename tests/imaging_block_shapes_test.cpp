@@ -11,6 +11,7 @@
 #include "morlith/core/merge.h"
 #include "morlith/core/pixel_transfer.h"
 #include "morlith/imaging/block_shapes.h"
+#include "morlith/imaging/vxl_effect.h"
 
 using namespace ipltest;
 using mrl::g_imaging;
@@ -296,5 +297,23 @@ TEST_F(Shapes, ShapesDoNothingWithoutTheFilterBuffers) {
   mrl::magick_block([&](MagickWand*) { ++calls; });
   mrl::kernel_block(run.s, "Box Blur", true);
   EXPECT_EQ(calls, 0);
+  EXPECT_EQ(layer(), img_);
+}
+
+TEST_F(Shapes, EffectScriptBlockFollowsTheRunProtocol) {
+  // Effect 51 at 0 degrees and 100 % is the identity: the buffer goes through
+  // BGRA and back and is loaded unchanged (but for the protected pixel).
+  const Pixels other = seeded_rgba(W, H, 24);
+  std::memcpy(src(), other.data(), other.size());
+  mrl::vxl_block(51, {{3, 0}, {4, 100}});
+  EXPECT_EQ(layer(), protected_first(other, img_));
+  EXPECT_EQ(Pixels(src(), src() + W * H * 4), other);
+  // An effect the library does not know: nothing is loaded, the buffer is RGBA again.
+  put_layer(img_);
+  mrl::vxl_block(9999, {{3, 1}});
+  EXPECT_EQ(layer(), img_);
+  EXPECT_EQ(Pixels(src(), src() + W * H * 4), other);
+  mrl::FilterRun run;
+  mrl::alpha_separated_vxl_block(run, 9999, {}, true);
   EXPECT_EQ(layer(), img_);
 }

@@ -41,6 +41,11 @@ class FnRef<R(A...)> {
 // and hands on passes through here.
 int32_t trunc_i32(double v);
 
+// Channel masks the blocks pass to library effects; the version-5 and
+// version-6 functions take the same sets with 256 added.
+constexpr int32_t kChannelsRGBA = 15, kChannelsRGB = 7, kChannelsAlpha = 8;
+constexpr int32_t kChannelsRGBA5 = 271, kChannelsRGB5 = 263, kChannelsAlpha5 = 264;
+
 // ---- the page images and the steps the shapes are made of ----
 struct PageSize {
   int32_t w = 0, h = 0;

@@ -10,7 +10,7 @@ namespace mrl {
 void BlockBlur(FilterRun& run) {
   const int32_t amount = trunc_i32(run.s.pct_of(1));
   library_block([&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
-    return IS3BlurImage(src, w, h, 4, w * 4, dst, w * 4, amount, 15);
+    return IS3BlurImage(src, w, h, 4, w * 4, dst, w * 4, amount, kChannelsRGBA);
   });
 }
 

@@ -23,12 +23,7 @@ void BlockVerticalFlip(FilterRun&) {
 void BlockRotate(FilterRun& run) {
   const int32_t angle = trunc_i32(static_cast<double>(run.s.pct_of(1)) * 7.2 - 360.0);
   const int32_t scale = trunc_i32(static_cast<double>(run.s.pct_of(2)) * 10.0);
-  alpha_separated_block(
-      run,
-      [&](uint8_t* image, int32_t w, int32_t h) {
-        return run_vxl_effect(51, {{3, angle}, {4, scale}}, image, w, h);
-      },
-      true);
+  alpha_separated_vxl_block(run, 51, {{3, angle}, {4, scale}}, true);
 }
 
 }  // namespace mrl

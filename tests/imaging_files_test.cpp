@@ -368,6 +368,113 @@ Bytes binary_alpha(Bytes g) {
   return g;
 }
 
+// BMP variants: 8-bit run-length coded (runs of one index), or 16-bit with
+// 5-6-5 masks.
+Bytes make_bmp_rle8(const Bytes& rgba, uint32_t w, uint32_t h) {
+  Bytes plain = make_bmp(rgba, w, h, 8);
+  const uint32_t colours = plain[46];
+  const uint32_t off = 14 + 40 + colours * 4;
+  const uint32_t row = (w + 3) & ~3u;
+  Bytes data;
+  for (uint32_t y = 0; y < h; ++y) {  // stream rows bottom first, like the file's rows
+    for (uint32_t x = 0; x < w; ++x) { data.push_back(1); data.push_back(plain[off + y * row + x]); }
+    data.push_back(0); data.push_back(0);
+  }
+  data.push_back(0); data.push_back(1);
+  Bytes b(plain.begin(), plain.begin() + off);
+  b[30] = 1;  // compression: run-length 8
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes make_bmp565(const Bytes& rgba, uint32_t w, uint32_t h) {
+  const uint32_t row = ((w * 16 + 31) / 32) * 4;
+  const uint32_t off = 14 + 40 + 12;
+  Bytes b = {'B', 'M'};
+  put32(b, off + row * h); put32(b, 0); put32(b, off);
+  put32(b, 40); put32(b, w); put32(b, h); put16(b, 1); put16(b, 16); put32(b, 3);
+  put32(b, row * h); put32(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
+  put32(b, 0xF800); put32(b, 0x07E0); put32(b, 0x001F);
+  for (uint32_t yy = 0; yy < h; ++yy) {
+    const uint32_t y = h - 1 - yy;
+    Bytes r;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      put16(r, uint32_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3)));
+    }
+    r.resize(row, 0);
+    b.insert(b.end(), r.begin(), r.end());
+  }
+  return b;
+}
+
+// PCX with 8-bit indexes and the 256-colour palette at the end.
+Bytes make_pcx8(const Bytes& rgba, uint32_t w, uint32_t h) {
+  std::vector<uint32_t> colours;
+  Bytes idx;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+    size_t k = 0;
+    while (k < colours.size() && colours[k] != c) ++k;
+    if (k == colours.size()) colours.push_back(c);
+    idx.push_back(uint8_t(k));
+  }
+  Bytes b(128, 0);
+  b[0] = 0x0A; b[1] = 5; b[2] = 1; b[3] = 8;
+  b[8] = uint8_t(w - 1); b[10] = uint8_t(h - 1); b[65] = 1;
+  const uint32_t bpl = w + (w & 1);
+  b[66] = uint8_t(bpl);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < bpl; ++x) {
+      const uint8_t v = x < w ? idx[size_t(y) * w + x] : 0;
+      b.push_back(0xC1);  // every byte as a run of one
+      b.push_back(v);
+    }
+  b.push_back(0x0C);
+  for (uint32_t k = 0; k < 256; ++k) {
+    const uint32_t c = k < colours.size() ? colours[k] : 0;
+    b.push_back(uint8_t(c)); b.push_back(uint8_t(c >> 8)); b.push_back(uint8_t(c >> 16));
+  }
+  return b;
+}
+
+// TGA colour-mapped and run-length coded (type 9), top row first.
+Bytes make_tga_mapped(const Bytes& rgba, uint32_t w, uint32_t h) {
+  std::vector<uint32_t> colours;
+  Bytes idx;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+    size_t k = 0;
+    while (k < colours.size() && colours[k] != c) ++k;
+    if (k == colours.size()) colours.push_back(c);
+    idx.push_back(uint8_t(k));
+  }
+  Bytes b = {0, 1, 9};
+  put16(b, 0); put16(b, uint32_t(colours.size())); b.push_back(24);
+  put16(b, 0); put16(b, 0); put16(b, w); put16(b, h); b.push_back(8); b.push_back(0x20);
+  for (uint32_t c : colours) { b.push_back(uint8_t(c >> 16)); b.push_back(uint8_t(c >> 8)); b.push_back(uint8_t(c)); }
+  // Pairs of equal neighbours would make run packets; here every pixel is a
+  // one-pixel run packet.
+  for (uint8_t v : idx) { b.push_back(0x80); b.push_back(v); }
+  return b;
+}
+
+// PSD, 16-bit grey, raw: each sample is the picture's red byte as its high byte.
+Bytes make_psd_grey16(const Bytes& rgba, uint32_t w, uint32_t h) {
+  Bytes b = {'8', 'B', 'P', 'S'};
+  put16be(b, 1); b.insert(b.end(), 6, 0);
+  put16be(b, 1); put32be(b, h); put32be(b, w); put16be(b, 16); put16be(b, 1);
+  put32be(b, 0); put32be(b, 0); put32be(b, 0);
+  put16be(b, 0);
+  for (size_t i = 0; i < size_t(w) * h; ++i) { b.push_back(rgba[i * 4]); b.push_back(0x55); }
+  return b;
+}
+
+Bytes grey_of_red(Bytes g) {
+  for (size_t i = 0; i < g.size() / 4; ++i) { g[i * 4 + 1] = g[i * 4 + 2] = g[i * 4]; g[i * 4 + 3] = 255; }
+  return g;
+}
+
 struct Fixture {
   const char* name;
   Bytes bytes;
@@ -397,12 +504,18 @@ std::vector<Fixture> fixtures() {
       {"tga_rle", make_tga(a, w, h, true), IS_TYPE_TGA, true, 0, 0},
       {"emf", make_emf(o, w, h), IS_TYPE_EMF, false, 0, 0},
       {"wmf", make_wmf(o, w, h), IS_TYPE_WMF, false, 0, 0},
+      {"bmp_rle8", make_bmp_rle8(o, w, h), IS_TYPE_BMP, false, 0, 2},
+      {"bmp565", make_bmp565(o, w, h), IS_TYPE_BMP, false, 8, 0},
+      {"pcx8", make_pcx8(o, w, h), IS_TYPE_PCX, false, 0, 0},
+      {"tga_mapped", make_tga_mapped(o, w, h), IS_TYPE_TGA, false, 0, 0},
+      {"psd_grey16", make_psd_grey16(o, w, h), IS_TYPE_PSD, false, 0, 0},
   };
 }
 
 Bytes expected_pixels(const Fixture& f, uint32_t w, uint32_t h) {
   const std::string n = f.name;
   if (n.rfind("gif", 0) == 0) return binary_alpha(picture(w, h, true));
+  if (n == "psd_grey16") return grey_of_red(picture(w, h, false));
   return picture(w, h, f.alpha);
 }
 

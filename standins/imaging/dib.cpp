@@ -32,8 +32,9 @@ struct Mask {
 };
 
 // Run-length rows of 8- or 4-bit indexes into a w x h index plane (bottom row
-// first in the stream). Stops at the end-of-bitmap code or the data's end.
-void decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
+// first in the stream). True when the end-of-bitmap code was reached: data
+// that ends before it was cut short.
+bool decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
                 std::vector<uint8_t>& idx) {
   Cursor c(p, n);
   int64_t x = 0, y = 0;  // y counts stream rows (0 = bottom)
@@ -48,7 +49,7 @@ void decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
       continue;
     }
     if (code == 0) { x = 0; ++y; continue; }
-    if (code == 1) break;
+    if (code == 1) return true;
     if (code == 2) {
       const uint8_t dx = c.u8(), dy = c.u8();
       x += dx;
@@ -62,6 +63,8 @@ void decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
     for (int i = 0; i < code; ++i) put(four ? ((i & 1) ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
     if (bytes & 1) c.skip(1);
   }
+  // Every row decoded and the stream ends exactly there also counts as complete.
+  return y >= h;
 }
 
 }  // namespace
@@ -160,7 +163,7 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   const uint8_t* px = dib + off;
   if (rle) {
     std::vector<uint8_t> idx(size_t(w * h), 0);
-    decode_rle(px, size - off, comp == kRLE4, w, h, idx);
+    if (!decode_rle(px, size - off, comp == kRLE4, w, h, idx)) return false;
     for (int64_t i = 0; i < w * h; ++i) {
       const uint8_t v = idx[size_t(i)];
       uint8_t* o = dst + i * 4;

@@ -737,3 +737,24 @@ TEST(ImagingFiles, DamagedPackedBitmapsAreReadSafely) {
     }
   }
 }
+
+TEST(ImagingFiles, VersionFourReaderCanDropAlpha) {
+  const Bytes a = picture(5, 4, true);
+  const std::string p = temp_path("v4.png");
+  write_file(p, make_png(a, 5, 4, nullptr));
+  for (int32_t keep : {1, 0}) {
+    ISSource* src = IS40_OpenFileSource(p.c_str());
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(IS40_GuessFileType(src), IS_TYPE_PNG);
+    ASSERT_EQ(IS40_Seek(src, 0, 0), 1);
+    EXPECT_EQ(IS40_Seek(src, 1, 2), 0);  // past the end
+    uint32_t w = 0, h = 0;
+    auto* px = static_cast<uint8_t*>(IS40_ReadImageToRGBA(src, &w, &h, keep, 0));
+    IS40_CloseSource(src);
+    ASSERT_NE(px, nullptr);
+    const Bytes got(px, px + size_t(w) * h * 4);
+    GlobalFree(px);
+    EXPECT_EQ(got, picture(5, 4, keep != 0));
+  }
+  std::remove(p.c_str());
+}

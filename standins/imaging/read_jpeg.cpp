@@ -1,6 +1,6 @@
-// JPEG reader (libjpeg-turbo). A stream that ends early or holds corrupt data
-// fails instead of being padded with grey; only stray bytes between markers
-// are tolerated.
+// JPEG reader (libjpeg-turbo). A stream that ends early or holds corrupt
+// image data fails instead of being padded with grey; warnings about stray
+// bytes between markers or unusual metadata are tolerated.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +23,14 @@ struct ErrorMgr {
 }
 
 void on_message(j_common_ptr cinfo, int level) {
-  // level -1: a warning about damaged data.
-  if (level < 0 && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA) on_error(cinfo);
+  if (level >= 0) return;  // trace messages
+  // Warnings that leave the pixels intact.
+  switch (cinfo->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA: case JWRN_JFIF_MAJOR: case JWRN_ADOBE_XFORM: case JWRN_BOGUS_ICC:
+      return;
+    default:
+      on_error(cinfo);
+  }
 }
 
 void silent(j_common_ptr) {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <png.h>
 #include <jpeglib.h>
 #include <tiffio.h>
 
@@ -104,6 +105,50 @@ Bytes make_png(const Bytes& rgba, uint32_t w, uint32_t h, const IS3Resolution* r
                         0.0, res, 0),
             0u);
   EXPECT_EQ(IS3CloseDest(d), 1);
+  Bytes b = read_file(p);
+  std::remove(p.c_str());
+  return b;
+}
+
+// 16-bit RGBA PNG through libpng: each sample is the picture's byte as its
+// high byte; the reader keeps the stored values (no gamma conversion).
+Bytes make_png16(const Bytes& rgba, uint32_t w, uint32_t h) {
+  const std::string p = temp_path("w16.png");
+  FILE* f = std::fopen(p.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, 0, 0);
+  png_write_info(png, info);
+  Bytes rows(size_t(w) * h * 8);
+  std::vector<png_bytep> rp(h);
+  for (size_t i = 0; i < size_t(w) * h * 4; ++i) { rows[i * 2] = rgba[i]; rows[i * 2 + 1] = 0x33; }
+  for (uint32_t y = 0; y < h; ++y) rp[y] = &rows[size_t(y) * w * 8];
+  png_write_image(png, rp.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  Bytes b = read_file(p);
+  std::remove(p.c_str());
+  return b;
+}
+
+// Palette (colour type 3) or grey (0) PNG through our writer.
+Bytes make_png_indexed(const Bytes& rgba, uint32_t w, uint32_t h, bool grey) {
+  Bytes idx, pal;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    if (grey) { idx.push_back(rgba[i * 4]); continue; }
+    size_t k = 0;
+    while (k < pal.size() / 4 && std::memcmp(&pal[k * 4], &rgba[i * 4], 3) != 0) ++k;
+    if (k == pal.size() / 4) { pal.insert(pal.end(), &rgba[i * 4], &rgba[i * 4] + 3); pal.push_back(0); }
+    idx.push_back(uint8_t(k));
+  }
+  const std::string p = temp_path("wi.png");
+  ISDest* d = IS3OpenFileDest(p.c_str(), 0);
+  EXPECT_GT(IS3WritePNG(d, idx.data(), int32_t(w), int32_t(h), int32_t(w), 8, grey ? 0 : 3,
+                        grey ? nullptr : pal.data(), int32_t(pal.size() / 4), 0.0, nullptr, 0),
+            0u);
+  IS3CloseDest(d);
   Bytes b = read_file(p);
   std::remove(p.c_str());
   return b;
@@ -509,13 +554,16 @@ std::vector<Fixture> fixtures() {
       {"pcx8", make_pcx8(o, w, h), IS_TYPE_PCX, false, 0, 0},
       {"tga_mapped", make_tga_mapped(o, w, h), IS_TYPE_TGA, false, 0, 0},
       {"psd_grey16", make_psd_grey16(o, w, h), IS_TYPE_PSD, false, 0, 0},
+      {"png16", make_png16(a, w, h), IS_TYPE_PNG, true, 0, 0},
+      {"png_palette", make_png_indexed(o, w, h, false), IS_TYPE_PNG, false, 0, 0},
+      {"png_grey", make_png_indexed(o, w, h, true), IS_TYPE_PNG, false, 0, 0},
   };
 }
 
 Bytes expected_pixels(const Fixture& f, uint32_t w, uint32_t h) {
   const std::string n = f.name;
   if (n.rfind("gif", 0) == 0) return binary_alpha(picture(w, h, true));
-  if (n == "psd_grey16") return grey_of_red(picture(w, h, false));
+  if (n == "psd_grey16" || n == "png_grey") return grey_of_red(picture(w, h, false));
   return picture(w, h, f.alpha);
 }
 

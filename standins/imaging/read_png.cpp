@@ -1,7 +1,9 @@
-// PNG reader (libpng's simplified reader; the resolution from the pHYs chunk).
+// PNG reader (libpng), bounded by the data; the resolution from the pHYs chunk.
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "imaging/codec.h"
 
@@ -41,6 +43,60 @@ bool png_header(const uint8_t* data, uint64_t size, ImageInfo& info) {
 
 }  // namespace
 
+namespace {
+
+struct Mem {
+  const uint8_t* p;
+  uint64_t n;
+  uint64_t pos;
+};
+
+void mem_read(png_structp png, png_bytep out, size_t len) {
+  auto* m = static_cast<Mem*>(png_get_io_ptr(png));
+  if (len > m->n - m->pos) png_error(png, "read past the end");
+  std::memcpy(out, m->p + m->pos, len);
+  m->pos += len;
+}
+void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_warning(png_structp, png_const_charp) {}
+
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  Block px;
+  std::vector<png_bytep> rows;
+  ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// Decodes to 8-bit RGBA: palettes and grey expanded, the transparency chunk
+// made alpha, 16-bit samples cut to their high byte. No gamma conversion: the
+// stored values are kept.
+bool decode(Reader& r, Mem& m, const ImageInfo& hdr) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, &m, mem_read);
+  png_set_user_limits(r.png, uint32_t(kMaxSide), uint32_t(kMaxSide));
+  png_read_info(r.png, r.info);
+  const uint32_t w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
+  if (w != hdr.w || h != hdr.h) return false;
+  const int type = png_get_color_type(r.png, r.info);
+  png_set_expand(r.png);
+  png_set_strip_16(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != size_t(w) * 4) return false;
+  r.px = new_block(uint64_t(w) * h * 4);
+  if (!r.px) return false;
+  r.rows.resize(h);
+  for (uint32_t y = 0; y < h; ++y) r.rows[y] = r.px.get() + uint64_t(y) * w * 4;
+  png_read_image(r.png, r.rows.data());
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool read_png(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
   ImageInfo hdr;
   if (!png_header(data, size, hdr)) return false;
@@ -48,26 +104,15 @@ bool read_png(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
     info = hdr;
     return true;
   }
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, data, size_t(size))) return false;
-  if (img.width != hdr.w || img.height != hdr.h || !image_size_ok(img.width, img.height)) {
-    png_image_free(&img);
-    return false;
-  }
-  img.format = PNG_FORMAT_RGBA;
-  Block px = new_block(uint64_t(img.width) * img.height * 4);
-  if (!px) {
-    png_image_free(&img);
-    return false;
-  }
-  const bool ok = png_image_finish_read(&img, nullptr, px.get(), 0, nullptr) != 0 &&
-                  !(img.warning_or_error & PNG_IMAGE_ERROR);
-  png_image_free(&img);
-  if (!ok) return false;
+  Reader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  if (!r.png) return false;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) return false;
+  Mem m{data, size, 0};
+  if (!decode(r, m, hdr)) return false;
   info = hdr;
-  *out = std::move(px);
+  *out = std::move(r.px);
   return true;
 }
 

@@ -124,6 +124,11 @@ TEST(ImagingOverlay, CopiesWithinOneBuffer) {
   ASSERT_EQ(IS3OverlayImage(buf.data(), w, h, 1, w, buf.data(), w, 3, w, 0, 1, 1.0, 0), 1);
   for (int32_t y = 1; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) EXPECT_EQ(buf[size_t(y) * w + x], orig[size_t(y - 1) * w + x]);
+  // And right by one pixel within the same rows.
+  buf = orig;
+  ASSERT_EQ(IS3OverlayImage(buf.data(), w, h, 1, w, buf.data(), 3, h, w, 1, 0, 1.0, 0), 1);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 1; x < w; ++x) EXPECT_EQ(buf[size_t(y) * w + x], orig[size_t(y) * w + x - 1]);
 }
 
 TEST(ImagingBlur, BlursSelectedChannelsByAmount) {

@@ -21,7 +21,7 @@ void overlay_rows(uint8_t* d, const uint8_t* s, int64_t n, int32_t bpp, double o
   const bool over = (flags & 1) != 0 && (bpp == 4 || bpp == 8);
   if (!over) {
     if (wt >= 65536) {
-      std::memcpy(d, s, static_cast<size_t>(n * bpp));
+      std::memmove(d, s, static_cast<size_t>(n * bpp));  // may share a row
       return;
     }
     if (bpp == 2 || bpp == 8) {
@@ -82,10 +82,7 @@ int32_t IS3OverlayImage(uint8_t* dst, int32_t dst_w, int32_t dst_h, int32_t bpp,
     const int64_t yy = upward ? y1 - 1 - i : y0 + i;
     uint8_t* d = dst + yy * dst_row + x0 * bpp;
     const uint8_t* s = src + (yy - y) * src_row + (x0 - x) * bpp;
-    if (alias && flags == 0 && opacity >= 1.0)
-      std::memmove(d, s, static_cast<size_t>((x1 - x0) * bpp));
-    else
-      overlay_rows(d, s, x1 - x0, bpp, opacity, flags);
+    overlay_rows(d, s, x1 - x0, bpp, opacity, flags);
   }
   return 1;
 }

@@ -351,6 +351,32 @@ MRL_API void MRL_UnloadBrushShape(void);
 
 /* ---- Blend buffers ------------------------------------------------------ */
 
+/* Up to 20 square RGBA64 pick-up planes of the largest dab size, one selected.
+ * Positioned operations work on the brush square around (x, y), clipped to
+ * the page; amounts are 0..256. The copies, the mix and the colour do nothing
+ * while the blend strength is 0. */
+MRL_API void MRL_SetBlendBufferCount(int32_t count);
+MRL_API void MRL_SelectBlendBuffer(int32_t index);
+MRL_API void MRL_ClearBlendBuffer(void);
+/* Every byte of the selected buffer becomes the low byte of low. */
+MRL_API void MRL_FillBlendBuffer(int32_t unused1, int32_t unused2, int32_t high, int32_t low);
+/* plane: a page-sized RGBA64 plane. */
+MRL_API void MRL_DoCopyBlendBuffer(int32_t x, int32_t y, const uint16_t* plane, int32_t amount,
+                                   int32_t flag);
+MRL_API void MRL_CopyBlendBufferSurface(int32_t x, int32_t y, int32_t amount, int32_t flag);
+MRL_API void MRL_CopyBlendBufferLayer(int32_t layer, int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_CopyBlendBufferUnderLayer(int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_CopyBlendBufferHistory(int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_CopyBlendBufferTrace(int32_t x, int32_t y, int32_t amount);
+/* Copies the selection mask into the buffer as single 16-bit values. */
+MRL_API void MRL_DoCopyBlendBufferMask(int32_t x, int32_t y, int32_t amount);
+/* Tints toward an 8-bit colour; alpha is kept. */
+MRL_API void MRL_DoColorBlendBuffer(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue,
+                                    int32_t unused, int32_t amount);
+/* Kinds 289 grey, 290 negative, 291 low threshold, 292 high threshold,
+ * 519 grey to alpha; value 0..100. */
+MRL_API void MRL_FilterBlendBuffer(int32_t kind, int32_t value);
+
 /* ---- end of blend buffers ---- */
 
 

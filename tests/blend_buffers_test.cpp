@@ -1,0 +1,466 @@
+// Blend buffers: count and selection, clear and fill, the copies from every
+// source with the brush square clipped at the page edges, the mask copy, the
+// tint, the filters and the mix with the dab's mix codes. Buffer values are
+// read back through the selected buffer. Expected values are worked out from
+// the arithmetic by hand (unsigned 32-bit, logical shifts, truncation).
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "morlith.h"
+#include "morlith/core/alloc.h"
+#include "morlith/core/blend_buffers.h"
+#include "morlith/core/brush.h"
+#include "morlith/core/frame.h"
+#include "morlith/core/layers.h"
+#include "morlith/core/mask.h"
+#include "morlith/core/undo.h"
+
+namespace {
+
+using namespace mrl;
+using Px = std::array<uint16_t, 4>;
+
+constexpr int32_t kW = 20;
+constexpr int32_t kH = 16;
+constexpr int32_t kN = 12;
+constexpr int32_t kLayer = 2;
+
+// A page of kW x kH with N = kN, layer 2 current, blend strength 128 and
+// brush size 8; the brush state is reset before and after.
+class BlendBufferPage : public ::testing::Test {
+ protected:
+  void SetUp() override { make_page(kW, kH, kN); }
+  void TearDown() override {
+    set_alloc_fail_hook(nullptr, nullptr);
+    MRL_DeleteImage();
+    g_brush = BrushState{};
+    MRL_SetLastError("");
+  }
+
+  static void make_page(int32_t w, int32_t h, int32_t n) {
+    g_brush = BrushState{};
+    g_layers.current = nullptr;
+    MRL_CreateImage(nullptr, w, h, n, 0);
+    ASSERT_EQ(MRL_CreateLayer(kLayer, w, h), 1);
+    MRL_SetLayer(kLayer);
+    MRL_SetBlendStrength(128);
+    MRL_SetSize(8);
+    MRL_SetColor(0x10, 0x20, 0x30);
+  }
+
+  static Px buf(int64_t r, int64_t c) {
+    const LayerRecord* b = selected_blend_buffer();
+    const uint16_t* p = b->pixels + r * b->row_stride + c * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+  static uint16_t mask_view(int64_t r, int64_t c) {
+    const LayerRecord* b = selected_blend_buffer();
+    return b->pixels[r * b->row_stride + c];
+  }
+  static void put_buf(int64_t r, int64_t c, Px v) {
+    LayerRecord* b = selected_blend_buffer();
+    std::memcpy(b->pixels + r * b->row_stride + c * 4, v.data(), sizeof v);
+  }
+  static void fill_buf(Px v) {
+    for (int32_t r = 0; r < g_page.max_dab; ++r)
+      for (int32_t c = 0; c < g_page.max_dab; ++c) put_buf(r, c, v);
+  }
+  static void put_plane(uint16_t* plane, int64_t x, int64_t y, Px v) {
+    std::memcpy(plane + (y * g_page.width + x) * 4, v.data(), sizeof v);
+  }
+  static void fill_plane(uint16_t* plane, Px v) {
+    for (int32_t y = 0; y < g_page.height; ++y)
+      for (int32_t x = 0; x < g_page.width; ++x) put_plane(plane, x, y, v);
+  }
+  static uint16_t* layer(int32_t slot) { return g_layers.slots[slot].pixels; }
+  static std::vector<uint16_t> buffer_copy() {
+    const LayerRecord* b = selected_blend_buffer();
+    return {b->pixels, b->pixels + plane_values(*b)};
+  }
+};
+
+// ---- count and selection ----
+
+TEST_F(BlendBufferPage, CountIsLimitedAndAnUnchangedCountKeepsContents) {
+  MRL_SetBlendBufferCount(25);
+  ASSERT_EQ(g_blend.count, 20);
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_NE(g_blend.buffers[i].pixels, nullptr);
+    EXPECT_EQ(g_blend.buffers[i].row_stride, 4 * kN);
+  }
+  MRL_SelectBlendBuffer(7);
+  put_buf(3, 4, {1, 2, 3, 4});
+  MRL_SetBlendBufferCount(20);
+  EXPECT_EQ(g_blend.selected, 0);
+  MRL_SelectBlendBuffer(7);
+  EXPECT_EQ(buf(3, 4), (Px{1, 2, 3, 4}));
+
+  // A changed count starts from cleared buffers.
+  MRL_SetBlendBufferCount(8);
+  EXPECT_EQ(g_blend.count, 8);
+  EXPECT_EQ(g_blend.buffers[8].pixels, nullptr);
+  MRL_SelectBlendBuffer(7);
+  EXPECT_EQ(buf(3, 4), (Px{0, 0, 0, 0}));
+
+  // A negative count is refused: nothing is freed, the selection stays.
+  MRL_SetBlendBufferCount(-1);
+  EXPECT_EQ(g_blend.count, 8);
+  EXPECT_EQ(g_blend.selected, 7);
+}
+
+TEST_F(BlendBufferPage, SelectionIsHeldToTheCount) {
+  MRL_SetBlendBufferCount(4);
+  const struct {
+    int32_t index, selected;
+  } cases[] = {{-3, 0}, {0, 0}, {2, 2}, {3, 3}, {4, 3}, {1000, 3}, {INT32_MIN, 0}};
+  for (const auto& c : cases) {
+    MRL_SelectBlendBuffer(c.index);
+    EXPECT_EQ(g_blend.selected, c.selected) << c.index;
+    EXPECT_EQ(selected_blend_buffer(), &g_blend.buffers[c.selected]);
+  }
+}
+
+TEST_F(BlendBufferPage, FailedAllocationLeavesCountZeroAndARetryAllocates) {
+  MRL_SetLastError("None");
+  struct Fail {
+    static bool hook(uint64_t bytes, void*) { return bytes == uint64_t{kN} * kN * 8; }
+  };
+  set_alloc_fail_hook(&Fail::hook, nullptr);
+  MRL_SetBlendBufferCount(3);
+  set_alloc_fail_hook(nullptr, nullptr);
+  EXPECT_STREQ(MRL_GetLastError(), "SetBlendBufferCount Excpt");
+  EXPECT_EQ(g_blend.count, 0);
+  for (const auto& b : g_blend.buffers) EXPECT_EQ(b.pixels, nullptr);
+  EXPECT_EQ(selected_blend_buffer(), nullptr);
+
+  MRL_SetBlendBufferCount(3);
+  EXPECT_EQ(g_blend.count, 3);
+  EXPECT_NE(selected_blend_buffer(), nullptr);
+}
+
+// With no buffer every operation on the selected buffer returns at once.
+TEST_F(BlendBufferPage, CountZeroMakesEveryOperationDoNothing) {
+  fill_plane(layer(kLayer), {0x8000, 0x8000, 0x8000, 0xFFFF});
+  MRL_SetBlendBufferCount(0);
+  ASSERT_EQ(selected_blend_buffer(), nullptr);
+  MRL_SelectBlendBuffer(2);
+  EXPECT_EQ(g_blend.selected, 0);
+  MRL_ClearBlendBuffer();
+  MRL_FillBlendBuffer(0, 0, 0, 255);
+  MRL_FilterBlendBuffer(290, 0);
+  MRL_CopyBlendBufferSurface(5, 5, 100, 1);
+  MRL_DoCopyBlendBuffer(5, 5, layer(kLayer), 100, 0);
+  MRL_CopyBlendBufferLayer(kLayer, 5, 5, 100);
+  MRL_CopyBlendBufferHistory(5, 5, 100);
+  MRL_DoCopyBlendBufferMask(5, 5, 100);
+  MRL_DoColorBlendBuffer(5, 5, 1, 2, 3, 0, 100);
+  for (const auto& b : g_blend.buffers) EXPECT_EQ(b.pixels, nullptr);
+}
+
+// A buffer left from a page of another N is never used; the next count call
+// makes it anew at the page's N.
+TEST_F(BlendBufferPage, BufferOfAnotherSideIsNotUsed) {
+  MRL_SetBlendBufferCount(1);
+  g_page.max_dab = kN - 2;
+  EXPECT_EQ(selected_blend_buffer(), nullptr);
+  MRL_SetBlendBufferCount(1);
+  ASSERT_NE(selected_blend_buffer(), nullptr);
+  EXPECT_EQ(selected_blend_buffer()->width, kN - 2);
+  EXPECT_EQ(selected_blend_buffer()->row_stride, 4 * (kN - 2));
+}
+
+// ---- clear and fill ----
+
+TEST_F(BlendBufferPage, FillUsesTheLowByteAndClearZeroes) {
+  MRL_SetBlendBufferCount(2);
+  MRL_SelectBlendBuffer(1);
+  MRL_SetBlendStrength(0);  // clear and fill act whatever the strength
+  const struct {
+    int32_t high, low;
+    uint16_t value;
+  } cases[] = {{0x12, 0x34, 0x3434}, {0, 255, 0xFFFF}, {0xAB, 0, 0}, {7, 0x1FF, 0xFFFF}, {0, -2, 0xFEFE}};
+  for (const auto& c : cases) {
+    MRL_FillBlendBuffer(99, 99, c.high, c.low);
+    const auto v = buffer_copy();
+    ASSERT_EQ(v.size(), size_t{kN} * kN * 4);
+    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [&](uint16_t x) { return x == c.value; })) << c.low;
+  }
+  MRL_ClearBlendBuffer();
+  const auto v = buffer_copy();
+  EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](uint16_t x) { return x == 0; }));
+  MRL_SelectBlendBuffer(0);
+  EXPECT_EQ(buf(0, 0), (Px{0, 0, 0, 0}));  // only the selected buffer was filled
+}
+
+// ---- copies ----
+
+// Copy values by source alpha, amount and flag, at the centre of the page.
+TEST_F(BlendBufferPage, CopyMixesSourceWithCurrentColour) {
+  MRL_SetColor16(0xFFFF, 0x1200, 0x0000);  // written as it is to transparent pixels
+  const struct {
+    Px src;
+    int32_t amount, flag;
+    Px want;
+  } cases[] = {
+      // amount 0: the source colour plus one, at most 0xFF00; alpha kept
+      {{0x1000, 0xFF00, 0xFFFF, 0xFFFF}, 0, 0, {0x1001, 0xFF00, 0xFF00, 0xFFFF}},
+      {{0x1000, 0x2000, 0x3000, 0x4000}, 0, 0, {0x1001, 0x2001, 0x3001, 0x4000}},
+      // amount 64: (s x 192 + 64 x C) >> 8, plus one; alpha (a x 192 + 64 x 0xFFFF) >> 8
+      {{0x1000, 0x2000, 0x3000, 0x4000}, 64, 0,
+       {(0x1000 * 192 + 64 * 0xFFFF) / 256 + 1, (0x2000 * 192 + 64 * 0x1200) / 256 + 1,
+        (0x3000 * 192) / 256 + 1, (0x4000 * 192 + 64 * 0xFFFF) / 256}},
+      // amount 256: the current colour, limited; alpha 0xFFFF
+      {{0x1000, 0x2000, 0x3000, 0x4000}, 256, 1, {0xFF00, 0x1201, 0x0001, 0xFFFF}},
+      // out-of-range amounts are held to 0..256
+      {{0x1000, 0x2000, 0x3000, 0x4000}, 900, 0, {0xFF00, 0x1201, 0x0001, 0xFFFF}},
+      {{0x1000, 0x2000, 0x3000, 0x4000}, -5, 0, {0x1001, 0x2001, 0x3001, 0x4000}},
+      // transparent source: the current colour as it is, alpha by flag
+      {{0x1000, 0x2000, 0x3000, 0}, 256, 0, {0xFFFF, 0x1200, 0x0000, 0xFFFF}},
+      {{0x1000, 0x2000, 0x3000, 0}, 100, 0, {0xFFFF, 0x1200, 0x0000, 100 * 256}},
+      {{0x1000, 0x2000, 0x3000, 0}, 100, 1, {0xFFFF, 0x1200, 0x0000, 156 * 256}},
+      {{0x1000, 0x2000, 0x3000, 0}, 0, 1, {0xFFFF, 0x1200, 0x0000, 0xFFFF}},
+      {{0x1000, 0x2000, 0x3000, 0}, 100, 0x100, {0xFFFF, 0x1200, 0x0000, 100 * 256}},  // low byte
+  };
+  for (const auto& c : cases) {
+    fill_plane(layer(kLayer), c.src);
+    MRL_CopyBlendBufferSurface(10, 8, c.amount, c.flag);
+    EXPECT_EQ(buf(0, 0), c.want) << c.amount << " flag " << c.flag;
+    EXPECT_EQ(buf(7, 7), c.want);
+  }
+}
+
+// Near each page corner only the part of the square on the page is written;
+// the buffer keeps the square's offset and the rest keeps its old values.
+TEST_F(BlendBufferPage, CopyClipsTheSquareAndKeepsTheBufferOffset) {
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      put_plane(layer(kLayer), x, y, {static_cast<uint16_t>(x << 8), static_cast<uint16_t>(y << 8), 0, 0xFFFF});
+  const Px old{0x1111, 0x1111, 0x1111, 0x1111};
+  const struct {
+    int32_t x, y;
+  } centres[] = {{1, 2}, {-2, 0}, {kW - 2, kH - 1}, {kW + 3, 5}, {10, -4}, {-100000, 3}, {INT32_MAX, INT32_MIN}};
+  for (const auto& p : centres) {
+    fill_buf(old);
+    MRL_CopyBlendBufferSurface(p.x, p.y, 0, 0);
+    const int64_t x0 = int64_t{p.x} - 4, y0 = int64_t{p.y} - 4;
+    for (int64_t r = 0; r < kN; ++r)
+      for (int64_t c = 0; c < kN; ++c) {
+        const int64_t px = x0 + c, py = y0 + r;
+        const bool on = r < 8 && c < 8 && px >= 0 && py >= 0 && px < kW && py < kH;
+        const Px want = on ? Px{static_cast<uint16_t>((px << 8) + 1), static_cast<uint16_t>((py << 8) + 1), 1, 0xFFFF}
+                           : old;
+        ASSERT_EQ(buf(r, c), want) << "centre " << p.x << "," << p.y << " r " << r << " c " << c;
+      }
+  }
+}
+
+// A brush size above N (after the page shrank N) is held to the buffer.
+TEST_F(BlendBufferPage, SquareNeverLeavesTheBuffer) {
+  fill_plane(layer(kLayer), {0x4000, 0x4000, 0x4000, 0xFFFF});
+  g_brush.size = 3 * kN;
+  MRL_CopyBlendBufferSurface(kN / 2, kN / 2, 0, 0);
+  EXPECT_EQ(buf(kN - 1, kN - 1), (Px{0x4001, 0x4001, 0x4001, 0xFFFF}));
+  MRL_FilterBlendBuffer(290, 0);
+  EXPECT_EQ(buf(kN - 1, kN - 1), (Px{0xBFFE, 0xBFFE, 0xBFFE, 0xFFFF}));
+  MRL_DoColorBlendBuffer(kN / 2, kN / 2, 0, 0, 0, 0, 0);
+  MRL_DoCopyBlendBufferMask(kN / 2, kN / 2, 0);
+  EXPECT_EQ(mask_view(kN - 1, kN - 1), 0xFF00);
+}
+
+TEST_F(BlendBufferPage, CopySourcesAndTheirRefusals) {
+  const Px cur{0x1000, 0x2000, 0x3000, 0xFFFF};
+  const Px opaque{0x5000, 0x6000, 0x7000, 0xFFFF};
+  const Px copied{0x5001, 0x6001, 0x7001, 0xFFFF};
+  const Px old{9, 9, 9, 9};
+  auto fresh = [&] {
+    fill_buf(old);
+    return buf(0, 0);
+  };
+  fill_plane(layer(kLayer), cur);
+  ASSERT_EQ(MRL_CreateLayer(5, kW, kH), 1);
+  fill_plane(layer(5), opaque);
+
+  fresh();
+  MRL_CopyBlendBufferLayer(5, 6, 6, 0);
+  EXPECT_EQ(buf(0, 0), copied);
+  for (int32_t slot : {-1, 272, 3}) {  // refused slots and an empty slot
+    fresh();
+    MRL_CopyBlendBufferLayer(slot, 6, 6, 0);
+    EXPECT_EQ(buf(0, 0), old) << slot;
+  }
+  // A layer not of the page size is not read.
+  ASSERT_EQ(MRL_CreateLayer(6, 4, 4), 1);
+  fresh();
+  MRL_CopyBlendBufferLayer(6, 6, 6, 0);
+  EXPECT_EQ(buf(0, 0), old);
+
+  // Trace: only while slot 0 has pixels.
+  fresh();
+  MRL_CopyBlendBufferTrace(6, 6, 0);
+  EXPECT_EQ(buf(0, 0), old);
+  ASSERT_EQ(MRL_CreateLayer(kTraceSlot, kW, kH), 1);
+  fill_plane(layer(kTraceSlot), opaque);
+  MRL_CopyBlendBufferTrace(6, 6, 0);
+  EXPECT_EQ(buf(0, 0), copied);
+
+  // Under-layer and history: the undo back buffer, under both names.
+  ASSERT_NE(g_undo_back.layer, nullptr);
+  fill_plane(g_undo_back.layer, opaque);
+  fresh();
+  MRL_CopyBlendBufferUnderLayer(6, 6, 0);
+  EXPECT_EQ(buf(0, 0), copied);
+  fresh();
+  MRL_CopyBlendBufferHistory(6, 6, 0);
+  EXPECT_EQ(buf(0, 0), copied);
+
+  // An explicit plane; a null plane is refused.
+  fresh();
+  MRL_DoCopyBlendBuffer(6, 6, layer(5), 0, 0);
+  EXPECT_EQ(buf(0, 0), copied);
+  fresh();
+  MRL_DoCopyBlendBuffer(6, 6, nullptr, 0, 0);
+  EXPECT_EQ(buf(0, 0), old);
+
+  // Surface: the current layer; none current, nothing copied.
+  g_layers.current = nullptr;
+  fresh();
+  MRL_CopyBlendBufferSurface(6, 6, 0, 0);
+  EXPECT_EQ(buf(0, 0), old);
+}
+
+TEST_F(BlendBufferPage, BlendStrengthZeroStopsCopiesColourAndMaskCopy) {
+  fill_plane(layer(kLayer), {0x5000, 0x6000, 0x7000, 0xFFFF});
+  ASSERT_NE(g_undo_back.layer, nullptr);
+  MRL_SetBlendStrength(0);
+  fill_buf({9, 9, 9, 9});
+  const auto before = buffer_copy();
+  MRL_CopyBlendBufferSurface(6, 6, 0, 0);
+  MRL_CopyBlendBufferLayer(kLayer, 6, 6, 0);
+  MRL_CopyBlendBufferUnderLayer(6, 6, 0);
+  MRL_DoCopyBlendBuffer(6, 6, layer(kLayer), 0, 0);
+  MRL_DoCopyBlendBufferMask(6, 6, 0);
+  MRL_DoColorBlendBuffer(6, 6, 255, 0, 0, 0, 256);
+  EXPECT_EQ(buffer_copy(), before);
+  MRL_FilterBlendBuffer(290, 0);  // the filter acts whatever the strength
+  EXPECT_EQ(buf(0, 0), (Px{65526, 65526, 65526, 9}));
+}
+
+// With the selection mask enabled the source alpha is weighted by the mask;
+// a protected pixel counts as transparent.
+TEST_F(BlendBufferPage, CopyWeightsSourceAlphaByTheMask) {
+  ASSERT_NE(g_mask.mask, nullptr);
+  fill_plane(layer(kLayer), {0x5000, 0x6000, 0x7000, 0x8000});
+  const struct {
+    uint16_t m;
+    uint32_t a;  // weighted source alpha
+  } cases[] = {{0xFFFF, 0x8000}, {0x8000, 0x3FFF}, {0x0100, 0x007F}, {0, 0}};
+  for (const auto& c : cases) {
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) g_mask.mask[y * kW + x] = c.m;
+    // mask value m -> m' = (m x 65535) >> 16, a = trunc(m' / 65535 x 0x8000)
+    MRL_EnableMask(1);
+    MRL_CopyBlendBufferSurface(6, 6, 0, 0);
+    const Px want = c.a == 0 ? Px{0x1000, 0x2000, 0x3000, 0} : Px{0x5001, 0x6001, 0x7001, static_cast<uint16_t>(c.a)};
+    EXPECT_EQ(buf(0, 0), want) << c.m;
+    MRL_EnableMask(0);  // the mask no longer weighs in
+    MRL_CopyBlendBufferSurface(6, 6, 0, 0);
+    EXPECT_EQ(buf(0, 0), (Px{0x5001, 0x6001, 0x7001, 0x8000}));
+  }
+  EXPECT_EQ(mask_weighted_alpha(0xFFFF, 0xFFFF), 0xFFFFu);
+}
+
+TEST_F(BlendBufferPage, MaskCopyFillsTheMaskView) {
+  ASSERT_NE(g_mask.mask, nullptr);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) g_mask.mask[y * kW + x] = static_cast<uint16_t>(x * 0x0C00);
+  MRL_EnableMask(0);  // read whether or not the mask is enabled
+  const struct {
+    int32_t r, g, b, amount;
+  } cases[] = {{0, 0, 0, 0}, {0, 0, 0, 64}, {255, 255, 255, 64}, {0x80, 0x40, 0x20, 200},
+               {0, 0, 0, 256}, {0, 0, 0, 1000}};
+  for (const auto& c : cases) {
+    fill_buf({7, 7, 7, 7});
+    MRL_SetColor(c.r, c.g, c.b);
+    MRL_DoCopyBlendBufferMask(3, 10, c.amount);
+    const uint32_t g = (uint32_t(c.r << 8) + uint32_t(c.g << 8) + uint32_t(c.b << 8)) / 3;
+    const uint32_t level = g <= 255 ? 65535 : 0xFF00 - g;
+    const uint32_t am = std::min(c.amount, 256);
+    for (int64_t r = 0; r < kN; ++r)
+      for (int64_t col = 0; col < kN; ++col) {
+        const int64_t px = 3 - 4 + col, py = 10 - 4 + r;
+        uint16_t want = 7;
+        if (r < 8 && col < 8 && px >= 0 && py < kH) {
+          const uint32_t m = static_cast<uint32_t>(px * 0x0C00);
+          want = static_cast<uint16_t>(std::min(((m * (256 - am) + level * am) >> 8) + 1, 0xFF00u));
+        }
+        ASSERT_EQ(mask_view(r, col), want) << c.amount << " r " << r << " c " << col;
+      }
+  }
+  // A 16-bit colour brighter than 0xFF00 gives level 0, not a wrapped level.
+  MRL_SetColor16(0xFFFF, 0xFFFF, 0xFFFF);
+  MRL_DoCopyBlendBufferMask(6, 6, 256);
+  EXPECT_EQ(mask_view(0, 0), 1);
+}
+
+// ---- colour and filters ----
+
+TEST_F(BlendBufferPage, ColourTintsOpaquePixelsAndFillsTransparentOnes) {
+  put_buf(0, 0, {0x1000, 0x8000, 0xFFFF, 0x4000});
+  put_buf(0, 1, {0x1000, 0x8000, 0xFFFF, 0});
+  // Amount 64, k = 16384: (((ch x 49152) >> 8 + (C x 16384) >> 8) >> 8) + 1,
+  // at most 0xFF00; C = (0x80, 0x40, 0xFF) x 256.
+  MRL_DoColorBlendBuffer(4, 4, 0x80, 0x40, 0xFF, 12345, 64);
+  EXPECT_EQ(buf(0, 0), (Px{(((0x1000u * 49152) >> 8) + ((0x8000u * 16384) >> 8)) / 256 + 1,
+                           (((0x8000u * 49152) >> 8) + ((0x4000u * 16384) >> 8)) / 256 + 1, 0xFF00,
+                           0x4000}));
+  EXPECT_EQ(buf(0, 1), (Px{0x8000, 0x4000, 0xFF00, 0}));
+  // Amount 0 adds one (at most 0xFF00); 256 gives almost the colour.
+  put_buf(0, 0, {0x1000, 0x8000, 0xFFFF, 0x4000});
+  MRL_DoColorBlendBuffer(4, 4, 0x80, 0x40, 0xFF, 0, 0);
+  EXPECT_EQ(buf(0, 0), (Px{0x1001, 0x8001, 0xFF00, 0x4000}));
+  MRL_DoColorBlendBuffer(4, 4, 0x80, 0x40, 0xFF, 0, 256);
+  EXPECT_EQ(buf(0, 0), (Px{0x8000, 0x4001, 0xFF00, 0x4000}));
+  // Channels outside 0..255 are held to it.
+  put_buf(0, 1, {0, 0, 0, 0});
+  MRL_DoColorBlendBuffer(4, 4, 300, -4, 0x10, 0, 256);
+  EXPECT_EQ(buf(0, 1), (Px{0xFF00, 0, 0x1000, 0}));
+}
+
+TEST_F(BlendBufferPage, FiltersChangeOnlyTheBrushSquare) {
+  const Px in{0x1000, 0x8000, 0xF000, 0x1234};
+  const uint16_t g = (0x1000 + 0x8000 + 0xF000) / 3;
+  const struct {
+    int32_t kind, value;
+    Px want;
+  } cases[] = {
+      {289, 0, {g, g, g, 0x1234}},
+      {290, 0, {0xEFFF, 0x7FFF, 0x0FFF, 0x1234}},
+      {291, 50, {0, 0x8000, 0xF000, 0x1234}},    // level 32767: below it becomes 0
+      {291, 100, {0, 0, 0, 0x1234}},             // level 65535
+      {292, 50, {0x1000, 0xFF00, 0xFF00, 0x1234}},
+      {292, 0, {0xFF00, 0xFF00, 0xFF00, 0x1234}},
+      {519, 0, {0x1000, 0x8000, 0xF000, g}},
+      {300, 0, in},
+      {0, 50, in},
+  };
+  for (const auto& c : cases) {
+    fill_buf(in);
+    put_buf(0, 1, {0x7FFE, 0x7FFF, 0x8000, 0});
+    MRL_FilterBlendBuffer(c.kind, c.value);
+    EXPECT_EQ(buf(0, 0), c.want) << c.kind << "," << c.value;
+    EXPECT_EQ(buf(7, 7), c.want);
+    EXPECT_EQ(buf(8, 0), in);  // outside the size x size square
+    EXPECT_EQ(buf(0, 8), in);
+  }
+  fill_buf(in);
+  put_buf(0, 1, {0x7FFE, 0x7FFF, 0x8000, 0});
+  MRL_FilterBlendBuffer(291, 50);
+  EXPECT_EQ(buf(0, 1), (Px{0, 0x7FFF, 0x8000, 0}));
+}
+
+}  // namespace

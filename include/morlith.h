@@ -376,6 +376,14 @@ MRL_API void MRL_DoColorBlendBuffer(int32_t x, int32_t y, int32_t red, int32_t g
 /* Kinds 289 grey, 290 negative, 291 low threshold, 292 high threshold,
  * 519 grey to alpha; value 0..100. */
 MRL_API void MRL_FilterBlendBuffer(int32_t kind, int32_t value);
+/* Mixes page colour into the buffer with the brush's mix code. The surface
+ * is the paint layer when it exists, else the current layer. */
+MRL_API void MRL_DoMixBlendBuffer(int32_t x, int32_t y, const uint16_t* plane, int32_t amount);
+MRL_API void MRL_MixBlendBufferSurface(int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_MixBlendBufferLayer(int32_t layer, int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_MixBlendBufferUnderLayer(int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_MixBlendBufferHistory(int32_t x, int32_t y, int32_t amount);
+MRL_API void MRL_MixBlendBufferTrace(int32_t x, int32_t y, int32_t amount);
 
 /* ---- end of blend buffers ---- */
 

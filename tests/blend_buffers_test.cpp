@@ -463,4 +463,213 @@ TEST_F(BlendBufferPage, FiltersChangeOnlyTheBrushSquare) {
   EXPECT_EQ(buf(0, 1), (Px{0, 0x7FFF, 0x8000, 0}));
 }
 
+// ---- mix ----
+
+// The final step of the mix: result colour R and alpha A blended with the
+// plane pixel p (alpha a) by k = amount x 256 (at most 65535).
+Px mix_final(std::array<int64_t, 3> R, int64_t A, Px p, int64_t a, int32_t amount) {
+  const int64_t k = std::min<int64_t>(int64_t{amount} * 256, 65535);
+  Px out{};
+  for (int i = 0; i < 3; ++i)
+    out[i] = static_cast<uint16_t>(std::min<int64_t>(((((R[i] * (65536 - k)) >> 8) + ((p[i] * k) >> 8)) >> 8) + 1, 0xFF00));
+  out[3] = static_cast<uint16_t>((((A * (65536 - k)) >> 8) + ((a * k) >> 8)) >> 8);
+  return out;
+}
+
+// Each code's body with the buffer pixel as the brush colour and the plane
+// pixel as the destination, without the amount blend (the mix amount 100 of
+// most rows would change every result if it were applied). Formulas whose
+// intermediates go negative must give black, not a wrapped white.
+TEST_F(BlendBufferPage, MixAppliesTheCodeBodies) {
+  MRL_SetColorBanks(0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC);
+  MRL_SetColor(0, 0x80, 0xFF);  // the tint colour of code 425
+  const Px b1{0x2000, 0x8000, 0xE000, 0xC000};  // grey 0x8000
+  const Px b2{0x1234, 0x2345, 0x3456, 0xC000};  // grey 0x2345
+  const Px b3{0x7FFF, 0x7FFF, 0x7FFF, 0xC000};  // grey 0x7FFF
+  const Px p{0xC000, 0x4000, 0x9000, 0xE000};
+  enum { kKeepA, kPlaneA, kGreyA };
+  const struct {
+    int32_t code, mix_amount;
+    Px b;
+    std::array<int64_t, 3> R;
+    int alpha;
+  } cases[] = {
+      {32, 100, b1, {0x2000, 0x8000, 0xE000}, kKeepA},
+      {33, 100, b1, {0x1800, 0x2000, 0x7E00}, kKeepA},
+      {34, 100, b1, {0xC801, 0xA001, 0xF200}, kKeepA},
+      {35, 100, b1, {0x2000, 0x4000, 0x9000}, kKeepA},
+      {37, 100, b1, {0xA000, 0x4000, 0x5000}, kKeepA},  // |d - b|
+      {38, 100, b1, {0xE000, 0xC000, 0x8FFE}, kKeepA},  // 65535 - |65535 - d - b|
+      {39, 100, b1, {0xB000, 0x8000, 0x7400}, kKeepA},
+      {44, 100, b1, {0, 0, 0x8001}, kKeepA},            // max(65535 - ..., 0)
+      {47, 100, b1, {0xE000, 0xC000, 0xFFFF}, kKeepA},
+      {48, 100, b1, {0, 0, 0x7001}, kKeepA},            // max(d + b - 65535, 0)
+      {249, 100, b1, {0x4400, 0x5500, 0x6600}, kKeepA},  // grey >= 0x7FFF: bank 1
+      {256, 100, b1, {0x2000, 0x8000, 0xE000}, kKeepA},  // clamp lo: brush
+      {256, 100, b2, {0xC000, 0x4000, 0x9000}, kPlaneA},  // plane colour, A := a'
+      {259, 100, b2, {0x1100, 0x2200, 0x3300}, kKeepA},   // lo liner: bank 0
+      {260, 100, b2, {0xC000, 0x4000, 0x9000}, kPlaneA},  // hi liner: plane
+      {295, 200, b2, {0x1200, 0x2200, 0x3400}, kKeepA},   // shift 9 of the buffer colour
+      {295, 255, b2, {0, 0, 0}, kKeepA},                  // shift 16
+      {340, 100, b1, {0x7FFF, 0x7FFF, 0x7FFF}, kGreyA},
+      {425, 100, b3, {0, 32640, 65279}, kKeepA},  // t = -1 at grey 0x7FFF
+      {425, 100, b1, {0, 0x8000, 0xFF00}, kKeepA},
+      {100, 100, b1, {0x2000, 0x8000, 0xE000}, kKeepA},  // no body: keep
+      {0, 100, b1, {0x2000, 0x8000, 0xE000}, kKeepA},
+  };
+  for (const int32_t amount : {1, 100, 256}) {
+    for (const auto& c : cases) {
+      MRL_SetMixMode(c.code, c.mix_amount);
+      fill_plane(layer(kLayer), p);
+      put_buf(2, 3, c.b);
+      MRL_MixBlendBufferSurface(10, 8, amount);
+      const int64_t A = c.alpha == kKeepA ? c.b[3] : (c.alpha == kPlaneA ? p[3] : (c.b[0] + c.b[1] + c.b[2]) / 3);
+      EXPECT_EQ(buf(2, 3), mix_final(c.R, A, p, p[3], amount)) << "code " << c.code << " amount " << amount;
+    }
+  }
+}
+
+TEST_F(BlendBufferPage, MixSpecialPixels) {
+  MRL_SetMixMode(35, 255);
+  const Px b{0x2000, 0x8000, 0xE000, 0xC000};
+  const struct {
+    Px b, p;
+    int32_t amount;
+    Px want;
+  } cases[] = {
+      // transparent plane pixel: only the buffer alpha drops, by k / 65536
+      {b, {0xFFFF, 0xFFFF, 0xFFFF, 0}, 64, {0x2000, 0x8000, 0xE000, (0xC000u * 49152) >> 16}},
+      {b, {0xFFFF, 0xFFFF, 0xFFFF, 0}, 256, {0x2000, 0x8000, 0xE000, (0xC000u * 1) >> 16}},
+      {b, {0xFFFF, 0xFFFF, 0xFFFF, 0}, 0, b},
+      // amount 0 leaves the buffer as it is
+      {b, {0x1000, 0x1000, 0x1000, 0xFFFF}, 0, b},
+      {b, {0x1000, 0x1000, 0x1000, 0xFFFF}, -20, b},
+      // transparent buffer pixel: the plane's colour, limited, and its alpha
+      {{1, 2, 3, 0}, {0xFFFF, 0x1234, 0xFF01, 0x0102}, 7, {0xFF00, 0x1234, 0xFF00, 0x0102}},
+  };
+  for (const auto& c : cases) {
+    fill_plane(layer(kLayer), c.p);
+    fill_buf(c.b);
+    MRL_MixBlendBufferSurface(10, 8, c.amount);
+    EXPECT_EQ(buf(0, 0), c.want) << c.amount;
+    EXPECT_EQ(buf(7, 7), c.want);
+    EXPECT_EQ(buf(8, 8), c.b);  // outside the square
+  }
+  // Amounts above 256 act as 256.
+  fill_plane(layer(kLayer), {0x1000, 0x1000, 0x1000, 0xFFFF});
+  fill_buf(b);
+  MRL_MixBlendBufferSurface(10, 8, 5000);
+  EXPECT_EQ(buf(0, 0), mix_final({0x1000, 0x1000, 0x1000}, 0xC000, {0x1000, 0x1000, 0x1000, 0xFFFF}, 0xFFFF, 256));
+}
+
+TEST_F(BlendBufferPage, MixSourcesMaskAndRefusals) {
+  MRL_SetMixMode(32, 255);
+  const Px b{0x2000, 0x8000, 0xE000, 0xC000};
+  const Px cur{0x1000, 0x1000, 0x1000, 0xFFFF};
+  const Px other{0x9000, 0x9000, 0x9000, 0xFFFF};
+  const Px old = b;
+  const Px from_cur = mix_final({0x2000, 0x8000, 0xE000}, 0xC000, cur, 0xFFFF, 128);
+  const Px from_other = mix_final({0x2000, 0x8000, 0xE000}, 0xC000, other, 0xFFFF, 128);
+  fill_plane(layer(kLayer), cur);
+  auto mixed = [&](auto&& call) {
+    fill_buf(b);
+    call();
+    return buf(0, 0);
+  };
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferSurface(6, 6, 128); }), from_cur);
+
+  ASSERT_EQ(MRL_CreateLayer(5, kW, kH), 1);
+  fill_plane(layer(5), other);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferLayer(5, 6, 6, 128); }), from_other);
+  for (int32_t slot : {-1, 272, 3})
+    EXPECT_EQ(mixed([&] { MRL_MixBlendBufferLayer(slot, 6, 6, 128); }), old) << slot;
+  EXPECT_EQ(mixed([&] { MRL_DoMixBlendBuffer(6, 6, layer(5), 128); }), from_other);
+  EXPECT_EQ(mixed([] { MRL_DoMixBlendBuffer(6, 6, nullptr, 128); }), old);
+
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferTrace(6, 6, 128); }), old);
+  ASSERT_EQ(MRL_CreateLayer(kTraceSlot, kW, kH), 1);
+  fill_plane(layer(kTraceSlot), other);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferTrace(6, 6, 128); }), from_other);
+
+  fill_plane(g_undo_back.layer, other);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferUnderLayer(6, 6, 128); }), from_other);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferHistory(6, 6, 128); }), from_other);
+
+  // The paint layer, when it exists, is the surface.
+  MRL_CreatePaintLayer(100, 100, "Normal");
+  ASSERT_NE(g_layers.paint.pixels, nullptr);
+  fill_plane(g_layers.paint.pixels, other);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferSurface(6, 6, 128); }), from_other);
+  MRL_DeletePaintLayer();
+
+  // The enabled mask weights the plane alpha; a protected pixel counts as
+  // transparent and only lowers the buffer alpha.
+  std::fill_n(g_mask.mask, kW * kH, uint16_t{0x8000});
+  MRL_EnableMask(1);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferSurface(6, 6, 128); }),
+            mix_final({0x2000, 0x8000, 0xE000}, 0xC000, cur, 0x7FFF, 128));
+  std::fill_n(g_mask.mask, kW * kH, uint16_t{0});
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferSurface(6, 6, 128); }), (Px{0x2000, 0x8000, 0xE000, 0x6000}));
+  MRL_EnableMask(0);
+
+  MRL_SetBlendStrength(0);
+  EXPECT_EQ(mixed([] { MRL_MixBlendBufferSurface(6, 6, 128); }), old);
+  MRL_SetBlendStrength(128);
+  MRL_SetBlendBufferCount(0);
+  MRL_MixBlendBufferSurface(6, 6, 128);  // no buffer: nothing happens
+  EXPECT_EQ(selected_blend_buffer(), nullptr);
+}
+
+// Near the top-left corner the mix writes the square's part on the page only,
+// at the buffer offset it has in the whole square.
+TEST_F(BlendBufferPage, MixClipsTheSquareAndKeepsTheBufferOffset) {
+  MRL_SetMixMode(32, 255);
+  const Px b{0x2000, 0x8000, 0xE000, 0xC000};
+  const Px p{0x1000, 0x1000, 0x1000, 0xFFFF};
+  fill_plane(layer(kLayer), p);
+  fill_buf(b);
+  MRL_MixBlendBufferSurface(1, kH - 2, 200);  // x0 = -3, y0 = kH - 6
+  const Px mixed = mix_final({0x2000, 0x8000, 0xE000}, 0xC000, p, 0xFFFF, 200);
+  for (int64_t r = 0; r < kN; ++r)
+    for (int64_t c = 0; c < kN; ++c) {
+      const bool on = r < 6 && c >= 3 && c < 8;
+      ASSERT_EQ(buf(r, c), on ? mixed : b) << r << "," << c;
+    }
+}
+
+// A mix of more than 36 rows runs in parallel; its result does not depend on
+// the number of threads, for every code.
+class BlendBufferLargePage : public BlendBufferPage {
+ protected:
+  void SetUp() override { make_page(90, 70, 64); }
+};
+
+TEST_F(BlendBufferLargePage, MixIsIdenticalWithOneAndEightThreads) {
+  MRL_SetSize(60);
+  MRL_SetColorBanks(0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC);
+  std::mt19937 gen(7);
+  auto rnd = [&] { return static_cast<uint16_t>(gen() & 0xFFFF); };
+  uint16_t* plane = layer(kLayer);
+  for (uint64_t i = 0; i < uint64_t{90} * 70 * 4; ++i) plane[i] = rnd();
+  for (int32_t i = 0; i < 90 * 70; ++i) g_mask.mask[i] = (i % 5 == 0) ? 0xFFFF : rnd();
+  MRL_EnableMask(1);
+  std::vector<uint16_t> start(uint64_t{64} * 64 * 4);
+  for (auto& v : start) v = rnd();
+  for (int i = 0; i < 64 * 64; i += 7) start[uint64_t(i) * 4 + 3] = 0;  // some transparent pixels
+  const int saved_threads = omp_get_max_threads();
+  for (const int32_t code : {32, 33, 37, 38, 42, 44, 48, 252, 258, 295, 340, 425}) {
+    MRL_SetMixMode(code, 180);
+    std::vector<uint16_t> results[2];
+    for (int run = 0; run < 2; ++run) {
+      omp_set_num_threads(run == 0 ? 1 : 8);
+      std::copy(start.begin(), start.end(), selected_blend_buffer()->pixels);
+      MRL_MixBlendBufferSurface(40, 33, 150);
+      results[run] = buffer_copy();
+    }
+    EXPECT_EQ(results[0], results[1]) << "code " << code;
+    EXPECT_NE(results[0], start);
+  }
+  omp_set_num_threads(saved_threads);
+}
+
 }  // namespace

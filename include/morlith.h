@@ -289,6 +289,20 @@ MRL_API void MRL_DeleteTexture(void);
 
 /* ---- Rendering and view state ------------------------------------------- */
 
+/* Composites the page rectangle (x, y, w, h) at the current zoom into dst as
+ * BGR24, rows pitch bytes apart; writes at most the view size. */
+MRL_API void MRL_Render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_t h);
+/* Integer zoom n (magnify) and float zoom f (page pixels per view pixel). */
+MRL_API void MRL_SetScale(int32_t n, float f);
+MRL_API void MRL_SetViewSize(int32_t width, int32_t height);
+MRL_API void MRL_SetOffset(int32_t x, int32_t y);
+MRL_API void MRL_SetAOI(int32_t a, int32_t b, int32_t c, int32_t d);
+/* The low 16 bits of each: grey of the odd and of the even checker cells. */
+MRL_API void MRL_SetTransCheckerColor(int32_t grey1, int32_t grey2);
+/* Do nothing. */
+MRL_API void MRL_SetGridSpacing(int32_t value);
+MRL_API void MRL_UpdateFade(int32_t value);
+
 /* ---- end of rendering ---- */
 
 

@@ -733,4 +733,23 @@ MergeRowFn merge_row_kernel(int32_t folded_mode) {
   return &merge_row<nullptr, false>;
 }
 
+void apply_ordinary_alpha_rule(int32_t folded_mode, int32_t preset, RuledSource& src) {
+  if (folded_mode < kModeAlphaNormal || folded_mode > kLastMode) return;
+  RuleState s{src.r, src.g, src.b, src.a, src.eff, false, preset};
+  kModes[folded_mode].ordinary(s);
+  src = {s.r, s.g, s.b, s.a, s.eff};
+}
+
+void apply_colour_formula(int32_t eff, const ColourInputs& in, double (&rca)[3], double& ra) {
+  FloatIn f;
+  f.Sa = in.Sa;
+  f.Da = in.Da;
+  for (int c = 0; c < 3; ++c) {
+    f.Sca[c] = in.Sca[c];
+    f.Dca[c] = in.Dca[c];
+    f.s[c] = in.s[c];
+  }
+  formula_of(eff)(f, rca, ra);
+}
+
 }  // namespace mrl

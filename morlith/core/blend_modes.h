@@ -118,4 +118,29 @@ using MergeRowFn = void (*)(const CompositeParams& p, const uint16_t* src, const
                             uint16_t* dst, int32_t n);
 MergeRowFn merge_row_kernel(int32_t folded_mode);
 
+// ---- pieces shared with the view renderer's layer stack ----
+
+// A source pixel as an alpha rule leaves it, with the mode its colour step uses.
+struct RuledSource {
+  uint32_t r, g, b, a;
+  int32_t eff;  // starts as the folded mode
+};
+
+// The ordinary form of the alpha rule of a folded mode 32..75; other codes
+// leave the source as it is.
+void apply_ordinary_alpha_rule(int32_t folded_mode, int32_t preset, RuledSource& s);
+
+// Inputs of a colour formula: alphas on 0..1 (65535 = 1), premultiplied
+// channels on 0..1 (65280 = 1) and the source colour as the alpha rule left it.
+struct ColourInputs {
+  double Sa, Da;
+  double Sca[3], Dca[3];
+  uint32_t s[3];
+};
+
+// The colour formula of an effective mode (codes above 30 and outside the
+// table use Normal's): rca gets the premultiplied result, ra is replaced by
+// the modes that set it and otherwise left as given.
+void apply_colour_formula(int32_t eff, const ColourInputs& in, double (&rca)[3], double& ra);
+
 }  // namespace mrl

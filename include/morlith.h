@@ -299,6 +299,8 @@ MRL_API void MRL_SetOffset(int32_t x, int32_t y);
 MRL_API void MRL_SetAOI(int32_t a, int32_t b, int32_t c, int32_t d);
 /* The low 16 bits of each: grey of the odd and of the even checker cells. */
 MRL_API void MRL_SetTransCheckerColor(int32_t grey1, int32_t grey2);
+/* Blurs the current layer (the argument is not read). */
+MRL_API void MRL_SetGrid(int32_t unused);
 /* Do nothing. */
 MRL_API void MRL_SetGridSpacing(int32_t value);
 MRL_API void MRL_UpdateFade(int32_t value);

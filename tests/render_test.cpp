@@ -124,23 +124,23 @@ Px composite(const List& lst, int32_t X, int32_t Y) {
         acc.a = 1.0f;
       }
     } else {
-      const float Sa = a / 65535.0f, Da = acc.a;
+      const float Sa = a / 65535.0f, Da = acc.a, k = Sa / 65280.0f;
       const uint32_t src[3] = {r, g, b};
       ColourInputs in;
       in.Sa = Sa;
       in.Da = Da;
       for (int c = 0; c < 3; ++c) {
-        in.Sca[c] = static_cast<float>(src[c]) * Sa / 65280.0f;
+        in.Sca[c] = static_cast<float>(src[c]) * k;
         in.Dca[c] = acc.c[c] * Da;
         in.s[c] = src[c];
       }
       double rca[3];
       double ra = Sa + Da - Sa * Da;
       apply_colour_formula(eff, in, rca, ra);
-      const double A = std::clamp(ra, 0.0, 1.0);
+      const double A = std::clamp(ra, 0.0, 1.0), inv = 1.0 / A;
       acc.a = static_cast<float>(A);
       for (int c = 0; c < 3; ++c) {
-        const double v = rca[c] / A;
+        const double v = rca[c] * inv;
         acc.c[c] = static_cast<float>(v > 0.0 ? std::min(v, 1.0) : 0.0);
       }
       acc.is_float = true;
@@ -972,6 +972,27 @@ TEST_F(RenderTest, SettersStoreTheirValues) {
   EXPECT_EQ(std::memcmp(&before, &g_view, sizeof before), 0);
   EXPECT_EQ(greys.grey1, g_checker.grey1);
   EXPECT_EQ(greys.grey2, g_checker.grey2);
+}
+
+TEST_F(RenderTest, SetGridBlursTheCurrentLayerOncePerCall) {
+  MRL_IPLInit("");
+  Plane& p = plane(0, 0, 0, 0);
+  uint16_t* centre = &p[(size_t(20) * W + 30) * 4];
+  centre[0] = centre[1] = centre[2] = centre[3] = 0xFFFF;
+  use(2, p);
+  const Plane before = p;
+  // No current layer: nothing happens.
+  MRL_SetGrid(0);
+  EXPECT_TRUE(p == before);
+  set_current(2);
+  MRL_SetGrid(7);
+  const Plane once = p;
+  EXPECT_LT(once[(size_t(20) * W + 30) * 4 + 3], 0xFFFF);
+  EXPECT_GT(once[(size_t(20) * W + 33) * 4 + 3], 0);  // spread over the radius
+  EXPECT_EQ(once[(size_t(0) * W + 0) * 4 + 3], 0);
+  MRL_SetGrid(7);
+  EXPECT_FALSE(p == once);
+  EXPECT_LT(p[(size_t(20) * W + 30) * 4 + 3], once[(size_t(20) * W + 30) * 4 + 3]);
 }
 
 }  // namespace

@@ -24,15 +24,18 @@ namespace mrl {
 
 namespace {
 
-// Accumulation of one page pixel: colour (1.0 = 65280) and alpha (1.0 =
-// 65535) in floats, and the 16-bit pixel of the last layer taken whole;
-// is_float tells which of the two holds the result.
+// Accumulation of one page pixel. While is_float is clear the pixel is the
+// 16-bit copy of the last layer taken whole, and its float form (colour / 65280,
+// alpha / 65535) is derived from the copy only when a blend needs it; while it
+// is set, the float colour (1.0 = 65280) and alpha (1.0 = 65535) hold it.
 struct PixelAccum {
   float c[3];
   float a;
   uint32_t copy[4];
   bool is_float;
 };
+
+constexpr PixelAccum kEmptyAccum{{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0, 0}, false};
 
 // Colour modes that reset a pixel composited over nothing.
 inline bool resets_over_nothing(int32_t mode) {
@@ -49,16 +52,16 @@ struct LayerPass {
   const uint16_t* mask_row;   // the Layer Mask layer's row when it is next listed, else null
   const uint16_t* paint_row;  // the paint layer's row at the paint position, else null
   bool background;            // list index 0 with the background listed
-  bool last;                  // last listed layer
 };
 
 // Accumulates one layer pixel (r, g, b, a, already through the alpha steps)
 // with the effective mode eff.
-inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a, int32_t eff,
-                       bool last) {
-  if (acc.a == 0.0f) {
+[[gnu::always_inline]] inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
+                                              int32_t eff) {
+  const bool empty = acc.is_float ? (acc.a == 0.0f) : (acc.copy[3] == 0);
+  if (empty) {
     if (resets_over_nothing(eff)) {
-      acc = PixelAccum{{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0, 0}, false};
+      acc = kEmptyAccum;
       return;
     }
     acc.copy[0] = r;
@@ -66,12 +69,6 @@ inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint
     acc.copy[2] = b;
     acc.copy[3] = a;
     acc.is_float = false;
-    if (!last) {
-      acc.c[0] = static_cast<float>(r) / 65280.0f;
-      acc.c[1] = static_cast<float>(g) / 65280.0f;
-      acc.c[2] = static_cast<float>(b) / 65280.0f;
-      acc.a = static_cast<float>(a) / 65535.0f;
-    }
     return;
   }
   if (a >= 0xFF00 && eff == kModeNormal) {
@@ -80,25 +77,31 @@ inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint
     acc.copy[2] = b;
     acc.copy[3] = 0xFFFF;
     acc.is_float = false;
-    if (!last) {
-      acc.c[0] = static_cast<float>(r) / 65280.0f;
-      acc.c[1] = static_cast<float>(g) / 65280.0f;
-      acc.c[2] = static_cast<float>(b) / 65280.0f;
-      acc.a = 1.0f;
-    }
     return;
   }
+  float Da, D[3];
+  if (acc.is_float) {
+    Da = acc.a;
+    D[0] = acc.c[0];
+    D[1] = acc.c[1];
+    D[2] = acc.c[2];
+  } else {
+    Da = static_cast<float>(acc.copy[3]) / 65535.0f;
+    D[0] = static_cast<float>(acc.copy[0]) / 65280.0f;
+    D[1] = static_cast<float>(acc.copy[1]) / 65280.0f;
+    D[2] = static_cast<float>(acc.copy[2]) / 65280.0f;
+  }
   const float Sa = static_cast<float>(a) / 65535.0f;
-  const float Da = acc.a;
+  const float k = Sa / 65280.0f;
   ColourInputs in;
   in.Sa = Sa;
   in.Da = Da;
-  in.Sca[0] = static_cast<float>(r) * Sa / 65280.0f;
-  in.Sca[1] = static_cast<float>(g) * Sa / 65280.0f;
-  in.Sca[2] = static_cast<float>(b) * Sa / 65280.0f;
-  in.Dca[0] = acc.c[0] * Da;
-  in.Dca[1] = acc.c[1] * Da;
-  in.Dca[2] = acc.c[2] * Da;
+  in.Sca[0] = static_cast<float>(r) * k;
+  in.Sca[1] = static_cast<float>(g) * k;
+  in.Sca[2] = static_cast<float>(b) * k;
+  in.Dca[0] = D[0] * Da;
+  in.Dca[1] = D[1] * Da;
+  in.Dca[2] = D[2] * Da;
   in.s[0] = r;
   in.s[1] = g;
   in.s[2] = b;
@@ -106,17 +109,18 @@ inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint
   double ra = static_cast<double>(Sa + Da - Sa * Da);
   apply_colour_formula(eff, in, rca, ra);
   const double A = clamp01(ra);
+  const double inv = 1.0 / A;
   acc.a = static_cast<float>(A);
-  acc.c[0] = static_cast<float>(clamp01(rca[0] / A));
-  acc.c[1] = static_cast<float>(clamp01(rca[1] / A));
-  acc.c[2] = static_cast<float>(clamp01(rca[2] / A));
+  acc.c[0] = static_cast<float>(clamp01(rca[0] * inv));
+  acc.c[1] = static_cast<float>(clamp01(rca[1] * inv));
+  acc.c[2] = static_cast<float>(clamp01(rca[2] * inv));
   acc.is_float = true;
 }
 
 // One layer pixel's steps before accumulation: background alpha, skip test,
 // paint merge, Layer Mask, alpha rule, opacity.
 template <bool kPlain>
-inline void layer_pixel(const RenderList& list, const LayerPass& pass, int64_t at, PixelAccum& acc) {
+[[gnu::always_inline]] inline void layer_pixel(const RenderList& list, const LayerPass& pass, int64_t at, PixelAccum& acc) {
   const ListedLayer& l = *pass.layer;
   const uint16_t* px = pass.row + at;
   uint32_t a = px[3];
@@ -124,7 +128,7 @@ inline void layer_pixel(const RenderList& list, const LayerPass& pass, int64_t a
     // Colour mode, no paint, no Layer Mask above, not the background.
     if (a == 0) return;
     if (l.opacity < 255) a = ((l.opacity + 1) * a) >> 8;
-    accumulate(acc, px[0], px[1], px[2], a, l.folded, pass.last);
+    accumulate(acc, px[0], px[1], px[2], a, l.folded);
   } else {
     if (pass.background) a = 0xFFFF;
     else if (a == 0 && l.folded <= 31 && !pass.paint_row) return;
@@ -162,7 +166,7 @@ inline void layer_pixel(const RenderList& list, const LayerPass& pass, int64_t a
       eff = s.eff;
     }
     if (l.opacity < 255) a = ((l.opacity + 1) * a) >> 8;
-    accumulate(acc, r, g, b, a, eff, pass.last);
+    accumulate(acc, r, g, b, a, eff);
   }
 }
 
@@ -182,7 +186,7 @@ void layer_pass(const RenderList& list, const LayerPass& pass, const int32_t* co
 
 template <bool kContiguous>
 void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, PixelAccum* acc) {
-  for (int32_t u = 0; u < n; ++u) acc[u] = PixelAccum{{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0, 0}, false};
+  for (int32_t u = 0; u < n; ++u) acc[u] = kEmptyAccum;
   const int64_t row_off = int64_t{Y} * list.stride;
   for (int32_t i = 0; i < list.count; ++i) {
     LayerPass pass;
@@ -193,7 +197,6 @@ void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32
                         : nullptr;
     pass.paint_row = (i == list.paint_position && list.paint) ? list.paint + row_off : nullptr;
     pass.background = (i == 0 && list.background_listed);
-    pass.last = (i + 1 == list.count);
     const bool plain = !pass.mask_row && !pass.paint_row && !pass.background && pass.layer->folded <= 31;
     if (plain) layer_pass<kContiguous, true>(list, pass, cols, n, acc);
     else layer_pass<kContiguous, false>(list, pass, cols, n, acc);
@@ -216,7 +219,7 @@ inline void result_of(const PixelAccum& acc, uint32_t (&c)[4]) {
 }
 
 // Trace, checkerboard and mask tint of page pixel (X, Y); writes blue, green, red.
-inline void finish_pixel(const RenderList& list, int32_t X, int32_t Y, const PixelAccum& acc,
+[[gnu::always_inline]] inline void finish_pixel(const RenderList& list, int32_t X, int32_t Y, const PixelAccum& acc,
                          bool one_to_one, uint8_t* out) {
   uint32_t c[4];
   result_of(acc, c);

@@ -3,6 +3,7 @@
 #include "morlith.h"
 #include "morlith/core/common.h"
 #include "morlith/core/view.h"
+#include "morlith/imaging/magick_bridge.h"
 
 namespace mrl {
 
@@ -44,6 +45,12 @@ MRL_API void MRL_SetAOI(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 MRL_API void MRL_SetTransCheckerColor(int32_t grey1, int32_t grey2) {
   mrl::set_trans_checker_color(grey1, grey2);
+}
+
+// Despite its name, blurs the current layer in place (radius 5, sigma 5) with
+// no undo step; nothing happens without a current page-sized layer.
+MRL_API void MRL_SetGrid(int32_t) {
+  mrl::guarded_void("SetGrid Excpt", [] { mrl::GaussianBlurLayerMagick(); });
 }
 
 // One operation under two names; it does nothing.

@@ -362,6 +362,12 @@ MRL_API void MRL_UnloadBrushShape(void);
 
 /* ---- Dabs --------------------------------------------------------------- */
 
+/* One dab of the brush at (x, y) with the 16-bit colour red, green, blue (the
+ * low byte of each is ignored); it becomes the current colour. While the mask
+ * maker is on the dab paints the selection mask instead. */
+MRL_API void MRL_DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue);
+MRL_API void MRL_DrawDabGritMask(int32_t x, int32_t y);
+
 /* ---- end of dabs ---- */
 
 

@@ -70,6 +70,7 @@ void fill_blend_buffer(int32_t high, int32_t low) {
 }
 
 void filter_blend_buffer(int32_t kind, int32_t value) {
+  if (kind != 289 && kind != 290 && kind != 291 && kind != 292 && kind != 519) return;
   LayerRecord* b = selected_blend_buffer();
   if (!b) return;
   // Single precision, truncated; kept inside int32 for values far outside 0..100.
@@ -95,11 +96,9 @@ void filter_blend_buffer(int32_t kind, int32_t value) {
           for (int i = 0; i < 3; ++i)
             if (p[i] > level) p[i] = kChannelLimit;
           break;
-        case 519:
+        default:  // 519
           p[3] = g;
           break;
-        default:
-          return;
       }
     }
   }

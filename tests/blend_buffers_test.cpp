@@ -637,6 +637,46 @@ TEST_F(BlendBufferPage, MixClipsTheSquareAndKeepsTheBufferOffset) {
     }
 }
 
+// What a copy leaves in the buffer is what a pick-up dab paints: buffer pixel
+// (r, c) lands on page pixel (x0 + c, y0 + r) in the colour view, and the mask
+// copy feeds the mask dab through the mask view.
+TEST_F(BlendBufferPage, PickUpDabReadsWhatTheCopiesWrite) {
+  MRL_SetTool(1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+  MRL_SetBlendStrength(128);
+  MRL_SetBlendRemix(0);
+  MRL_SetDensity(256);
+  MRL_SetAlpha(100);
+  MRL_SetMixMode(32, 255);
+  std::fill_n(g_brush_planes.shape, kN * kN, uint16_t{0xFFFF});
+  ASSERT_EQ(MRL_CreateLayer(5, kW, kH), 1);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      put_plane(layer(5), x, y, {static_cast<uint16_t>(x * 0x0800), static_cast<uint16_t>(y * 0x0900), 0x4000, 0xFFFF});
+
+  MRL_CopyBlendBufferLayer(5, 9, 7, 0);
+  MRL_DrawDabGrit(9, 7, 0, 0, 0);  // over transparent pixels: the brush colour itself
+  for (int32_t y = 3; y < 11; ++y)
+    for (int32_t x = 5; x < 13; ++x) {
+      const uint16_t* q = layer(kLayer) + (int64_t{y} * kW + x) * 4;
+      EXPECT_EQ((Px{q[0], q[1], q[2], 0}), (Px{static_cast<uint16_t>(x * 0x0800 + 1), static_cast<uint16_t>(y * 0x0900 + 1), 0x4001, 0}))
+          << x << "," << y;
+    }
+
+  for (int32_t i = 0; i < kW * kH; ++i) g_mask.mask[i] = static_cast<uint16_t>(i * 97);
+  MRL_DoCopyBlendBufferMask(9, 7, 0);
+  std::vector<uint16_t> expected(g_mask.mask, g_mask.mask + kW * kH);
+  std::fill_n(g_mask.mask, kW * kH, uint16_t{0});
+  MRL_SetMaskMakerOn();
+  MRL_DrawDabGrit(9, 7, 0, 0, 0);
+  for (int32_t y = 3; y < 11; ++y)
+    for (int32_t x = 5; x < 13; ++x) {
+      // w = the copied value min(m + 1, 0xFF00); the dab's full coverage gives ((65535 x w) >> 8) >> 8
+      const uint32_t w = std::min<uint32_t>(expected[y * kW + x] + 1u, 0xFF00u);
+      EXPECT_EQ(g_mask.mask[y * kW + x], ((65535u * w) >> 8) >> 8) << x << "," << y;
+    }
+  g_mask.mask_maker = 0;
+}
+
 // A mix of more than 36 rows runs in parallel; its result does not depend on
 // the number of threads, for every code.
 class BlendBufferLargePage : public BlendBufferPage {

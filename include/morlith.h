@@ -412,6 +412,27 @@ MRL_API void MRL_MixBlendBufferTrace(int32_t x, int32_t y, int32_t amount);
 
 /* ---- Image brushes ------------------------------------------------------ */
 
+/* The image brush is an RGBA64 picture kept across page creation, resizing and
+ * deletion. Loaders take pictures whose sides are at most the maximum dab size
+ * N; a strip is a row of square frames of height at most N. Percentages
+ * (0..100, clamped) weigh the selected blend buffer against the brush: 0
+ * copies the brush into it. Colours are 8-bit channels. */
+MRL_API void MRL_LoadImageBrush(const char* path);
+MRL_API void MRL_LoadImageBrushFromRGBA32(const uint8_t* pixels, int32_t width, int32_t height);
+MRL_API void MRL_LoadImageBrushArray(const char* path);
+/* t in 0 .. below 1 picks frame trunc(frame count x t); out-of-range values
+ * pick the first or the last frame. */
+MRL_API void MRL_CopyFromImageBrushArray(float t);
+MRL_API void MRL_CopyToImageBrush(void);
+MRL_API void MRL_SizeImageBrush(void);
+MRL_API void MRL_CopyFromImageBrush(int32_t percent);
+MRL_API void MRL_RotateImageBrush(int32_t degrees);
+MRL_API void MRL_CopyFromImageBrushRotate(int32_t percent);
+MRL_API void MRL_FillImageBrush(int32_t red, int32_t green, int32_t blue);
+MRL_API void MRL_ColorImageBrush(int32_t red, int32_t green, int32_t blue);
+/* Writes an 8-bit RGBA PNG file at 72 dots per inch. */
+MRL_API void MRL_SaveImageBrush(const char* path);
+
 /* ---- end of image brushes ---- */
 
 

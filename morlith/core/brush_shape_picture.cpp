@@ -13,14 +13,11 @@
 
 namespace mrl {
 
+void GlobalDeleter::operator()(void* p) const { GlobalFree(p); }
+
 namespace {
 
 constexpr int32_t kRotateEffect = 51;
-
-struct GlobalDeleter {
-  void operator()(void* p) const { GlobalFree(p); }
-};
-using GlobalBlock = std::unique_ptr<void, GlobalDeleter>;
 
 // w x h x 4 bytes from the undo-reducing allocator, or null.
 HeapBytes new_rgba(int64_t w, int64_t h) {
@@ -67,33 +64,49 @@ bool load_script_picture(const char* path) {
 
 // Reads an image file into the cache through the imaging layer.
 void load_file_picture(const char* path) {
-  ISSource* src = IS3OpenFileSource(path);
-  if (!src) return;
-  uint32_t w = 0, h = 0;
-  GlobalBlock block(IS3ReadImageToRGBA(src, &w, &h));
-  IS3CloseSource(src);
-  if (!block || w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF) return;
+  int32_t w = 0, h = 0;
+  GlobalBlock block = read_picture_file(path, w, h);
+  if (!block) return;
   HeapBytes pic = new_rgba(w, h);
   if (!pic) return;
   std::memcpy(pic.get(), block.get(), pixel_count(w, h) * 4u);
-  store_in_cache(std::move(pic), static_cast<int32_t>(w), static_cast<int32_t>(h), path);
+  store_in_cache(std::move(pic), w, h, path);
 }
 
-// Rotates the cached picture in place by effect 51 (value 3 the angle,
-// value 4 the scale in percent).
 void rotate_cache_picture(int32_t rotation) {
   BrushShapeCache& cache = g_brush_planes.shape_cache;
   if (!cache.picture) return;
-  if (!VXL_Initialize()) return;
-  if (VXL_AddEffect(kRotateEffect, 1)) {
-    VXL_SetEffectValue(0, 3, rotation);
-    VXL_SetEffectValue(0, 4, 100);
-    VXL_ExecuteScriptOnImage(cache.picture, cache.width, cache.height);
-  }
-  VXL_Finish();
+  rotate_by_effect(cache.picture, cache.width, cache.height, rotation);
 }
 
 }  // namespace
+
+GlobalBlock read_picture_file(const char* path, int32_t& w, int32_t& h) {
+  if (!path) return nullptr;
+  ISSource* src = IS3OpenFileSource(path);
+  if (!src) return nullptr;
+  uint32_t rw = 0, rh = 0;
+  GlobalBlock block(IS3ReadImageToRGBA(src, &rw, &rh));
+  IS3CloseSource(src);
+  if (!block || rw == 0 || rh == 0 || rw > 0x7FFFFFFF / 4 || rh > 0x7FFFFFFF) return nullptr;
+  w = static_cast<int32_t>(rw);
+  h = static_cast<int32_t>(rh);
+  return block;
+}
+
+// Effect 51: value 3 the angle, value 4 the scale in percent.
+bool rotate_by_effect(uint8_t* px, int32_t w, int32_t h, int32_t degrees) {
+  if (!px || w <= 0 || h <= 0) return false;
+  if (!VXL_Initialize()) return false;
+  bool ok = false;
+  if (VXL_AddEffect(kRotateEffect, 1)) {
+    VXL_SetEffectValue(0, 3, degrees);
+    VXL_SetEffectValue(0, 4, 100);
+    ok = VXL_ExecuteScriptOnImage(px, w, h) != 0;
+  }
+  VXL_Finish();
+  return ok;
+}
 
 void load_shape_picture(const char* path, int32_t rotation, bool original) {
   BrushShapeCache& cache = g_brush_planes.shape_cache;

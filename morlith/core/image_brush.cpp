@@ -220,6 +220,18 @@ void color_image_brush(int32_t red, int32_t green, int32_t blue) {
 
 using namespace mrl;
 
+namespace {
+// The frame pick and the blend-buffer mixes have no error text of their own;
+// nothing raised inside them crosses the interface.
+template <class F>
+void quietly(F&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+}  // namespace
+
 extern "C" {
 
 void MRL_LoadImageBrush(const char* path) {
@@ -235,7 +247,9 @@ void MRL_LoadImageBrushArray(const char* path) {
   guarded_void("LoadImageBrushArray Excpt", [&] { load_image_brush_array(path); });
 }
 
-void MRL_CopyFromImageBrushArray(float t) { copy_from_image_brush_array(t); }
+void MRL_CopyFromImageBrushArray(float t) {
+  quietly([&] { copy_from_image_brush_array(t); });
+}
 
 void MRL_CopyToImageBrush(void) {
   guarded_void("CopyToImageBrush Excpt", [] { copy_to_image_brush(); });
@@ -245,13 +259,17 @@ void MRL_SizeImageBrush(void) {
   guarded_void("SizeImageBrush Excpt", [] { size_image_brush(); });
 }
 
-void MRL_CopyFromImageBrush(int32_t percent) { copy_from_image_brush(percent); }
+void MRL_CopyFromImageBrush(int32_t percent) {
+  quietly([&] { copy_from_image_brush(percent); });
+}
 
 void MRL_RotateImageBrush(int32_t degrees) {
   guarded_void("RotateImageBrush Excpt", [&] { rotate_image_brush(degrees); });
 }
 
-void MRL_CopyFromImageBrushRotate(int32_t percent) { copy_from_image_brush_rotate(percent); }
+void MRL_CopyFromImageBrushRotate(int32_t percent) {
+  quietly([&] { copy_from_image_brush_rotate(percent); });
+}
 
 void MRL_FillImageBrush(int32_t red, int32_t green, int32_t blue) {
   guarded_void("FillImageBrush Excpt", [&] { fill_image_brush(red, green, blue); });

@@ -202,24 +202,30 @@ TEST_F(ImageBrushTest, BufferRoundTripThroughTheImageBrush) {
 }
 
 TEST_F(ImageBrushTest, CopiesStayInsideABufferSmallerThanTheBrush) {
-  // The buffers were made for N = 16; a later page allows 24-pixel brushes.
-  g_page.max_dab = 24;
-  set_size(24);
+  // A brush size chosen on a page of N = 16; the buffers are then remade for
+  // a page of N = 8 while the size stays.
+  set_size(kN);
+  g_page.max_dab = 8;
+  set_blend_buffer_count(2);
+  select_blend_buffer(1);
+  ASSERT_NE(selected_blend_buffer(), nullptr);
+  ASSERT_EQ(selected_blend_buffer()->width, 8);
+  ASSERT_EQ(g_brush.size, kN);
   fill_buffer(0x1234);
   MRL_CopyToImageBrush();
-  ASSERT_EQ(g_image_brush.width, 24);
+  ASSERT_EQ(g_image_brush.width, kN);
   const Pixels64 pic = picture();
-  for (int32_t r = 0; r < 24; ++r)
-    for (int32_t c = 0; c < 24; ++c)
-      EXPECT_EQ(pic[(size_t(r) * 24 + size_t(c)) * 4], (r < kN && c < kN) ? 0x1234 : 0)
+  for (int32_t r = 0; r < kN; ++r)
+    for (int32_t c = 0; c < kN; ++c)
+      EXPECT_EQ(pic[(size_t(r) * kN + size_t(c)) * 4], (r < 8 && c < 8) ? 0x1234 : 0)
           << r << "," << c;
 
   MRL_FillImageBrush(1, 2, 3);
   MRL_CopyFromImageBrush(0);
-  EXPECT_EQ(buffer_at(kN - 1, kN - 1, 0), 257);
+  EXPECT_EQ(buffer_at(7, 7, 0), 257);
   MRL_RotateImageBrush(0);
   MRL_CopyFromImageBrushRotate(0);
-  EXPECT_EQ(buffer_at(kN - 1, kN - 1, 0), 256);
+  EXPECT_EQ(buffer_at(7, 7, 0), 256);
 }
 
 TEST_F(ImageBrushTest, CopyToImageBrushWithoutABufferGivesAClearPicture) {
@@ -605,6 +611,86 @@ TEST_F(ImageBrushTest, SaveWithoutPictureOrPlaceWritesNothing) {
   MRL_SaveImageBrush(nullptr);
   MRL_SaveImageBrush((dir_ + "/no/such/folder.png").c_str());
   EXPECT_EQ(g_image_brush.width, 2);
+}
+
+
+// ---- through a pick-up dab ----
+
+// A 64 x 48 page with layer 2 current and one blend buffer; solid image-brush
+// dabs of size 9 with pick-up on, over a transparent layer.
+class ImageBrushDab : public ::testing::Test {
+ protected:
+  static constexpr int32_t kW = 64, kH = 48, kPageN = 40, kSize = 9;
+  void SetUp() override {
+    free_image_brush();
+    MRL_CreateImage(nullptr, kW, kH, kPageN, 0);
+    ASSERT_TRUE(MRL_CreateLayer(1, kW, kH));
+    ASSERT_TRUE(MRL_CreateLayer(2, kW, kH));
+    MRL_SetLayer(2);
+    MRL_SetBlendBufferCount(1);
+    ASSERT_NE(selected_blend_buffer(), nullptr);
+    g_brush = BrushState{};
+    MRL_SetSize(kSize);
+    MRL_SetDensity(256);
+    MRL_SetAlpha(100);
+    MRL_SetTool(1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+    MRL_SetMixMode(32, 256);
+    MRL_SetSolidBrushMode(1);
+    MRL_SetImageBrushMode(1);
+    MRL_SetBlendStrength(128);
+  }
+  void TearDown() override {
+    free_image_brush();
+    MRL_DeleteImage();
+    g_brush = BrushState{};
+  }
+  static const uint16_t* layer_at(int32_t x, int32_t y) {
+    return g_layers.slots[2].pixels + (int64_t{y} * kW + x) * 4;
+  }
+  static void clear_layer() {
+    std::memset(g_layers.slots[2].pixels, 0, size_t(kW) * kH * 8);
+  }
+};
+
+TEST_F(ImageBrushDab, FillAndColourPaintTheirValues) {
+  MRL_FillImageBrush(255, 0, 0);
+  MRL_CopyFromImageBrush(0);
+  MRL_DrawDabGrit(20, 20, 0, 0xFF00, 0);
+  const uint16_t* p = layer_at(20, 20);
+  EXPECT_EQ(p[0], 65535);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[2], 0);
+  EXPECT_EQ(p[3], 65534);  // full coverage of an opaque source: (65535 x 65535) >> 16
+
+  clear_layer();
+  MRL_ColorImageBrush(0, 0, 255);
+  MRL_CopyFromImageBrush(0);
+  MRL_DrawDabGrit(20, 20, 0xFF00, 0, 0);
+  p = layer_at(20, 20);
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[2], 65535);
+  EXPECT_EQ(p[3], 65534);
+}
+
+TEST_F(ImageBrushDab, EachPaintedPixelTakesItsBrushPixel) {
+  Pixels32 px = pattern32(kSize, kSize, 4);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  MRL_LoadImageBrushFromRGBA32(px.data(), kSize, kSize);
+  MRL_CopyFromImageBrush(0);
+  const int32_t x = 30, y = 25, x0 = x - kSize / 2, y0 = y - kSize / 2;
+  MRL_DrawDabGrit(x, y, 0, 0, 0);
+  int32_t painted = 0;
+  for (int32_t r = 0; r < kSize; ++r)
+    for (int32_t c = 0; c < kSize; ++c) {
+      const uint16_t* p = layer_at(x0 + c, y0 + r);
+      if (p[3] == 0) continue;
+      ++painted;
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_EQ(p[ch], px[(size_t(r) * kSize + size_t(c)) * 4 + ch] << 8) << r << "," << c;
+    }
+  EXPECT_GT(painted, kSize * kSize / 2);
+  EXPECT_NE(layer_at(x, y)[3], 0);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ Px composite(const List& lst, int32_t X, int32_t Y) {
       }
       double rca[3];
       double ra = Sa + Da - Sa * Da;
-      apply_colour_formula(eff, in, rca, ra);
+      colour_formula(eff)(in, rca, ra);
       const double A = std::clamp(ra, 0.0, 1.0), inv = 1.0 / A;
       acc.a = static_cast<float>(A);
       for (int c = 0; c < 3; ++c) {

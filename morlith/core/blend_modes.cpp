@@ -239,13 +239,10 @@ void rule_lum_alpha_invert(RuleState& s) {
 // Colour formulas on premultiplied channels; rca gets the premultiplied
 // result per channel and ra may be replaced.
 
-struct FloatIn {
-  double Sa, Da;
-  double Sca[3], Dca[3];
-  uint32_t s[3];  // source colour as the alpha rule left it
-};
-
-using ColourFormula = void (*)(const FloatIn&, double (&rca)[3], double& ra);
+// Sa, Da, Sca, Dca and the source colour as the alpha rule left it; the
+// renderer fills the same struct.
+using FloatIn = ColourInputs;
+using ColourFormula = ColourFormulaFn;
 
 inline double x_term(const FloatIn& f, int c) { return f.Sca[c] * (1.0 - f.Da) + f.Dca[c] * (1.0 - f.Sa); }
 
@@ -740,16 +737,6 @@ void apply_ordinary_alpha_rule(int32_t folded_mode, int32_t preset, RuledSource&
   src = {s.r, s.g, s.b, s.a, s.eff};
 }
 
-void apply_colour_formula(int32_t eff, const ColourInputs& in, double (&rca)[3], double& ra) {
-  FloatIn f;
-  f.Sa = in.Sa;
-  f.Da = in.Da;
-  for (int c = 0; c < 3; ++c) {
-    f.Sca[c] = in.Sca[c];
-    f.Dca[c] = in.Dca[c];
-    f.s[c] = in.s[c];
-  }
-  formula_of(eff)(f, rca, ra);
-}
+ColourFormulaFn colour_formula(int32_t eff) { return formula_of(eff); }
 
 }  // namespace mrl

@@ -138,9 +138,12 @@ struct ColourInputs {
   uint32_t s[3];
 };
 
+// A colour formula: rca gets the premultiplied result, ra is replaced by the
+// modes that set it and otherwise left as given.
+using ColourFormulaFn = void (*)(const ColourInputs& in, double (&rca)[3], double& ra);
+
 // The colour formula of an effective mode (codes above 30 and outside the
-// table use Normal's): rca gets the premultiplied result, ra is replaced by
-// the modes that set it and otherwise left as given.
-void apply_colour_formula(int32_t eff, const ColourInputs& in, double (&rca)[3], double& ra);
+// table use Normal's).
+ColourFormulaFn colour_formula(int32_t eff);
 
 }  // namespace mrl

@@ -45,6 +45,7 @@ inline bool resets_over_nothing(int32_t mode) {
 
 inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
 
+
 // What one layer's pass over a row needs besides the layer itself.
 struct LayerPass {
   const ListedLayer* layer;
@@ -57,7 +58,7 @@ struct LayerPass {
 // Accumulates one layer pixel (r, g, b, a, already through the alpha steps)
 // with the effective mode eff.
 [[gnu::always_inline]] inline void accumulate(PixelAccum& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
-                                              int32_t eff) {
+                                              int32_t eff, ColourFormulaFn formula) {
   const bool empty = acc.is_float ? (acc.a == 0.0f) : (acc.copy[3] == 0);
   if (empty) {
     if (resets_over_nothing(eff)) {
@@ -107,7 +108,7 @@ struct LayerPass {
   in.s[2] = b;
   double rca[3];
   double ra = static_cast<double>(Sa + Da - Sa * Da);
-  apply_colour_formula(eff, in, rca, ra);
+  formula(in, rca, ra);
   const double A = clamp01(ra);
   const double inv = 1.0 / A;
   acc.a = static_cast<float>(A);
@@ -128,7 +129,7 @@ template <bool kPlain>
     // Colour mode, no paint, no Layer Mask above, not the background.
     if (a == 0) return;
     if (l.opacity < 255) a = ((l.opacity + 1) * a) >> 8;
-    accumulate(acc, px[0], px[1], px[2], a, l.folded);
+    accumulate(acc, px[0], px[1], px[2], a, l.folded, l.formula);
   } else {
     if (pass.background) a = 0xFFFF;
     else if (a == 0 && l.folded <= 31 && !pass.paint_row) return;
@@ -166,7 +167,7 @@ template <bool kPlain>
       eff = s.eff;
     }
     if (l.opacity < 255) a = ((l.opacity + 1) * a) >> 8;
-    accumulate(acc, r, g, b, a, eff);
+    accumulate(acc, r, g, b, a, eff, eff == l.folded ? l.formula : colour_formula(eff));
   }
 }
 

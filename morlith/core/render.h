@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "morlith/core/blend_modes.h"
 #include "morlith/core/layers.h"
 
 namespace mrl {
@@ -27,6 +28,7 @@ struct ListedLayer {
   int32_t mode = 0;                  // stored code
   int32_t folded = 0;                // 48..69 taken as 48
   int32_t preset = 0;                // Alpha Smooth Lum4 entry
+  ColourFormulaFn formula = nullptr; // colour formula of the folded mode
   uint32_t opacity = 256;            // 0..256
   bool lock_alpha = false;
 };

@@ -33,6 +33,7 @@ void build_render_list(RenderList& list) {
       l.mode = rec.mode;
       l.folded = fold_mode(rec.mode);
       l.preset = smooth_lum4_preset(rec.mode);
+      l.formula = colour_formula(l.folded);
       l.opacity = rec.opacity;
       l.lock_alpha = rec.lock_alpha != 0;
       if (slot == kBackgroundSlot) list.background_listed = true;

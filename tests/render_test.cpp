@@ -418,6 +418,7 @@ class RenderCompare : public RenderTest {
       const uint32_t kind = rng() % 10;
       const int32_t mode = kind == 0   ? kModeLayerMask
                            : kind == 1 ? kModeTexturize3
+                           : kind <= 4 ? kModeNormal  // the common case, with its opaque shortcuts
                                        : kModes[next_mode_++ % std::size(kModes)];
       LayerRecord& r = use(s, random_plane(seed * 31 + s), mode, pick(kOpacities), rng() % 5 != 0);
       r.lock_alpha = rng() % 4 == 0;
@@ -453,7 +454,7 @@ class RenderCompare : public RenderTest {
 
 TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
   const int saved_threads = omp_get_max_threads();
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
+  for (uint32_t seed = 1; seed <= 32; ++seed) {
     for (LayerRecord& r : g_layers.slots) r = LayerRecord{};
     g_layers.paint = LayerRecord{};
     g_mask = MaskState{};

@@ -174,21 +174,48 @@ template <bool kPlain>
 // Composites the page pixels of one row through the render list. cols holds
 // the page column of each of the n pixels; kContiguous says they are
 // consecutive from cols[0].
+// Runs one layer over the row's pixels; first[u] is the lowest list index
+// that can still change pixel u.
 template <bool kContiguous, bool kPlain>
-void layer_pass(const RenderList& list, const LayerPass& pass, const int32_t* cols, int32_t n,
-                PixelAccum* acc) {
-  if constexpr (kContiguous) {
-    int64_t at = int64_t{cols[0]} * 4;
-    for (int32_t u = 0; u < n; ++u, at += 4) layer_pixel<kPlain>(list, pass, at, acc[u]);
-  } else {
-    for (int32_t u = 0; u < n; ++u) layer_pixel<kPlain>(list, pass, int64_t{cols[u]} * 4, acc[u]);
+void layer_pass(const RenderList& list, const LayerPass& pass, int32_t index, const int32_t* cols, int32_t n,
+                const int32_t* first, PixelAccum* acc) {
+  for (int32_t u = 0; u < n; ++u) {
+    if (index < first[u]) continue;
+    const int64_t at = kContiguous ? (int64_t{cols[0]} + u) * 4 : int64_t{cols[u]} * 4;
+    layer_pixel<kPlain>(list, pass, at, acc[u]);
   }
 }
 
+// True when a pixel of alpha 0xFFFF of listed layer i leaves the same
+// accumulation whatever lies below it: a Normal layer at full opacity, not
+// the paint position, not masked, not the forced-opaque background.
+inline bool hides_below(const RenderList& list, int32_t i) {
+  const ListedLayer& l = list.layers[i];
+  return i > 0 && l.folded == kModeNormal && l.opacity >= 255 && i != list.paint_position &&
+         !(i + 1 < list.count && list.layers[i + 1].mode == kModeLayerMask);
+}
+
 template <bool kContiguous>
-void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, PixelAccum* acc) {
-  for (int32_t u = 0; u < n; ++u) acc[u] = kEmptyAccum;
+void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, PixelAccum* acc,
+                   int32_t* first) {
   const int64_t row_off = int64_t{Y} * list.stride;
+  // Below the topmost opaque Normal pixel nothing shows: start each pixel there.
+  for (int32_t u = 0; u < n; ++u) {
+    acc[u] = kEmptyAccum;
+    first[u] = 0;
+  }
+  int32_t open = n;
+  for (int32_t i = list.count - 1; i > 0 && open > 0; --i) {
+    if (!hides_below(list, i)) continue;
+    const uint16_t* row = list.layers[i].pixels + row_off;
+    for (int32_t u = 0; u < n; ++u) {
+      const int64_t at = kContiguous ? (int64_t{cols[0]} + u) * 4 : int64_t{cols[u]} * 4;
+      if (first[u] == 0 && row[at + 3] == 0xFFFF) {
+        first[u] = i;
+        --open;
+      }
+    }
+  }
   for (int32_t i = 0; i < list.count; ++i) {
     LayerPass pass;
     pass.layer = &list.layers[i];
@@ -199,8 +226,8 @@ void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32
     pass.paint_row = (i == list.paint_position && list.paint) ? list.paint + row_off : nullptr;
     pass.background = (i == 0 && list.background_listed);
     const bool plain = !pass.mask_row && !pass.paint_row && !pass.background && pass.layer->folded <= 31;
-    if (plain) layer_pass<kContiguous, true>(list, pass, cols, n, acc);
-    else layer_pass<kContiguous, false>(list, pass, cols, n, acc);
+    if (plain) layer_pass<kContiguous, true>(list, pass, i, cols, n, first, acc);
+    else layer_pass<kContiguous, false>(list, pass, i, cols, n, first, acc);
   }
 }
 
@@ -258,8 +285,8 @@ inline void result_of(const PixelAccum& acc, uint32_t (&c)[4]) {
 // (3 bytes each).
 template <bool kContiguous>
 void render_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, bool one_to_one,
-                PixelAccum* acc, uint8_t* out) {
-  composite_row<kContiguous>(list, Y, cols, n, acc);
+                PixelAccum* acc, int32_t* first, uint8_t* out) {
+  composite_row<kContiguous>(list, Y, cols, n, acc, first);
   for (int32_t u = 0; u < n; ++u) finish_pixel(list, cols[u], Y, acc[u], one_to_one, out + int64_t{u} * 3);
 }
 
@@ -386,6 +413,7 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
   const int64_t work = int64_t{n_cols} * groups * (list.count + 1);
   const int threads = (work > kParallelWork) ? std::max(1, omp_get_max_threads()) : 1;
   std::vector<PixelAccum> accs(static_cast<size_t>(n_cols) * static_cast<size_t>(threads));
+  std::vector<int32_t> firsts(accs.size());
   std::vector<uint8_t> spread;  // the distinct pixels' bytes of a magnified row, per thread
   if (magnify) spread.resize(static_cast<size_t>(n_cols) * 3u * static_cast<size_t>(threads));
   const size_t row_bytes = static_cast<size_t>(maps.cols) * 3u;
@@ -394,16 +422,17 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
   for (int64_t g = 0; g < groups; ++g) {
     const int t = omp_get_thread_num();
     PixelAccum* acc = accs.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
+    int32_t* first = firsts.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
     const int64_t k0 = magnify ? g * rep : g;
     const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
     uint8_t* out = dst + k0 * pitch;
     if (!magnify) {
-      if (contiguous) render_row<true>(list, Y, cols, n_cols, one_to_one, acc, out);
-      else render_row<false>(list, Y, cols, n_cols, one_to_one, acc, out);
+      if (contiguous) render_row<true>(list, Y, cols, n_cols, one_to_one, acc, first, out);
+      else render_row<false>(list, Y, cols, n_cols, one_to_one, acc, first, out);
       continue;
     }
     uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
-    render_row<true>(list, Y, cols, n_cols, false, acc, px);
+    render_row<true>(list, Y, cols, n_cols, false, acc, first, px);
     // Each distinct pixel n times, the last cut at the output width.
     uint8_t* o = out;
     int64_t left = maps.cols;

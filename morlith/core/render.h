@@ -6,9 +6,13 @@
 // checkerboard and tint are unsigned 32-bit integer steps on 16-bit values
 // (the tint in 64 bits, so odd tint colours cannot wrap). The layer stack
 // accumulates colour (1.0 = 65280) and alpha (1.0 = 65535) in single-precision
-// floats; the inputs of a blend are formed in single precision and the colour
-// formula itself is the blend modes' own (double), rounded back to float.
-// Every path and every thread count gives the same bytes.
+// floats. A blend forms its inputs in single precision (Sa = a / 65535,
+// Sca = channel x (Sa / 65280), Dca = colour x Da), runs the blend modes' own
+// colour formula (double), and stores clamp(Ra) and clamp(Rca x (1 / Ra)) as
+// floats; the float result becomes 16-bit by trunc(colour x 65280) and
+// trunc(alpha x 65535). A layer taken whole keeps its 16-bit values, which are
+// output unchanged when nothing blends above them. Every zoom path and every
+// thread count gives the same bytes.
 #pragma once
 
 #include <cstdint>

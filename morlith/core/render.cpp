@@ -171,9 +171,6 @@ template <bool kPlain>
   }
 }
 
-// Composites the page pixels of one row through the render list. cols holds
-// the page column of each of the n pixels; kContiguous says they are
-// consecutive from cols[0].
 // Runs one layer over the row's pixels; first[u] is the lowest list index
 // that can still change pixel u.
 template <bool kContiguous, bool kPlain>
@@ -195,6 +192,9 @@ inline bool hides_below(const RenderList& list, int32_t i) {
          !(i + 1 < list.count && list.layers[i + 1].mode == kModeLayerMask);
 }
 
+// Composites the page pixels of one row through the render list. cols holds
+// the page column of each of the n pixels; kContiguous says they are
+// consecutive from cols[0].
 template <bool kContiguous>
 void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, PixelAccum* acc,
                    int32_t* first) {

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libbenchmark-dev
   libomp-dev zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev libfreetype-dev
-  liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev)
+  liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev
+  libmypaint-dev)  # libmypaint: the peer of the dab benchmark only
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

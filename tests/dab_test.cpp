@@ -14,6 +14,7 @@
 #include "morlith/core/blend_buffers.h"
 #include "morlith/core/brush.h"
 #include "morlith/core/dab.h"
+#include "morlith/core/dab_kernels.h"
 #include "morlith/core/frame.h"
 #include "morlith/core/layers.h"
 #include "morlith/core/mask.h"
@@ -160,6 +161,28 @@ TEST(MixCodes, AmountBlendAndLowCodes) {
   EXPECT_EQ(m.alpha, 65535u);
 }
 
+
+
+// Code 32's division through a carried double reciprocal gives the integer
+// quotient exactly, over every destination alpha and a spread of coverages.
+TEST(MixCodes, LowNormalFastDivisionIsExact) {
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, (seed >> 8) & 0xFFFFu; };
+  uint32_t last_A = 0;
+  double inv = 0.0;
+  for (uint32_t dA = 1; dA <= 65535; ++dA) {
+    for (int j = 0; j < 6; ++j) {
+      const uint32_t c = j == 0 ? 65535 : (j == 1 ? 1 : next() | 1);
+      const uint32_t sA = j == 2 ? 65535 : next();
+      const uint32_t b[3] = {next(), j == 3 ? 65535u : next(), j == 4 ? 0u : next()};
+      const uint32_t d[3] = {next(), j == 3 ? 65535u : next(), next()};
+      const LowMix want = mix_low_normal(b, sA, d, dA, c);
+      const LowMix got = dab::mix_low_normal_fast(b, sA, d, dA, c, last_A, inv);
+      ASSERT_EQ(got.alpha, want.alpha) << dA << " " << c;
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(got.rgb[i], want.rgb[i]) << dA << " " << c << " " << i;
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The dab, written out plainly: every per-pixel step in order over every

@@ -27,6 +27,45 @@ inline uint32_t clamp_signed(int64_t v) {
   return static_cast<uint32_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
 }
 
+// Code 32 over a destination with alpha: the same values as mix_low_normal,
+// with one reciprocal of A per pixel in double precision. For x < 2^32 and
+// 1 <= A <= 65535, trunc(x x (1 / A) + 2^-17) is the exact floor(x / A): the
+// product is within 2^-20 of x / A, a quotient that is not an integer lies at
+// least 1 / 65535 below the next one, and 2^-17 lifts an exact integer
+// quotient over any rounding below it without reaching the next integer.
+// inv_A and last_A carry the reciprocal from pixel to pixel: along a row the
+// new alpha often repeats, and the division is then skipped.
+[[gnu::always_inline]] inline LowMix mix_low_normal_fast(const uint32_t* b, uint32_t sA,
+                                                          const uint32_t* d, uint32_t dA,
+                                                          uint32_t c, uint32_t& last_A,
+                                                          double& inv_A) {
+  LowMix r;
+  const uint32_t a = (c * sA) >> 16;
+  const uint32_t na = 65535u - a;
+  const uint32_t A = (((65535u - dA) * a) >> 16) + dA;
+  const uint32_t s0 = ((na * ((d[0] * dA) >> 16)) >> 16) + ((a * b[0]) >> 16);
+  const uint32_t s1 = ((na * ((d[1] * dA) >> 16)) >> 16) + ((a * b[1]) >> 16);
+  const uint32_t s2 = ((na * ((d[2] * dA) >> 16)) >> 16) + ((a * b[2]) >> 16);
+  r.alpha = A;  // at most 65535
+  if (A == 65535u) {
+    // The sums stay below 65535, so sum x 65536 / 65535 is the sum itself.
+    r.rgb[0] = s0;
+    r.rgb[1] = s1;
+    r.rgb[2] = s2;
+    return r;
+  }
+  if (A != last_A) {
+    last_A = A;
+    inv_A = 1.0 / static_cast<double>(A);
+  }
+  const double inv = inv_A;
+  constexpr double kLift = 1.0 / 131072.0;
+  r.rgb[0] = std::min(static_cast<uint32_t>(static_cast<double>(s0 << 16) * inv + kLift), 65535u);
+  r.rgb[1] = std::min(static_cast<uint32_t>(static_cast<double>(s1 << 16) * inv + kLift), 65535u);
+  r.rgb[2] = std::min(static_cast<uint32_t>(static_cast<double>(s2 << 16) * inv + kLift), 65535u);
+  return r;
+}
+
 // Mix families as types.
 struct LowNormal {  // code 32
   static constexpr bool kLow = true;
@@ -54,7 +93,7 @@ struct Mixed {
 };
 
 template <class Mix>
-inline void mix_pixel(const DabParams& p, const uint32_t* b, uint32_t& sA, const uint32_t* d0,
+[[gnu::always_inline]] inline void mix_pixel(const DabParams& p, const uint32_t* b, uint32_t& sA, const uint32_t* d0,
                       uint32_t dA, uint32_t c, Mixed& o) {
   if constexpr (Mix::kLow) {
     // The remix sees a transparent destination as colour 0.
@@ -71,7 +110,9 @@ inline void mix_pixel(const DabParams& p, const uint32_t* b, uint32_t& sA, const
       o.alpha = ((65535u - c) * dA) >> 16;
       for (int k = 0; k < 3; ++k) o.rgb[k] = d0[k];
     } else {
-      const LowMix r = Mix::kNormal ? mix_low_normal(b, sA, d0, dA, c)
+      uint32_t last_A = 0;
+      double inv_A = 0.0;
+      const LowMix r = Mix::kNormal ? mix_low_normal_fast(b, sA, d0, dA, c, last_A, inv_A)
                                     : mix_low_weighted(b, sA, d0, dA, c);
       for (int k = 0; k < 3; ++k) o.rgb[k] = r.rgb[k];
       o.alpha = r.alpha;
@@ -108,7 +149,7 @@ inline void mix_pixel(const DabParams& p, const uint32_t* b, uint32_t& sA, const
 }
 
 // Remix: the blend-buffer pixel takes on the destination by the blend strength.
-inline void remix_pixel(const DabParams& p, uint16_t* bp, const uint32_t* b, uint32_t sA,
+[[gnu::always_inline]] inline void remix_pixel(const DabParams& p, uint16_t* bp, const uint32_t* b, uint32_t sA,
                         const uint32_t* d, uint32_t dA) {
   const uint32_t st = p.strength, ic = p.strength_complement;
   if (sA == 0) {
@@ -125,7 +166,7 @@ inline void remix_pixel(const DabParams& p, uint16_t* bp, const uint32_t* b, uin
 
 // Target write with the locks: the colour unless locked or erasing, the alpha
 // where it may change.
-inline void write_pixel(const DabParams& p, uint16_t* px, const Mixed& m, uint32_t dA,
+[[gnu::always_inline]] inline void write_pixel(const DabParams& p, uint16_t* px, const Mixed& m, uint32_t dA,
                         uint32_t mv) {
   if (!p.erase) {
     if (!p.color_lock) {
@@ -154,8 +195,32 @@ inline uint32_t lum_shift(uint32_t v, bool up, float w) {
   return static_cast<uint32_t>(r);
 }
 
+// Starts loading the first lines of a target row and its mask row.
+inline void prefetch_row(const DabParams& p, int32_t r) {
+  const int32_t y = p.y0 + r;
+  if (y < 0 || y >= p.height) return;
+  const int32_t xa = std::max(p.x0, 0);
+  const int32_t xb = static_cast<int32_t>(std::min<int64_t>(int64_t{p.x0} + p.s, p.width));
+  if (xb <= xa) return;
+  const uint16_t* t = p.target + static_cast<int64_t>(y) * p.stride + static_cast<int64_t>(xa) * 4;
+  const int64_t bytes = std::min<int64_t>(int64_t{xb - xa} * 8, 512);
+  for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(reinterpret_cast<const char*>(t) + o, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(t) + bytes - 1, 1);
+  if (p.mask) __builtin_prefetch(p.mask + static_cast<int64_t>(y) * p.width + xa, 0);
+}
+
+constexpr int32_t kPrefetchRows = 4;
+
+template <class Mix, bool kGrain, bool kCover>
+void lean_row(const DabParams& p, int32_t r);
+
 template <class Mix, bool kFull, bool kGrain, bool kCover>
 void dab_row(const DabParams& p, int32_t r) {
+  if constexpr (!kFull) {
+    lean_row<Mix, kGrain, kCover>(p, r);
+    return;
+  }
+  if (r + kPrefetchRows < p.s) prefetch_row(p, r + kPrefetchRows);
   const int32_t y = p.y0 + r;
   const bool row_inside = y >= 0 && y < p.height;
   if (!kFull && !row_inside) return;
@@ -276,6 +341,106 @@ void dab_row(const DabParams& p, int32_t r) {
       if (p.pickup && p.remix) remix_pixel(p, bp, b, sA, mixed.d, dA);
     }
     if (px) write_pixel(p, px, mixed, dA, mv);
+  }
+}
+
+
+// The row of a brush without pick-up, per-pixel variation or rotation: the
+// brush colour is the dab colour, only the columns inside the page are
+// visited, and the per-dab values live in locals for the whole row.
+template <class Mix, bool kGrain, bool kCover>
+void lean_row(const DabParams& p, int32_t r) {
+  if (r + kPrefetchRows < p.s) prefetch_row(p, r + kPrefetchRows);
+  const int32_t y = p.y0 + r;
+  if (y < 0 || y >= p.height) return;
+  const int64_t n = p.n;
+  const int32_t m_row = p.map[r];
+  const int32_t x0 = p.x0;
+  const int32_t k_begin = std::max(0, -x0);
+  const int32_t k_end = static_cast<int32_t>(std::min<int64_t>(p.s, int64_t{p.width} - x0));
+  const int32_t* __restrict map = p.map;
+  const uint16_t* __restrict shape_row = p.shape + m_row * n;
+  const uint8_t* __restrict grain_row = kGrain ? p.grain + m_row * n : nullptr;
+  const int32_t density = p.density_threshold;
+  uint16_t* __restrict row = p.target + static_cast<int64_t>(y) * p.stride;
+  const int64_t plane_row = static_cast<int64_t>(y) * p.width;
+  const uint8_t* __restrict texture = kCover ? p.texture : nullptr;
+  const uint16_t* __restrict mask = kCover ? p.mask : nullptr;
+  const bool direct_mask = mask && !p.paint_regime;
+  const bool cap_mask = mask && p.paint_regime;
+  const bool opacity_scaled = p.opacity_scaled;
+  const uint32_t opacity_factor = p.opacity_factor;
+  const bool solid = p.solid;
+  const uint32_t b[3] = {p.colour[0], p.colour[1], p.colour[2]};
+  const uint32_t sA0 = p.colour[3];
+  const bool erase = p.erase;
+  const bool write_colour = !erase && !p.color_lock;
+  const bool alpha_ok = !erase && p.alpha_ok;
+  const bool blob = p.blob_lock;
+  const uint32_t level = p.alpha_level;
+  uint32_t last_A = 0;  // A is never 0 where it is used
+  double inv_A = 0.0;
+
+  for (int32_t k = k_begin; k < k_end; ++k) {
+    const int32_t sc = map[k];
+    if constexpr (kGrain) {
+      if (static_cast<int32_t>(grain_row[sc]) > density) continue;
+    }
+    uint32_t c = shape_row[sc];
+    if (opacity_scaled) c = (c * opacity_factor) >> 7;
+    const int32_t x = x0 + k;
+    uint32_t mv = 0xFFFFu;
+    if constexpr (kCover) {
+      if (texture) {
+        const uint32_t t = texture[plane_row + x];
+        if (t < 255u) c = (t * c) >> 8;
+      }
+      if (mask) {
+        mv = mask[plane_row + x];
+        if (direct_mask && mv < 0xFFFFu) c = (mv * c) >> 16;
+      }
+    }
+    if (c == 0) continue;
+    if (solid) c = 0xFFFFu;
+    uint16_t* px = row + static_cast<int64_t>(x) * 4;
+    const uint32_t d[3] = {px[0], px[1], px[2]};
+    const uint32_t dA = px[3];
+    uint32_t sA = sA0;
+    uint32_t R0, R1, R2, A;
+    if constexpr (Mix::kLow) {
+      if (dA == 0) {
+        R0 = b[0], R1 = b[1], R2 = b[2];
+        A = (c * sA) >> 16;
+      } else if (erase) {
+        A = ((65535u - c) * dA) >> 16;
+        R0 = d[0], R1 = d[1], R2 = d[2];
+      } else {
+        const LowMix lm = Mix::kNormal ? mix_low_normal_fast(b, sA, d, dA, c, last_A, inv_A)
+                                       : mix_low_weighted(b, sA, d, dA, c);
+        R0 = lm.rgb[0], R1 = lm.rgb[1], R2 = lm.rgb[2];
+        A = lm.alpha;
+      }
+    } else {
+      Mixed mixed;
+      mix_pixel<Mix>(p, b, sA, d, dA, c, mixed);
+      R0 = lim(mixed.rgb[0]), R1 = lim(mixed.rgb[1]), R2 = lim(mixed.rgb[2]);
+      A = mixed.alpha;
+    }
+    if (write_colour) {
+      px[0] = static_cast<uint16_t>(R0);
+      px[1] = static_cast<uint16_t>(R1);
+      px[2] = static_cast<uint16_t>(R2);
+    }
+    if (alpha_ok) {
+      if (!blob || (dA > 0x1FFFu && A > 0x1FFFu)) {
+        uint32_t a = level > 0 ? level : A;
+        if (cap_mask && a > mv) a = mv;
+        px[3] = static_cast<uint16_t>(lim(a));
+      }
+    } else if (erase) {
+      if (!blob) px[3] = static_cast<uint16_t>(lim(A));
+      else if (dA > 0x1FFFu) px[3] = static_cast<uint16_t>(lim(std::max(A, 0x2400u)));
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 // The dab's kernel table and its row loop.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -71,7 +72,12 @@ void run_dab_rows(const DabParams& p) {
   // With rotation two rows can reach the same blend-buffer pixel; remixing
   // then stays on one thread so the later write wins.
   const bool parallel = p.s > kDabParallelRows && !(p.rotate && p.pickup && p.remix);
-#pragma omp parallel for schedule(static) if (parallel)
+  if (!parallel) {
+    for (int32_t r = first; r < std::min(last, first + dab::kPrefetchRows); ++r) dab::prefetch_row(p, r);
+    for (int32_t r = first; r < last; ++r) fn(p, r);
+    return;
+  }
+#pragma omp parallel for schedule(static)
   for (int32_t r = first; r < last; ++r) fn(p, r);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the engine and runs the demo, which creates a page and layers through
-# the engine's interface and prints what it did (the path argument is for the
-# picture it will paint).
+# Builds the engine and runs the demo, which paints strokes of several brushes
+# and mix codes through the engine's interface and writes the rendered page
+# as a PNG file (demo.png unless a path is given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

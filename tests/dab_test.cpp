@@ -163,13 +163,11 @@ TEST(MixCodes, AmountBlendAndLowCodes) {
 
 
 
-// Code 32's division through a carried double reciprocal gives the integer
-// quotient exactly, over every destination alpha and a spread of coverages.
+// Code 32's division through the multiplier table gives the integer quotient
+// exactly, over every destination alpha and a spread of coverages.
 TEST(MixCodes, LowNormalFastDivisionIsExact) {
   uint32_t seed = 99;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u, (seed >> 8) & 0xFFFFu; };
-  uint32_t last_A = 0;
-  double inv = 0.0;
   for (uint32_t dA = 1; dA <= 65535; ++dA) {
     for (int j = 0; j < 6; ++j) {
       const uint32_t c = j == 0 ? 65535 : (j == 1 ? 1 : next() | 1);
@@ -177,10 +175,16 @@ TEST(MixCodes, LowNormalFastDivisionIsExact) {
       const uint32_t b[3] = {next(), j == 3 ? 65535u : next(), j == 4 ? 0u : next()};
       const uint32_t d[3] = {next(), j == 3 ? 65535u : next(), next()};
       const LowMix want = mix_low_normal(b, sA, d, dA, c);
-      const LowMix got = dab::mix_low_normal_fast(b, sA, d, dA, c, last_A, inv);
+      const LowMix got = dab::mix_low_normal_fast(b, sA, d, dA, c, dab::division_magic());
       ASSERT_EQ(got.alpha, want.alpha) << dA << " " << c;
       for (int i = 0; i < 3; ++i) ASSERT_EQ(got.rgb[i], want.rgb[i]) << dA << " " << c << " " << i;
     }
+  }
+  // The multiplier alone, for every divisor and sums near the ends.
+  for (uint64_t A = 1; A <= 65535; ++A) {
+    const uint64_t m = dab::division_magic()[A];
+    for (uint64_t sum : {uint64_t{0}, uint64_t{1}, A - 1, A, uint64_t{65533}, uint64_t{65534}, uint64_t{next()}})
+      ASSERT_EQ((sum * m) >> 32, (sum << 16) / A) << A << " " << sum;
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "morlith/core/dab.h"
 #include "morlith/core/mix_codes.h"
@@ -28,41 +30,36 @@ inline uint32_t clamp_signed(int64_t v) {
 }
 
 // Code 32 over a destination with alpha: the same values as mix_low_normal,
-// with one reciprocal of A per pixel in double precision. For x < 2^32 and
-// 1 <= A <= 65535, trunc(x x (1 / A) + 2^-17) is the exact floor(x / A): the
-// product is within 2^-20 of x / A, a quotient that is not an integer lies at
-// least 1 / 65535 below the next one, and 2^-17 lifts an exact integer
-// quotient over any rounding below it without reaching the next integer.
-// inv_A and last_A carry the reciprocal from pixel to pixel: along a row the
-// new alpha often repeats, and the division is then skipped.
+// with the division by A done as a multiplication. For s < 2^16 and
+// 1 <= A <= 65535, with M = ceil(2^48 / A), (s x M) >> 32 is exactly
+// floor(s x 65536 / A): it is never below it, and exceeds s x 65536 / A by
+// less than s / 2^32 < 2^-16 <= 1 / A, the least distance from a quotient
+// that is not an integer to the next integer. The 65536 multipliers are
+// computed once.
+inline const uint64_t* division_magic() {
+  static const std::vector<uint64_t> table = [] {
+    std::vector<uint64_t> t(65536, 0);
+    for (uint64_t A = 1; A < 65536; ++A) t[A] = ((uint64_t{1} << 48) + A - 1) / A;
+    return t;
+  }();
+  return table.data();
+}
+
 [[gnu::always_inline]] inline LowMix mix_low_normal_fast(const uint32_t* b, uint32_t sA,
                                                           const uint32_t* d, uint32_t dA,
-                                                          uint32_t c, uint32_t& last_A,
-                                                          double& inv_A) {
+                                                          uint32_t c, const uint64_t* magic) {
   LowMix r;
   const uint32_t a = (c * sA) >> 16;
   const uint32_t na = 65535u - a;
-  const uint32_t A = (((65535u - dA) * a) >> 16) + dA;
+  const uint32_t A = (((65535u - dA) * a) >> 16) + dA;  // 1..65535 while dA > 0
   const uint32_t s0 = ((na * ((d[0] * dA) >> 16)) >> 16) + ((a * b[0]) >> 16);
   const uint32_t s1 = ((na * ((d[1] * dA) >> 16)) >> 16) + ((a * b[1]) >> 16);
   const uint32_t s2 = ((na * ((d[2] * dA) >> 16)) >> 16) + ((a * b[2]) >> 16);
-  r.alpha = A;  // at most 65535
-  if (A == 65535u) {
-    // The sums stay below 65535, so sum x 65536 / 65535 is the sum itself.
-    r.rgb[0] = s0;
-    r.rgb[1] = s1;
-    r.rgb[2] = s2;
-    return r;
-  }
-  if (A != last_A) {
-    last_A = A;
-    inv_A = 1.0 / static_cast<double>(A);
-  }
-  const double inv = inv_A;
-  constexpr double kLift = 1.0 / 131072.0;
-  r.rgb[0] = std::min(static_cast<uint32_t>(static_cast<double>(s0 << 16) * inv + kLift), 65535u);
-  r.rgb[1] = std::min(static_cast<uint32_t>(static_cast<double>(s1 << 16) * inv + kLift), 65535u);
-  r.rgb[2] = std::min(static_cast<uint32_t>(static_cast<double>(s2 << 16) * inv + kLift), 65535u);
+  r.alpha = A;
+  const uint64_t m = magic[A];
+  r.rgb[0] = std::min(static_cast<uint32_t>((s0 * m) >> 32), 65535u);
+  r.rgb[1] = std::min(static_cast<uint32_t>((s1 * m) >> 32), 65535u);
+  r.rgb[2] = std::min(static_cast<uint32_t>((s2 * m) >> 32), 65535u);
   return r;
 }
 
@@ -110,9 +107,7 @@ template <class Mix>
       o.alpha = ((65535u - c) * dA) >> 16;
       for (int k = 0; k < 3; ++k) o.rgb[k] = d0[k];
     } else {
-      uint32_t last_A = 0;
-      double inv_A = 0.0;
-      const LowMix r = Mix::kNormal ? mix_low_normal_fast(b, sA, d0, dA, c, last_A, inv_A)
+      const LowMix r = Mix::kNormal ? mix_low_normal_fast(b, sA, d0, dA, c, division_magic())
                                     : mix_low_weighted(b, sA, d0, dA, c);
       for (int k = 0; k < 3; ++k) o.rgb[k] = r.rgb[k];
       o.alpha = r.alpha;
@@ -195,18 +190,25 @@ inline uint32_t lum_shift(uint32_t v, bool up, float w) {
   return static_cast<uint32_t>(r);
 }
 
-// Starts loading the first lines of a target row and its mask row.
+// Starts loading a target row and its mask row (up to 2 KB of target), so
+// that the next rows of a dab do not each wait for memory.
 inline void prefetch_row(const DabParams& p, int32_t r) {
   const int32_t y = p.y0 + r;
   if (y < 0 || y >= p.height) return;
   const int32_t xa = std::max(p.x0, 0);
   const int32_t xb = static_cast<int32_t>(std::min<int64_t>(int64_t{p.x0} + p.s, p.width));
   if (xb <= xa) return;
-  const uint16_t* t = p.target + static_cast<int64_t>(y) * p.stride + static_cast<int64_t>(xa) * 4;
-  const int64_t bytes = std::min<int64_t>(int64_t{xb - xa} * 8, 512);
-  for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(reinterpret_cast<const char*>(t) + o, 1);
-  __builtin_prefetch(reinterpret_cast<const char*>(t) + bytes - 1, 1);
-  if (p.mask) __builtin_prefetch(p.mask + static_cast<int64_t>(y) * p.width + xa, 0);
+  const char* t = reinterpret_cast<const char*>(p.target + static_cast<int64_t>(y) * p.stride +
+                                                static_cast<int64_t>(xa) * 4);
+  const int64_t bytes = std::min<int64_t>(int64_t{xb - xa} * 8, 2048);
+  for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(t + o, 1);
+  __builtin_prefetch(t + bytes - 1, 1);
+  if (p.mask) {
+    const char* m = reinterpret_cast<const char*>(p.mask + static_cast<int64_t>(y) * p.width + xa);
+    const int64_t mb = bytes / 4;
+    for (int64_t o = 0; o < mb; o += 64) __builtin_prefetch(m + o, 0);
+    __builtin_prefetch(m + mb - 1, 0);
+  }
 }
 
 constexpr int32_t kPrefetchRows = 4;
@@ -378,8 +380,10 @@ void lean_row(const DabParams& p, int32_t r) {
   const bool alpha_ok = !erase && p.alpha_ok;
   const bool blob = p.blob_lock;
   const uint32_t level = p.alpha_level;
-  uint32_t last_A = 0;  // A is never 0 where it is used
-  double inv_A = 0.0;
+  const uint64_t* __restrict magic = division_magic();
+  uint32_t memo_c = 0;  // c is never 0 where it is used
+  uint64_t memo_dest = 0;
+  uint32_t memo[4] = {};
 
   for (int32_t k = k_begin; k < k_end; ++k) {
     const int32_t sc = map[k];
@@ -403,28 +407,39 @@ void lean_row(const DabParams& p, int32_t r) {
     if (c == 0) continue;
     if (solid) c = 0xFFFFu;
     uint16_t* px = row + static_cast<int64_t>(x) * 4;
-    const uint32_t d[3] = {px[0], px[1], px[2]};
+    uint64_t dest;
+    std::memcpy(&dest, px, 8);
     const uint32_t dA = px[3];
-    uint32_t sA = sA0;
     uint32_t R0, R1, R2, A;
-    if constexpr (Mix::kLow) {
-      if (dA == 0) {
-        R0 = b[0], R1 = b[1], R2 = b[2];
-        A = (c * sA) >> 16;
-      } else if (erase) {
-        A = ((65535u - c) * dA) >> 16;
-        R0 = d[0], R1 = d[1], R2 = d[2];
-      } else {
-        const LowMix lm = Mix::kNormal ? mix_low_normal_fast(b, sA, d, dA, c, last_A, inv_A)
-                                       : mix_low_weighted(b, sA, d, dA, c);
-        R0 = lm.rgb[0], R1 = lm.rgb[1], R2 = lm.rgb[2];
-        A = lm.alpha;
-      }
+    if (c == memo_c && dest == memo_dest) {
+      // The same coverage over the same pixel as the last one mixed: the
+      // brush colour is fixed for the row, so is the result.
+      R0 = memo[0], R1 = memo[1], R2 = memo[2], A = memo[3];
     } else {
-      Mixed mixed;
-      mix_pixel<Mix>(p, b, sA, d, dA, c, mixed);
-      R0 = lim(mixed.rgb[0]), R1 = lim(mixed.rgb[1]), R2 = lim(mixed.rgb[2]);
-      A = mixed.alpha;
+      const uint32_t d[3] = {px[0], px[1], px[2]};
+      uint32_t sA = sA0;
+      if constexpr (Mix::kLow) {
+        if (dA == 0) {
+          R0 = b[0], R1 = b[1], R2 = b[2];
+          A = (c * sA) >> 16;
+        } else if (erase) {
+          A = ((65535u - c) * dA) >> 16;
+          R0 = d[0], R1 = d[1], R2 = d[2];
+        } else {
+          const LowMix lm = Mix::kNormal ? mix_low_normal_fast(b, sA, d, dA, c, magic)
+                                         : mix_low_weighted(b, sA, d, dA, c);
+          R0 = lm.rgb[0], R1 = lm.rgb[1], R2 = lm.rgb[2];
+          A = lm.alpha;
+        }
+      } else {
+        Mixed mixed;
+        mix_pixel<Mix>(p, b, sA, d, dA, c, mixed);
+        R0 = lim(mixed.rgb[0]), R1 = lim(mixed.rgb[1]), R2 = lim(mixed.rgb[2]);
+        A = mixed.alpha;
+      }
+      memo_c = c;
+      memo_dest = dest;
+      memo[0] = R0, memo[1] = R1, memo[2] = R2, memo[3] = A;
     }
     if (write_colour) {
       px[0] = static_cast<uint16_t>(R0);

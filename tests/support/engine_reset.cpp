@@ -1,0 +1,74 @@
+// Every test starts from the engine as it is when the library is loaded: a
+// listener frees the page and restores each module-wide state record before
+// each test, so no test depends on what an earlier one left behind.
+#include <gtest/gtest.h>
+
+#include "morlith.h"
+#include "morlith/core/alloc.h"
+#include "morlith/core/blend_buffers.h"
+#include "morlith/core/blend_modes.h"
+#include "morlith/core/brush.h"
+#include "morlith/core/frame.h"
+#include "morlith/core/image_brush.h"
+#include "morlith/core/layers.h"
+#include "morlith/core/mask.h"
+#include "morlith/core/random.h"
+#include "morlith/core/undo.h"
+#include "morlith/core/view.h"
+#include "morlith/imaging/buffers.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "system/memory_status.h"
+
+namespace {
+
+void reset_engine_state() {
+  mrl::set_alloc_fail_hook(nullptr, nullptr);
+  sys_set_memory_status_override(nullptr);
+
+  // Frees every page plane, the undo steps, the blend buffers and the layer planes.
+  MRL_DeleteImage();
+  MRL_DeletePaintLayer();
+  mrl::free_image_brush();
+  mrl::free_rand_array_byte(mrl::g_brush_planes.rand_a);
+  mrl::free_rand_array_byte(mrl::g_brush_planes.rand_b);
+  mrl::free_rand_array_byte(mrl::g_brush.pix_color_table);
+  mrl::free_rand_array_byte(mrl::g_brush.pix_lum_table);
+  for (auto& slot : mrl::g_imaging.wrk32) mrl::free_buffer_slot(slot);
+  mrl::free_buffer_slot(mrl::g_imaging.tool_src32);
+  mrl::free_buffer_slot(mrl::g_imaging.tool_dst32);
+  mrl::free_filter_buffers();
+
+  mrl::g_page = mrl::PageGeometry{};
+  {
+    // The hidden window is made once, when the library loads.
+    const mrl::EngineFrame loaded = mrl::g_frame;
+    mrl::g_frame = mrl::EngineFrame{};
+    mrl::g_frame.hidden_window = loaded.hidden_window;
+    mrl::g_frame.module_instance = loaded.module_instance;
+  }
+  mrl::g_layers = mrl::LayerTable{};
+  mrl::g_mask = mrl::MaskState{};
+  mrl::g_undo = mrl::UndoHistory{};
+  mrl::g_undo_back = mrl::UndoBackBuffer{};
+  mrl::g_dirty = mrl::DirtyRect{};
+  mrl::g_view = mrl::ViewState{};
+  mrl::g_checker = mrl::TransCheckerColor{};
+  mrl::g_brush = mrl::BrushState{};
+  mrl::g_tool = mrl::ToolState{};
+  mrl::g_blend = mrl::BlendBuffers{};
+  mrl::g_blend_modes = mrl::BlendModeParams{};
+  mrl::g_imaging = mrl::ImagingBuffers{};
+  mrl::g_inhouse = mrl::InHouseFilterState{};
+  mrl::engine_srand(1);
+}
+
+class EngineResetListener : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { reset_engine_state(); }
+};
+
+const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EngineResetListener);
+  return true;
+}();
+
+}  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "effectscript/effectscript.h"
 #include "imaging/imaging.h"
 #include "morlith/core/brush.h"
 #include "morlith/core/common.h"
@@ -13,11 +12,7 @@
 
 namespace mrl {
 
-void GlobalDeleter::operator()(void* p) const { GlobalFree(p); }
-
 namespace {
-
-constexpr int32_t kRotateEffect = 51;
 
 // w x h x 4 bytes from the undo-reducing allocator, or null.
 HeapBytes new_rgba(int64_t w, int64_t h) {
@@ -38,27 +33,10 @@ void store_in_cache(HeapBytes picture, int32_t w, int32_t h, const char* path) {
 // Renders an effect script into the cache. True when the script loaded (the
 // picture route is then not tried, whatever happened after).
 bool load_script_picture(const char* path) {
-  if (!VXL_Initialize()) return false;
-  bool loaded = false;
-  try {
-    if (VXL_LoadScriptFromFile(path)) {
-      loaded = true;
-      VXL_InitBuffers();
-      VxlScriptHeader header{};
-      VXL_ReadScriptHeaderFromFile(path, &header);
-      const int32_t w = header.width, h = header.height;
-      HeapBytes pic = new_rgba(w, h);
-      if (pic) {
-        VXL_ExecuteScript(pic.get());
-        IS3RGBAToBGRA(pic.get(), w, h, 4 * w);
-        store_in_cache(std::move(pic), w, h, path);
-      }
-    }
-  } catch (...) {
-    VXL_Finish();
-    throw;
-  }
-  VXL_Finish();
+  HeapBytes pic;
+  int32_t w = 0, h = 0;
+  const bool loaded = render_effect_script(path, pic, w, h);
+  if (pic) store_in_cache(std::move(pic), w, h, path);
   return loaded;
 }
 
@@ -81,33 +59,7 @@ void rotate_cache_picture(int32_t rotation) {
 
 }  // namespace
 
-GlobalBlock read_picture_file(const char* path, int32_t& w, int32_t& h) {
-  if (!path) return nullptr;
-  ISSource* src = IS3OpenFileSource(path);
-  if (!src) return nullptr;
-  uint32_t rw = 0, rh = 0;
-  GlobalBlock block(IS3ReadImageToRGBA(src, &rw, &rh));
-  IS3CloseSource(src);
-  if (!block || rw == 0 || rh == 0 || rw > 0x7FFFFFFF / 4 || rh > 0x7FFFFFFF) return nullptr;
-  w = static_cast<int32_t>(rw);
-  h = static_cast<int32_t>(rh);
-  return block;
-}
-
 // Effect 51: value 3 the angle, value 4 the scale in percent.
-bool rotate_by_effect(uint8_t* px, int32_t w, int32_t h, int32_t degrees) {
-  if (!px || w <= 0 || h <= 0) return false;
-  if (!VXL_Initialize()) return false;
-  bool ok = false;
-  if (VXL_AddEffect(kRotateEffect, 1)) {
-    VXL_SetEffectValue(0, 3, degrees);
-    VXL_SetEffectValue(0, 4, 100);
-    ok = VXL_ExecuteScriptOnImage(px, w, h) != 0;
-  }
-  VXL_Finish();
-  return ok;
-}
-
 void load_shape_picture(const char* path, int32_t rotation, bool original) {
   BrushShapeCache& cache = g_brush_planes.shape_cache;
   if (original) {

@@ -6,28 +6,9 @@
 #include <memory>
 
 #include "morlith/core/alloc.h"
+#include "morlith/imaging/library_calls.h"
 
 namespace mrl {
-
-struct HeapDeleter {
-  void operator()(uint8_t* p) const { heap_free(p); }
-};
-using HeapBytes = std::unique_ptr<uint8_t, HeapDeleter>;
-
-// A pixel block of the imaging layer, released with GlobalFree.
-struct GlobalDeleter {
-  void operator()(void* p) const;
-};
-using GlobalBlock = std::unique_ptr<void, GlobalDeleter>;
-
-// Reads an image file through the imaging layer into a block of w x h RGBA32
-// pixels; null (w and h untouched) when it cannot be opened or read.
-GlobalBlock read_picture_file(const char* path, int32_t& w, int32_t& h);
-
-// Turns w x h 4-byte pixels in place about their centre by the rotation effect
-// of the effect-script layer (counter-clockwise degrees, scale 100); true when
-// the effect ran.
-bool rotate_by_effect(uint8_t* px, int32_t w, int32_t h, int32_t degrees);
 
 // Loads path into the (empty) shape cache and rotates it. The original
 // builder reads pictures only and records the rotation only when a picture

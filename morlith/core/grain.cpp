@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "effectscript/effectscript.h"
 #include "imaging/imaging.h"
 #include "morlith/core/alloc.h"
 #include "morlith/core/brush.h"
@@ -110,71 +109,44 @@ namespace {
 
 constexpr int32_t kTextureCanvas = 600;  // side of the canvas a script tile is repeated on
 
-struct GlobalDeleter {
-  void operator()(void* p) const { GlobalFree(p); }
-};
-
 // Renders the script, tiles it over a 600 x 600 canvas and fills the patterns
 // from the canvas's grey levels. True when the script loaded.
 bool texture_from_script(const char* path) {
-  if (!VXL_Initialize()) return false;
-  bool loaded = false;
-  try {
-    if (VXL_LoadScriptFromFile(path)) {
-      loaded = true;
-      VXL_InitBuffers();
-      VxlScriptHeader header{};
-      VXL_ReadScriptHeaderFromFile(path, &header);
-      const int32_t w = header.width, h = header.height;
-      // A header without a size would never finish tiling.
-      if (w > 0 && h > 0 && w <= 0x7FFFFFFF / 4) {
-        const int64_t c = kTextureCanvas;
-        HeapBytes pic(x_NewCharUndoReduce(static_cast<int64_t>(w) * h * 4));
-        HeapBytes canvas(x_NewCharUndoReduce(c * c * 4));
-        if (pic && canvas) {
-          VXL_ExecuteScript(pic.get());
-          IS3RGBAToBGRA(pic.get(), w, h, 4 * w);
-          for (int32_t x = 0; x < kTextureCanvas; x += w)
-            for (int32_t y = 0; y < kTextureCanvas; y += h)
-              IS3OverlayImage(canvas.get(), kTextureCanvas, kTextureCanvas, 4, kTextureCanvas * 4,
-                              pic.get(), w, h, 4 * w, x, y, 1.0, 0);
-          HeapBytes grey(x_NewCharUndoReduce(c * c));
-          if (grey) {
-            IS3ImageToGrayScale8Bit(canvas.get(), kTextureCanvas, kTextureCanvas, 4,
-                                    kTextureCanvas * 4, grey.get(), kTextureCanvas,
-                                    kTextureCanvas);
-            fill_grain_from_grey(grey.get(), kTextureCanvas, kTextureCanvas);
-            g_brush.grain_countdown = g_tool.grain_interval;
-          }
-        }
-      }
-    }
-  } catch (...) {
-    VXL_Finish();
-    throw;
+  HeapBytes pic;
+  int32_t w = 0, h = 0;
+  const bool loaded = render_effect_script(path, pic, w, h);
+  if (!pic) return loaded;  // an empty size would never finish tiling
+  const int64_t c = kTextureCanvas;
+  HeapBytes canvas(x_NewCharUndoReduce(c * c * 4));
+  if (!canvas) return loaded;
+  for (int32_t x = 0; x < kTextureCanvas; x += w)
+    for (int32_t y = 0; y < kTextureCanvas; y += h)
+      IS3OverlayImage(canvas.get(), kTextureCanvas, kTextureCanvas, 4, kTextureCanvas * 4,
+                      pic.get(), w, h, 4 * w, x, y, 1.0, 0);
+  HeapBytes grey(x_NewCharUndoReduce(c * c));
+  if (grey) {
+    IS3ImageToGrayScale8Bit(canvas.get(), kTextureCanvas, kTextureCanvas, 4, kTextureCanvas * 4,
+                            grey.get(), kTextureCanvas, kTextureCanvas);
+    fill_grain_from_grey(grey.get(), kTextureCanvas, kTextureCanvas);
+    g_brush.grain_countdown = g_tool.grain_interval;
   }
-  VXL_Finish();
   return loaded;
 }
 
 void texture_from_file(const char* path) {
-  ISSource* src = IS3OpenFileSource(path);
-  if (!src) return;
-  uint32_t w = 0, h = 0;
-  std::unique_ptr<void, GlobalDeleter> block(IS3ReadImageToRGBA(src, &w, &h));
-  IS3CloseSource(src);
-  if (!block || w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF) return;
+  int32_t w = 0, h = 0;
+  GlobalBlock block = read_picture_file(path, w, h);
+  if (!block) return;
   const int64_t pixels = static_cast<int64_t>(w) * h;
   HeapBytes copy(x_NewCharUndoReduce(pixels * 4));
   if (!copy) return;
   std::memcpy(copy.get(), block.get(), static_cast<size_t>(pixels) * 4u);
   HeapBytes grey(x_NewCharUndoReduce(pixels));
   if (!grey) return;
-  const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
-  IS3ImageToGrayScale8Bit(copy.get(), iw, ih, 4, 4 * iw, grey.get(), iw, 0);
+  IS3ImageToGrayScale8Bit(copy.get(), w, h, 4, 4 * w, grey.get(), w, 0);
   copy.reset();
   block.reset();
-  fill_grain_from_grey(grey.get(), iw, ih);
+  fill_grain_from_grey(grey.get(), w, h);
   g_brush.grain_countdown = g_tool.grain_interval;
 }
 

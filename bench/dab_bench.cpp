@@ -79,17 +79,20 @@ MorlithPage& page() {
 
 #if MORLITH_HAVE_LIBMYPAINT
 // Seconds for libmypaint to stamp the dabs, each within its own atomic work,
-// on a fresh surface (made and, for an opaque layer, covered untimed).
+// on a fresh surface (made and written over untimed).
 double mypaint_seconds(const std::vector<Centre>& c, int32_t size, bool hard, int32_t opacity,
                        bool opaque) {
   MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPage, kPage);
   MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(fixed);
-  if (opaque) {
+  // Every tile is written once before the timing (opaque paint, or an
+  // erasing pass that leaves it transparent), so that neither side pays for
+  // first touches of its memory inside the timed dabs.
+  {
     mypaint_surface_begin_atomic(s);
     for (int32_t y = 0; y < kPage + 64; y += 48)
       for (int32_t x = 0; x < kPage + 64; x += 48)
-        mypaint_surface_draw_dab(s, float(x), float(y), 40.0f, 0.16f, 0.35f, 0.78f, 1.0f, 1.0f, 1.0f,
-                                 1.0f, 0.0f, 0.0f, 0.0f);
+        mypaint_surface_draw_dab(s, float(x), float(y), 40.0f, 0.16f, 0.35f, 0.78f, 1.0f, 1.0f,
+                                 opaque ? 1.0f : 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(s, &roi);
   }

@@ -23,4 +23,21 @@ void BlockRotate(FilterRun& run);
 // Noise removal.
 void BlockDenoise(FilterRun& run);
 
+// In-house kernels through the kernel block (kernel_blocks.cpp): with
+// premultiplied colour ...
+void BlockAntiAlias(FilterRun& run);
+void BlockSmartBlur(FilterRun& run);  // the "Noise Reduction" kernel
+void BlockAdaptiveBlur(FilterRun& run);
+void BlockDetailBlur(FilterRun& run);
+void BlockValueBlur(FilterRun& run);
+void BlockNoiseReduction(FilterRun& run);
+void BlockNoiseReductionRGB(FilterRun& run);
+// ... and on the colour as it is.
+void BlockHyperContrast(FilterRun& run);
+void BlockAdjustLab(FilterRun& run);
+void BlockBasicThreshold(FilterRun& run);
+void BlockAlphaEdgeColor(FilterRun& run);
+void BlockLineArtCleaner(FilterRun& run);
+void BlockBasRelief(FilterRun& run);
+
 }  // namespace mrl

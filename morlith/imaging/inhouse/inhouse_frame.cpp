@@ -3,6 +3,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "morlith.h"
@@ -70,6 +71,13 @@ void InHouseFilterByName(const char* name) {
   // Every row is compared, as the names are distinct at most one runs.
   for (int32_t i = 0; i < kInHouseFilterCount; ++i)
     if (std::strcmp(kInHouseFilters[i].name, name) == 0) kInHouseFilters[i].run();
+}
+
+int64_t KernelTrunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.0e18) return INT64_MAX;
+  if (v <= -9.0e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
 }
 
 // ---- pixel helpers ----

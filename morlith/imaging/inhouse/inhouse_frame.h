@@ -57,8 +57,21 @@ extern const InHouseFilterRow kInHouseFilters[];
 extern const int32_t kInHouseFilterCount;
 
 // ---- the filters ----
-void FilterValueBlur();
-void FilterBoxBlur();  // box_blur.cpp
+void FilterAntiAlias();                                // anti_alias.cpp
+void FilterAdaptiveBlur();                             // edge_blurs.cpp
+void FilterDetailBlur();
+void FilterLineArtCleaner();                           // thresholds.cpp
+void FilterBasicThreshold();
+void FilterAlphaEdgeColor();
+void FilterAdjustLab();                                // tones.cpp
+void FilterHyperContrast();
+void FilterBasRelief();
+void FilterGrayscale();
+void FilterInvert();
+void FilterValueBlur();                                // value_blur.cpp
+void FilterNoiseReduction();                           // noise_reduction.cpp
+void FilterNoiseReductionRGB();
+void FilterBoxBlur();                                  // box_blur.cpp
 
 // ---- pixel helpers: coordinates outside the image read as 0 / black and
 // writes there are ignored ----
@@ -78,6 +91,42 @@ const uint8_t* KernelReadPixel(int32_t x, int32_t y);
 uint8_t* KernelWritePixel(int32_t x, int32_t y);
 // (R + G + B) / 3 of a pixel's first three bytes.
 inline int32_t KernelLuminance(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
+inline uint8_t KernelClampByte(int64_t v) {
+  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+// The blend of "Value Blur": Q moved toward P, keeping w / 65535 of Q:
+// ((w x Q) >> 8 + (P x (65535 - w)) >> 8) >> 8 with arithmetic shifts, so a
+// weight outside 0..65535 stays signed; the caller clamps the result.
+inline int64_t KernelBlendToward(int64_t w, int64_t p, int64_t q) {
+  return (((w * q) >> 8) + ((p * (65535 - w)) >> 8)) >> 8;
+}
+// trunc(v) toward zero for the values filters derive from their parameters;
+// saturated so that any slider value converts safely (NaN gives 0).
+int64_t KernelTrunc(double v);
+
+// Calls fn(read pixel, destination pixel) for every pixel, rows top first.
+// The read pixel follows the read rule; with inPlace both are the same bytes.
+template <class F>
+void KernelForEachPixel(F&& fn) {
+  const InHouseFilterState& s = g_inhouse;
+  const uint8_t* in = s.inPlace ? s.destination : s.source;
+  if (!in || !s.destination) return;
+  for (int32_t y = 0; y < s.height; ++y) {
+    const int64_t row = static_cast<int64_t>(y) * s.stride;
+    for (int32_t x = 0; x < s.width; ++x) fn(in + row + 4 * static_cast<int64_t>(x),
+                                             s.destination + row + 4 * static_cast<int64_t>(x));
+  }
+}
+
+// Calls fn(x, y) for the interior pixels x = 1 .. W - 2, y = 1 .. H - 2 (rows
+// outer); images narrower or lower than 3 have none.
+template <class F>
+void KernelForEachInterior(F&& fn) {
+  const InHouseFilterState& s = g_inhouse;
+  if (!s.destination || (!s.inPlace && !s.source)) return;
+  for (int32_t y = 1; y < s.height - 1; ++y)
+    for (int32_t x = 1; x < s.width - 1; ++x) fn(x, y);
+}
 
 KernelRGBA KernelGetRGB(int32_t x, int32_t y);  // alpha left 0
 int32_t KernelGetAlpha(int32_t x, int32_t y);

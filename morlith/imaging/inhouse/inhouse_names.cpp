@@ -5,7 +5,20 @@
 namespace mrl {
 
 const InHouseFilterRow kInHouseFilters[] = {
+    {"Anti Alias", FilterAntiAlias},
+    {"Adaptive Blur", FilterAdaptiveBlur},
+    {"Line Art Cleaner", FilterLineArtCleaner},
+    {"Basic Threshold", FilterBasicThreshold},
+    {"Alpha Edge Color", FilterAlphaEdgeColor},
+    {"Adjust Lab", FilterAdjustLab},
+    {"Detail Blur", FilterDetailBlur},
     {"Value Blur", FilterValueBlur},
+    {"Noise Reduction", FilterNoiseReduction},
+    {"Noise Reduction RGB", FilterNoiseReductionRGB},
+    {"Hyper Contrast", FilterHyperContrast},
+    {"Bas Relief", FilterBasRelief},
+    {"Grayscale", FilterGrayscale},
+    {"Invert", FilterInvert},
     {"Box Blur", FilterBoxBlur},
 };
 

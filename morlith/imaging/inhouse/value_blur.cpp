@@ -2,8 +2,6 @@
 // neighbour Q moves toward P by a weight chosen by which of the two is
 // lighter; the weights are "Light Detail" (p1) and "Dark Detail" (p2) in
 // 1/65535 units, so high detail keeps more of Q and 0 leaves Q alone.
-#include <algorithm>
-
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace mrl {
@@ -21,8 +19,8 @@ void value_blur_weights(void* ctx) {
   w->dark = static_cast<int64_t>(g_inhouse.p2 * 65535.0);
 }
 
-// ((w x Q) >> 8 + (P x (65535 - w)) >> 8) >> 8, arithmetic shifts; weights
-// outside 0..65535 (sliders beyond 1000) stay signed and are clamped at the end.
+// Weights outside 0..65535 (sliders beyond 1000) stay signed and the blend is
+// clamped at the end.
 void value_blur_pair(const uint8_t* p, uint8_t* q, const uint8_t* /*d*/, void* ctx) {
   const auto* wt = static_cast<const ValueBlurWeights*>(ctx);
   const int32_t lp = KernelLuminance(p), lq = KernelLuminance(q);
@@ -34,10 +32,7 @@ void value_blur_pair(const uint8_t* p, uint8_t* q, const uint8_t* /*d*/, void* c
   else
     return;
   if (w <= 0) return;
-  for (int c = 0; c < 4; ++c) {
-    const int64_t v = (((w * q[c]) >> 8) + ((p[c] * (65535 - w)) >> 8)) >> 8;
-    q[c] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
-  }
+  for (int c = 0; c < 4; ++c) q[c] = KernelClampByte(KernelBlendToward(w, p[c], q[c]));
 }
 
 }  // namespace

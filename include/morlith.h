@@ -463,6 +463,42 @@ MRL_API int32_t MRL_ReadTabletY(int32_t index);
 
 /* ---- Image files and the import buffer ---------------------------------- */
 
+/* The import buffer: the one RGBA32 image (bytes R, G, B, A, rows back to
+ * back) into which every import lands. Freeing keeps its width and height.
+ * The copies do nothing without an image. */
+MRL_API void MRL_DeleteNewRGBA(void);
+MRL_API int32_t MRL_GetNewRGBAWidth(void);
+MRL_API int32_t MRL_GetNewRGBAHeight(void);
+MRL_API int32_t MRL_IsNewRGBA32Transparent(void);
+/* Loads the image at (0, 0) into the current layer with the coverage rule. */
+MRL_API void MRL_SetInNewRGBA(void);
+MRL_API void MRL_GetNewRGBA32(uint8_t* dst);
+MRL_API void MRL_GetNewRGBA24(uint8_t* dst);
+/* B, G, R rows, each pitch bytes after the previous one. */
+MRL_API void MRL_GetNewBGR24(uint8_t* dst, int32_t pitch);
+/* Resampled to w x h, R, G, B rows of w x 3 bytes. */
+MRL_API void MRL_GetResizedNewRGBA24(uint8_t* dst, int32_t w, int32_t h);
+
+/* Readers: 1 on success, 0 otherwise (the import buffer as it was when the
+ * file cannot be read). Metafiles are rendered at the page size over the
+ * current brush colour. */
+MRL_API int32_t MRL_ReadFromFile(const char* path);
+/* Copy into dst only when the file's size is exactly w x h. */
+MRL_API int32_t MRL_ReadFromFileRGB24(uint8_t* dst, int32_t w, int32_t h, const char* path);
+MRL_API int32_t MRL_ReadFromFileRGBA32(uint8_t* dst, int32_t w, int32_t h, const char* path);
+/* Any type ImageMagick reads (one operation under two names). */
+MRL_API int32_t MRL_ReadFromFileRAW(const char* path);
+MRL_API int32_t MRL_ImportFromFile(const char* path);
+/* Camera raw files through the imaging layer's raw reader. */
+MRL_API int32_t MRL_ReadFromFileRAW_OLD(const char* path);
+
+/* Probes: resolution in dots per inch (72, 96, 150, 200, 300, 450 or 600;
+ * 72 when the file gives none), and the size of a PNG file (0 otherwise). */
+MRL_API int32_t MRL_GetDPIFromFile(const char* path);
+MRL_API int32_t MRL_GetWidthFromPNG(const char* path);
+MRL_API int32_t MRL_GetHeightFromPNG(const char* path);
+
+
 /* ---- end of image files ---- */
 
 

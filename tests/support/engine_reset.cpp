@@ -15,6 +15,7 @@
 #include "morlith/core/random.h"
 #include "morlith/core/undo.h"
 #include "morlith/core/view.h"
+#include "morlith/exchange/import_buffer.h"
 #include "morlith/imaging/buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "system/memory_status.h"
@@ -37,6 +38,7 @@ void reset_engine_state() {
   mrl::free_buffer_slot(mrl::g_imaging.tool_src32);
   mrl::free_buffer_slot(mrl::g_imaging.tool_dst32);
   mrl::free_filter_buffers();
+  mrl::free_new_rgba();
 
   mrl::g_page = mrl::PageGeometry{};
   {
@@ -59,6 +61,7 @@ void reset_engine_state() {
   mrl::g_blend_modes = mrl::BlendModeParams{};
   mrl::g_imaging = mrl::ImagingBuffers{};
   mrl::g_inhouse = mrl::InHouseFilterState{};
+  mrl::g_new_rgba = mrl::NewRGBA{};
   mrl::engine_srand(1);
 }
 

@@ -1,0 +1,46 @@
+// The import buffer: one engine-wide RGBA32 image (bytes R, G, B, A; rows top
+// first, back to back) into which every import from outside lands. The
+// application asks for its size, copies it out or loads it into a layer, and
+// frees it. Freeing keeps the width and height of the last image created.
+#pragma once
+
+#include <cstdint>
+
+namespace mrl {
+
+struct NewRGBA {
+  uint8_t* pixels = nullptr;  // width x height x 4 bytes, or null
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+extern NewRGBA g_new_rgba;
+
+// Largest import image: its byte size must fit the undo-reducing allocator.
+constexpr uint64_t kMaxImportBytes = 0xFFFFFFFFull;
+
+// True for a width and height the import buffer can hold (both above 0 and
+// width x height x 4 bytes within kMaxImportBytes, in 64 bits).
+bool import_size_ok(int64_t width, int64_t height);
+
+// Frees the old image, stores width and height, then allocates width x height
+// x 4 bytes (contents undefined) with the undo-reducing allocator. Returns the
+// pixels, or null (the buffer then empty, the new size kept) for a refused
+// size or a failed allocation.
+uint8_t* CreateNewRGBA(int32_t width, int32_t height);
+// Frees the image when there is one; width and height stay.
+void free_new_rgba();
+
+// Copies out of the import buffer; each does nothing without an image or a
+// destination.
+bool new_rgba_transparent();
+void set_in_new_rgba();
+void get_new_rgba32(uint8_t* dst);
+void get_new_rgba24(uint8_t* dst);
+// Rows of B, G, R, each starting pitch bytes after the previous one.
+void get_new_bgr24(uint8_t* dst, int64_t pitch);
+// Resamples to w x h (Bicubic when any side is below 5, else Lanczos3) and
+// writes R, G, B rows of w x 3 bytes. False when nothing was written.
+bool get_resized_new_rgb24(uint8_t* dst, int32_t w, int32_t h);
+
+}  // namespace mrl

@@ -36,6 +36,22 @@ bool file_name_for_magick(const char* path, std::string& out) {
   return true;
 }
 
+// A coder that ran into a cut or corrupted file may still hand back an
+// image, filled where the data ended, and note the fault only on the image
+// (a premature end of JPEG data is a corrupt-image warning). Such a read does
+// not count.
+bool corrupt(ExceptionType severity) {
+  return severity >= ErrorException || severity == CorruptImageWarning;
+}
+
+bool read_clean(MagickWand* wand) {
+  if (corrupt(MagickGetExceptionType(wand))) return false;
+  const Image* images = GetImageFromMagickWand(wand);
+  for (const Image* p = images ? GetFirstImageInList(images) : nullptr; p; p = GetNextImageInList(p))
+    if (corrupt(p->exception.severity)) return false;
+  return true;
+}
+
 bool image_size(MagickWand* wand, int32_t& w, int32_t& h) {
   const size_t iw = MagickGetImageWidth(wand), ih = MagickGetImageHeight(wand);
   if (iw == 0 || ih == 0 || iw > size_t(INT32_MAX) || ih > size_t(INT32_MAX)) return false;
@@ -58,7 +74,9 @@ bool read_through_magick(const char* path) {
   int32_t w = 0, h = 0;
   if (MagickPingImage(wand, name.c_str()) == MagickFalse || !image_size(wand, w, h)) return false;
   ClearMagickWand(wand);
-  if (MagickReadImage(wand, name.c_str()) == MagickFalse || !image_size(wand, w, h)) return false;
+  if (MagickReadImage(wand, name.c_str()) == MagickFalse || !read_clean(wand) ||
+      !image_size(wand, w, h))
+    return false;
   uint8_t* px = CreateNewRGBA(w, h);
   if (!px) return false;
   // Pixels that could not be exported are not an image: drop the buffer.

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
-#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ipl_fixture.h"

@@ -51,14 +51,12 @@ void FilterHyperContrast() {
 // comparison pixel gains lightness (saturation) by p1 of what it lacks to
 // 1.0, a darker (less saturated) one loses p1 of its own.
 void FilterBasRelief() {
+  // Offsets of the comparison pixel by mode: left, above, above-left.
+  constexpr int32_t kModeOffset[3][2] = {{-1, 0}, {0, -1}, {-1, -1}};
   const double k = g_inhouse.p1;
-  int32_t nx = 0, ny = 0;
-  switch (g_inhouse.style1) {
-    case 0: nx = -1; break;
-    case 1: ny = -1; break;
-    case 2: nx = ny = -1; break;
-    default: break;
-  }
+  const int32_t mode = g_inhouse.style1;
+  const bool known = mode >= 0 && mode < 3;
+  const int32_t nx = known ? kModeOffset[mode][0] : 0, ny = known ? kModeOffset[mode][1] : 0;
   KernelForEachInterior([&](int32_t x, int32_t y) {
     KernelTriple hsl = KernelGetHSL(x, y);
     const KernelTriple other = KernelGetHSL(x + nx, y + ny);

@@ -458,6 +458,60 @@ MRL_API int32_t MRL_ReadTabletY(int32_t index);
 
 /* ---- Colour probes and system information ------------------------------- */
 
+/* Pixel probes at page coordinates. Colour form 0xAARRGGBB, RGBA form
+ * 0xRRGGBBAA, from the high bytes of the 16-bit channels. Colour-form probes
+ * give 0xFFFFFF outside the page and RGBA-form probes clamp to it; a plane
+ * that does not exist gives 0. plane: a page-sized RGBA64 plane. */
+MRL_API uint32_t MRL_GetColorAt(int32_t x, int32_t y, const uint16_t* plane);
+MRL_API uint32_t MRL_GetColorAtSurface(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetColorAtLayer(int32_t x, int32_t y, int32_t slot);
+MRL_API uint32_t MRL_GetColorAtUnderLayer(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetColorAtHistory(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetColorAtPaintLayer(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetColorAtTrace(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetColorAtMerged(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetRGBAAt(int32_t x, int32_t y, const uint16_t* plane);
+MRL_API uint32_t MRL_GetRGBAAtSurface(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetRGBAAtLayer(int32_t x, int32_t y, int32_t slot);
+MRL_API uint32_t MRL_GetRGBAAtUnderLayer(int32_t x, int32_t y);
+MRL_API uint32_t MRL_GetRGBAAtTrace(int32_t x, int32_t y);
+
+/* 16-bit channels of the current layer; 0 outside the page or without one.
+ * MRL_GetMask64: how much the enabled mask protects the pixel (0xFFFF - value). */
+MRL_API int32_t MRL_GetRed64(int32_t x, int32_t y);
+MRL_API int32_t MRL_GetGreen64(int32_t x, int32_t y);
+MRL_API int32_t MRL_GetBlue64(int32_t x, int32_t y);
+MRL_API int32_t MRL_GetAlpha64(int32_t x, int32_t y);
+MRL_API int32_t MRL_GetMask64(int32_t x, int32_t y);
+
+/* Whole-mask copies of width x height 16-bit values; nothing without a mask. */
+MRL_API void MRL_GetMaskData16(uint16_t* dst);
+MRL_API void MRL_SetMaskData16(const uint16_t* src);
+
+/* The three-point spline: 100 points, read back truncated toward zero. */
+MRL_API int32_t MRL_CalcSpline3(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                int32_t unused);
+MRL_API int32_t MRL_GetSplinePointCount(void);
+MRL_API int32_t MRL_GetSplinePointX(int32_t index);
+MRL_API int32_t MRL_GetSplinePointY(int32_t index);
+
+/* System facts: colours 0x00BBGGRR, sizes in pixels, memory in MB. */
+MRL_API uint32_t MRL_GetWindowBackgroundColor(void);
+MRL_API uint32_t MRL_GetWindowTextColor(void);
+MRL_API int32_t MRL_GetWindowCaptionSize(void);
+MRL_API int32_t MRL_GetWindowSmallCaptionSize(void);
+MRL_API int32_t MRL_GetWindowFixedFrameSize(void);
+MRL_API int32_t MRL_GetWindowSizedFrameSize(void);
+MRL_API int32_t MRL_GetTotalPhyMemory(void);
+MRL_API int32_t MRL_GetAvailPhyMemory(void);
+MRL_API int32_t MRL_GetTotalPgMemory(void);
+MRL_API int32_t MRL_GetAvailPgMemory(void);
+MRL_API int32_t MRL_GetTotalVirMemory(void);
+MRL_API int32_t MRL_GetAvailVirMemory(void);
+MRL_API int32_t MRL_IsCompositionEnabled(void);
+/* Restored rectangle of the page's window := (left, top, right - 1, bottom - 1). */
+MRL_API int32_t MRL_SetWindowBasePos(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 /* ---- end of colour probes ---- */
 
 

@@ -303,6 +303,20 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
                              int32_t src_row, uint8_t* dst, int32_t dst_row, int32_t mode,
                              uint32_t background, uint32_t flags);
 
+/* ---- curves ------------------------------------------------------------ */
+
+/* Samples a cardinal spline through ctrl_count control points (cx, cy, cz)
+ * at out_count points (ox, oy, oz), evenly spaced in the curve's parameter:
+ * the first output is the first control point and the last the last one.
+ * Each segment is a cubic Hermite piece whose tangent at a control point is
+ * tension_pct percent of the chord between its neighbours (at an end, the
+ * next point mirrored through the end stands in for the missing neighbour);
+ * 50 gives the Catmull-Rom spline. Returns 1, or 0 (outputs untouched) for fewer than 2 control or
+ * output points, more than 1 << 20 of either, or a null array. */
+int32_t ISE40_Get3DSplinePoints(uint32_t out_count, uint32_t ctrl_count, uint32_t tension_pct,
+                                const double* cx, const double* cy, const double* cz, double* ox,
+                                double* oy, double* oz);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,12 @@
 // Memory status from the kernel's /proc/meminfo. The physical figure is
 // MemAvailable (what can be had without swapping); the page-file figure is,
 // as on desktop systems, everything that can still be committed: available
-// physical memory plus free swap.
+// physical memory plus free swap. The virtual figures are the process's
+// address-space limit (the 47-bit user space of the machine when no limit is
+// set) and that limit less the process's mapped size (VmSize).
 #include "system/memory_status.h"
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +49,34 @@ bool read_meminfo(MemInfo& mi) {
   return mi.have_total && mi.have_available;
 }
 
+constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
+
+// The process's mapped size in bytes (VmSize of /proc/self/status), 0 when unknown.
+uint64_t mapped_bytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  uint64_t kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long value = 0;
+    if (std::sscanf(line, "VmSize: %llu", &value) == 1) {
+      kb = value;
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb * 1024u;
+}
+
+void read_virtual(uint64_t& total, uint64_t& avail) {
+  total = kUserAddressSpace;
+  struct rlimit rl {};
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < total)
+    total = rl.rlim_cur;
+  const uint64_t used = mapped_bytes();
+  avail = used < total ? total - used : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -65,6 +97,7 @@ int32_t sys_global_memory_status(SysMemoryStatus* out) {
   out->avail_page_file = (mi.available_kb + mi.swap_free_kb) * 1024u;
   out->memory_load =
       mi.total_kb ? static_cast<uint32_t>((mi.total_kb - mi.available_kb) * 100u / mi.total_kb) : 0u;
+  read_virtual(out->total_virtual, out->avail_virtual);
   return 1;
 }
 

@@ -1,6 +1,6 @@
-/* System memory status: the machine's total and available physical memory
- * and its page-file (commit) figures, in bytes, shaped like the desktop
- * memory-status call. Figures come from the kernel (/proc/meminfo); a test
+/* System memory status: the machine's total and available physical memory,
+ * its page-file (commit) figures and the process's virtual address space, in
+ * bytes, shaped like the desktop memory-status call. Figures come from the kernel (/proc/meminfo); a test
  * can set fixed figures so that results depending on free memory are
  * deterministic. */
 #ifndef MORLITH_STANDINS_MEMORY_STATUS_H
@@ -18,6 +18,8 @@ typedef struct SysMemoryStatus {
   uint64_t avail_phys;        /* physical memory available without swapping */
   uint64_t total_page_file;   /* commit limit: physical memory plus swap */
   uint64_t avail_page_file;   /* what can still be committed: available physical plus free swap */
+  uint64_t total_virtual;     /* the process's user address space (or its address-space limit) */
+  uint64_t avail_virtual;     /* that space less what the process has mapped */
 } SysMemoryStatus;
 
 /* Fills *out; returns 1 on success, 0 when the figures cannot be read (then

@@ -1,5 +1,6 @@
 #include "window/window_services.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -203,6 +204,31 @@ int32_t sw_client_size(SwWindow* w, int32_t* cw, int32_t* ch) {
   if (!alive(w)) return 0;
   if (cw) *cw = w->cw;
   if (ch) *ch = w->ch;
+  return 1;
+}
+
+int32_t sw_get_window_placement(SwWindow* w, SwWindowPlacement* p) {
+  std::lock_guard<std::mutex> g(ws().lock);
+  if (!alive(w) || !p || p->length != sizeof(SwWindowPlacement)) return 0;
+  p->flags = 0;
+  p->show_cmd = SW_SHOWNORMAL;
+  p->min_x = p->min_y = p->max_x = p->max_y = -1;
+  p->normal.left = w->x;
+  p->normal.top = w->y;
+  p->normal.right = static_cast<int32_t>(int64_t{w->x} + w->cw);
+  p->normal.bottom = static_cast<int32_t>(int64_t{w->y} + w->ch);
+  return 1;
+}
+
+int32_t sw_set_window_placement(SwWindow* w, const SwWindowPlacement* p) {
+  std::lock_guard<std::mutex> g(ws().lock);
+  if (!alive(w) || !p || p->length != sizeof(SwWindowPlacement)) return 0;
+  const int64_t cw = int64_t{p->normal.right} - p->normal.left;
+  const int64_t ch = int64_t{p->normal.bottom} - p->normal.top;
+  w->x = p->normal.left;
+  w->y = p->normal.top;
+  w->cw = static_cast<int32_t>(cw < 0 ? 0 : (cw > INT32_MAX ? INT32_MAX : cw));
+  w->ch = static_cast<int32_t>(ch < 0 ? 0 : (ch > INT32_MAX ? INT32_MAX : ch));
   return 1;
 }
 

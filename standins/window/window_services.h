@@ -85,6 +85,26 @@ void sw_set_window_rect(SwWindow* w, int32_t x, int32_t y, int32_t client_w, int
 int32_t sw_client_origin(SwWindow* w, int32_t* x, int32_t* y);
 int32_t sw_client_size(SwWindow* w, int32_t* cw, int32_t* ch);
 
+/* Window placement, shaped like the desktop placement calls. The stand-in's
+ * windows have no frame, so the restored (normal) rectangle is the client
+ * area: left, top, right and bottom with right and bottom exclusive. */
+typedef struct SwRect {
+  int32_t left, top, right, bottom;
+} SwRect;
+typedef struct SwWindowPlacement {
+  uint32_t length; /* sizeof(SwWindowPlacement) */
+  uint32_t flags;
+  uint32_t show_cmd;
+  int32_t min_x, min_y, max_x, max_y;
+  SwRect normal;
+} SwWindowPlacement;
+enum { SW_SHOWNORMAL = 1 };
+/* Fills *p; 0 for no window, a null p or a length other than the struct's. */
+int32_t sw_get_window_placement(SwWindow* w, SwWindowPlacement* p);
+/* Moves the window to the restored rectangle (a negative width or height
+ * becomes 0); 0 for no window, a null p or a wrong length. */
+int32_t sw_set_window_placement(SwWindow* w, const SwWindowPlacement* p);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,7 @@
 #include "morlith/core/image_brush.h"
 #include "morlith/core/layers.h"
 #include "morlith/core/mask.h"
+#include "morlith/core/probes.h"
 #include "morlith/core/random.h"
 #include "morlith/core/undo.h"
 #include "morlith/core/view.h"
@@ -19,12 +20,14 @@
 #include "morlith/imaging/buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "system/memory_status.h"
+#include "window/system_parameters.h"
 
 namespace {
 
 void reset_engine_state() {
   mrl::set_alloc_fail_hook(nullptr, nullptr);
   sys_set_memory_status_override(nullptr);
+  sw_reset_system_parameters();
 
   // Frees every page plane, the undo steps, the blend buffers and the layer planes.
   MRL_DeleteImage();
@@ -62,6 +65,7 @@ void reset_engine_state() {
   mrl::g_imaging = mrl::ImagingBuffers{};
   mrl::g_inhouse = mrl::InHouseFilterState{};
   mrl::g_new_rgba = mrl::NewRGBA{};
+  mrl::g_spline = mrl::SplinePoints{};
   mrl::engine_srand(1);
 }
 

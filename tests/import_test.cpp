@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -534,6 +535,44 @@ TEST(ImportRead, BrokenFilesChangeNothing) {
     EXPECT_EQ(MRL_ReadFromFileRGB24(buf.data(), int32_t(w), int32_t(h), f.c_str()), 0);
     EXPECT_EQ(MRL_ReadFromFileRGBA32(buf.data(), int32_t(w), int32_t(h), f.c_str()), 0);
     EXPECT_EQ(buf, Bytes(w * h * 4, 0xA5));
+  }
+}
+
+// Seeded random damage to valid files: every read either yields a whole
+// image of a sane size or fails with the import buffer exactly as it was.
+TEST(ImportRead, DamagedFilesEitherReadWholeOrChangeNothing) {
+  const uint32_t w = 9, h = 7;
+  const Bytes pic = picture(w, h, true);
+  const Bytes files[] = {make_png(pic, w, h), make_bmp(pic, w, h, 32), make_jpeg(pic, w, h, 1, 96),
+                         make_emf(pic, w, h, w, h, w, h), make_ppm(pic, w, h)};
+  std::mt19937 gen(20261215);
+  for (const Bytes& good : files) {
+    for (int round = 0; round < 400; ++round) {
+      Bytes b = good;
+      if (round % 3 == 0) {
+        b.resize(std::uniform_int_distribution<size_t>(0, b.size() - 1)(gen));
+      } else {
+        const int hits = 1 + round % 4;
+        for (int k = 0; k < hits; ++k)
+          b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(gen)] = uint8_t(gen());
+      }
+      const TempFile f("fuzz", b);
+      for (int reader = 0; reader < 2; ++reader) {
+        seed_import_buffer();
+        const Bytes seeded = import_pixels();
+        const uint8_t* seeded_at = mrl::g_new_rgba.pixels;
+        const int32_t ok = reader == 0 ? MRL_ReadFromFile(f.c_str()) : MRL_ReadFromFileRAW(f.c_str());
+        if (ok) {
+          ASSERT_NE(mrl::g_new_rgba.pixels, nullptr);
+          ASSERT_TRUE(mrl::import_size_ok(MRL_GetNewRGBAWidth(), MRL_GetNewRGBAHeight()));
+          ASSERT_EQ(import_pixels().size(), size_t(MRL_GetNewRGBAWidth()) * MRL_GetNewRGBAHeight() * 4);
+        } else {
+          ASSERT_EQ(mrl::g_new_rgba.pixels, seeded_at) << "round " << round << " reader " << reader;
+          ASSERT_EQ(import_pixels(), seeded);
+          ASSERT_EQ(MRL_GetNewRGBAWidth(), 3);
+        }
+      }
+    }
   }
 }
 

@@ -412,7 +412,7 @@ TEST(ImportRead, PngBmpAndJpegArriveWithTheirPixels) {
     EXPECT_EQ(rgb, rgb_of(c.want));
   }
   // JPEG: the pixels libjpeg itself decodes, opaque.
-  const Bytes jpg = make_jpeg(opaque, 16, 16, 1, 72);
+  const Bytes jpg = make_jpeg(picture(16, 16, false), 16, 16, 1, 72);
   const TempFile f("d.jpg", jpg);
   ASSERT_EQ(MRL_ReadFromFile(f.c_str()), 1);
   const Bytes ref = decode_jpeg(jpg);

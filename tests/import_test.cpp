@@ -188,6 +188,26 @@ Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h, uint32_t fw, uint32_t 
   return b;
 }
 
+// Placeable WMF with a window of w x h and one stretch-DIB record that fills it.
+Bytes make_wmf(const Bytes& rgba, uint32_t w, uint32_t h) {
+  Bytes dib = make_bmp(rgba, w, h, 24);
+  dib.erase(dib.begin(), dib.begin() + 14);
+  Bytes b;
+  put32(b, 0x9AC6CDD7); put16(b, 0); put16(b, 0); put16(b, 0); put16(b, w); put16(b, h); put16(b, 96); put32(b, 0); put16(b, 0);
+  put16(b, 1); put16(b, 9); put16(b, 0x300); put32(b, 0); put16(b, 0); put32(b, 0); put16(b, 0);
+  Bytes r;
+  put32(r, 0); put16(r, 0x0F43);
+  put32(r, 0x00CC0020); put16(r, 0); put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
+  put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
+  r.insert(r.end(), dib.begin(), dib.end());
+  if (r.size() & 1) r.push_back(0);
+  const uint32_t words = uint32_t(r.size() / 2);
+  r[0] = uint8_t(words); r[1] = uint8_t(words >> 8); r[2] = uint8_t(words >> 16); r[3] = uint8_t(words >> 24);
+  b.insert(b.end(), r.begin(), r.end());
+  put32(b, 3); put16(b, 0);
+  return b;
+}
+
 // Binary PPM (P6): a type the imaging layer does not read.
 Bytes make_ppm(const Bytes& rgba, uint32_t w, uint32_t h) {
   const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
@@ -475,6 +495,23 @@ TEST(ImportRead, MetafileIsRenderedAtThePageSizeOverTheBrushColour) {
   Bytes own(8 * 6 * 3, 0xA5);
   EXPECT_EQ(MRL_ReadFromFileRGB24(own.data(), 8, 6, f.c_str()), 0);  // its own size is not asked for
   EXPECT_EQ(own, Bytes(8 * 6 * 3, 0xA5));
+  MRL_DeleteImage();
+}
+
+TEST(ImportRead, WmfIsStretchedToThePageSize) {
+  MRL_CreateImage(nullptr, 40, 30, 16, 0);
+  const Bytes pic = picture(2, 2, false);
+  const TempFile f("m.wmf", make_wmf(pic, 2, 2));
+  ASSERT_EQ(MRL_ReadFromFile(f.c_str()), 1);
+  ASSERT_EQ(MRL_GetNewRGBAWidth(), 40);
+  ASSERT_EQ(MRL_GetNewRGBAHeight(), 30);
+  const Bytes got = import_pixels();
+  struct Probe { int x, y, sx, sy; } probes[] = {{0, 0, 0, 0}, {19, 14, 0, 0}, {20, 0, 1, 0}, {0, 15, 0, 1}, {39, 29, 1, 1}};
+  for (const Probe& p : probes) {
+    const uint8_t* g = &got[size_t(p.y * 40 + p.x) * 4];
+    const uint8_t* s = &pic[size_t(p.sy * 2 + p.sx) * 4];
+    EXPECT_EQ(Bytes(g, g + 4), (Bytes{s[0], s[1], s[2], 255})) << p.x << ", " << p.y;
+  }
   MRL_DeleteImage();
 }
 

@@ -10,6 +10,10 @@
 
 #include <omp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -183,6 +187,223 @@ void layer_pass(const RenderList& list, const LayerPass& pass, int32_t index, co
   }
 }
 
+// ---- batched blends of the Normal and Multiply formulas ----
+//
+// A plain layer pass of a layer whose colour formula is Normal's or
+// Multiply's first settles every pixel that needs no blend (the exits of
+// accumulate) and queues the others; the queue is then blended in a loop
+// without branches or calls that the compiler can vectorise. Each blend does
+// the same operations in the same precision and order as accumulate with the
+// table formula, so the results are the same bits.
+
+constexpr int32_t kBatch = 256;
+
+enum class Formula { Normal, Multiply };
+
+struct BlendBatch {
+  alignas(64) float sr[kBatch], sg[kBatch], sb[kBatch], sa[kBatch];  // source, 16-bit values
+  alignas(64) float d0[kBatch], d1[kBatch], d2[kBatch], da[kBatch];  // destination, as stored
+  alignas(64) int32_t from_copy[kBatch];  // all ones: the destination is a 16-bit copy, else 0
+  alignas(64) float o0[kBatch], o1[kBatch], o2[kBatch], oa[kBatch];  // results
+  int32_t at[kBatch];                                                 // pixel index of each entry
+  int32_t count = 0;
+};
+
+#if defined(__SSE2__)
+// clamp01 on two doubles: NaN and values not above 0 give +0.
+inline __m128d clamp01_pd(__m128d v) {
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d above = _mm_cmpgt_pd(v, _mm_setzero_pd());
+  const __m128d below = _mm_cmplt_pd(v, one);
+  const __m128d upper = _mm_or_pd(_mm_and_pd(below, v), _mm_andnot_pd(below, one));
+  return _mm_and_pd(above, upper);
+}
+
+inline __m128 select_ps(__m128 mask, __m128 a, __m128 b) {
+  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// The double half of a blend for two entries; the inputs are the floats
+// widened. Writes the result alpha and colours as doubles.
+template <Formula kFormula>
+inline void blend_pd(__m128d s0, __m128d s1, __m128d s2, __m128d e0, __m128d e1, __m128d e2, __m128d dSa,
+                     __m128d dDa, __m128d ra, __m128d& A, __m128d& c0, __m128d& c1, __m128d& c2) {
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d nSa = _mm_sub_pd(one, dSa);
+  __m128d r0, r1, r2;
+  if constexpr (kFormula == Formula::Normal) {
+    r0 = _mm_add_pd(s0, _mm_mul_pd(e0, nSa));
+    r1 = _mm_add_pd(s1, _mm_mul_pd(e1, nSa));
+    r2 = _mm_add_pd(s2, _mm_mul_pd(e2, nSa));
+  } else {
+    const __m128d nDa = _mm_sub_pd(one, dDa);
+    r0 = _mm_add_pd(_mm_mul_pd(s0, e0), _mm_add_pd(_mm_mul_pd(s0, nDa), _mm_mul_pd(e0, nSa)));
+    r1 = _mm_add_pd(_mm_mul_pd(s1, e1), _mm_add_pd(_mm_mul_pd(s1, nDa), _mm_mul_pd(e1, nSa)));
+    r2 = _mm_add_pd(_mm_mul_pd(s2, e2), _mm_add_pd(_mm_mul_pd(s2, nDa), _mm_mul_pd(e2, nSa)));
+  }
+  A = clamp01_pd(ra);
+  const __m128d inv = _mm_div_pd(one, A);
+  c0 = clamp01_pd(_mm_mul_pd(r0, inv));
+  c1 = clamp01_pd(_mm_mul_pd(r1, inv));
+  c2 = clamp01_pd(_mm_mul_pd(r2, inv));
+}
+
+inline __m128d low_pd(__m128 v) { return _mm_cvtps_pd(v); }
+inline __m128d high_pd(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
+inline __m128 join_ps(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
+#endif
+
+// Blends the queued entries, four at a time where SSE2 is there; the
+// operations are those of the scalar form below, in the same precision and
+// order.
+template <Formula kFormula>
+void blend_batch(BlendBatch& q, PixelAccum* acc) {
+  const int32_t m = q.count;
+  int32_t j = 0;
+#if defined(__SSE2__)
+  // The unused entries of the last group of four are zeros; their results are not read.
+  for (int32_t t = m; t < ((m + 3) & ~3); ++t) {
+    q.sr[t] = q.sg[t] = q.sb[t] = q.sa[t] = 0.0f;
+    q.d0[t] = q.d1[t] = q.d2[t] = q.da[t] = 0.0f;
+    q.from_copy[t] = 0;
+  }
+  const __m128 k65535 = _mm_set1_ps(65535.0f), k65280 = _mm_set1_ps(65280.0f);
+  for (; j < m; j += 4) {
+    const __m128 copy = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(q.from_copy + j)));
+    const __m128 da = _mm_load_ps(q.da + j), d0 = _mm_load_ps(q.d0 + j), d1 = _mm_load_ps(q.d1 + j),
+                 d2 = _mm_load_ps(q.d2 + j);
+    const __m128 Da = select_ps(copy, _mm_div_ps(da, k65535), da);
+    const __m128 D0 = select_ps(copy, _mm_div_ps(d0, k65280), d0);
+    const __m128 D1 = select_ps(copy, _mm_div_ps(d1, k65280), d1);
+    const __m128 D2 = select_ps(copy, _mm_div_ps(d2, k65280), d2);
+    const __m128 Sa = _mm_div_ps(_mm_load_ps(q.sa + j), k65535);
+    const __m128 k = _mm_div_ps(Sa, k65280);
+    const __m128 S0 = _mm_mul_ps(_mm_load_ps(q.sr + j), k), S1 = _mm_mul_ps(_mm_load_ps(q.sg + j), k),
+                 S2 = _mm_mul_ps(_mm_load_ps(q.sb + j), k);
+    const __m128 E0 = _mm_mul_ps(D0, Da), E1 = _mm_mul_ps(D1, Da), E2 = _mm_mul_ps(D2, Da);
+    const __m128 Ra = _mm_sub_ps(_mm_add_ps(Sa, Da), _mm_mul_ps(Sa, Da));
+    __m128d A_lo, c0_lo, c1_lo, c2_lo, A_hi, c0_hi, c1_hi, c2_hi;
+    blend_pd<kFormula>(low_pd(S0), low_pd(S1), low_pd(S2), low_pd(E0), low_pd(E1), low_pd(E2), low_pd(Sa),
+                       low_pd(Da), low_pd(Ra), A_lo, c0_lo, c1_lo, c2_lo);
+    blend_pd<kFormula>(high_pd(S0), high_pd(S1), high_pd(S2), high_pd(E0), high_pd(E1), high_pd(E2),
+                       high_pd(Sa), high_pd(Da), high_pd(Ra), A_hi, c0_hi, c1_hi, c2_hi);
+    _mm_store_ps(q.oa + j, join_ps(A_lo, A_hi));
+    _mm_store_ps(q.o0 + j, join_ps(c0_lo, c0_hi));
+    _mm_store_ps(q.o1 + j, join_ps(c1_lo, c1_hi));
+    _mm_store_ps(q.o2 + j, join_ps(c2_lo, c2_hi));
+  }
+#endif
+  for (; j < m; ++j) {
+    const bool copy = q.from_copy[j] != 0;
+    const float Da = copy ? q.da[j] / 65535.0f : q.da[j];
+    const float D0 = copy ? q.d0[j] / 65280.0f : q.d0[j];
+    const float D1 = copy ? q.d1[j] / 65280.0f : q.d1[j];
+    const float D2 = copy ? q.d2[j] / 65280.0f : q.d2[j];
+    const float Sa = q.sa[j] / 65535.0f;
+    const float k = Sa / 65280.0f;
+    const double s0 = static_cast<double>(q.sr[j] * k);
+    const double s1 = static_cast<double>(q.sg[j] * k);
+    const double s2 = static_cast<double>(q.sb[j] * k);
+    const double e0 = static_cast<double>(D0 * Da);
+    const double e1 = static_cast<double>(D1 * Da);
+    const double e2 = static_cast<double>(D2 * Da);
+    const double dSa = static_cast<double>(Sa);
+    const double ra = static_cast<double>(Sa + Da - Sa * Da);
+    double r0, r1, r2;
+    if constexpr (kFormula == Formula::Normal) {
+      r0 = s0 + e0 * (1.0 - dSa);
+      r1 = s1 + e1 * (1.0 - dSa);
+      r2 = s2 + e2 * (1.0 - dSa);
+    } else {
+      const double dDa = static_cast<double>(Da);
+      r0 = s0 * e0 + (s0 * (1.0 - dDa) + e0 * (1.0 - dSa));
+      r1 = s1 * e1 + (s1 * (1.0 - dDa) + e1 * (1.0 - dSa));
+      r2 = s2 * e2 + (s2 * (1.0 - dDa) + e2 * (1.0 - dSa));
+    }
+    const double A = clamp01(ra);
+    const double inv = 1.0 / A;
+    q.oa[j] = static_cast<float>(A);
+    q.o0[j] = static_cast<float>(clamp01(r0 * inv));
+    q.o1[j] = static_cast<float>(clamp01(r1 * inv));
+    q.o2[j] = static_cast<float>(clamp01(r2 * inv));
+  }
+  for (int32_t j = 0; j < m; ++j) {
+    PixelAccum& p = acc[q.at[j]];
+    p.a = q.oa[j];
+    p.c[0] = q.o0[j];
+    p.c[1] = q.o1[j];
+    p.c[2] = q.o2[j];
+    p.is_float = true;
+  }
+  q.count = 0;
+}
+
+// The plain pass (see layer_pixel<true>) of a layer of the given formula.
+// Its mode neither resets a pixel over nothing nor (unless it is Normal
+// itself) takes the opaque exit.
+// kPaint: the layer is at the paint position; pixels where the paint layer
+// adds something take the general steps, the others are plain except that a
+// transparent layer pixel still accumulates, as the general steps do there.
+template <bool kContiguous, Formula kFormula, bool kPaint>
+void batched_pass(const RenderList& list, const LayerPass& pass, int32_t index, const int32_t* cols, int32_t n,
+                  const int32_t* first, PixelAccum* acc, BlendBatch& q) {
+  const ListedLayer& l = *pass.layer;
+  const uint16_t* row = pass.row;
+  const uint16_t* paint_row = pass.paint_row;
+  const bool opaque_exit = l.folded == kModeNormal;
+  const uint32_t opacity = l.opacity;
+  const bool scale = opacity < 255;
+  const uint32_t strength = list.paint_strength + 1;
+  const bool paint_always = fold_mode(list.paint_mode) > 31;
+  q.count = 0;
+  for (int32_t u = 0; u < n; ++u) {
+    if (index < first[u]) continue;
+    const int64_t at = kContiguous ? (int64_t{cols[0]} + u) * 4 : int64_t{cols[u]} * 4;
+    const uint16_t* px = row + at;
+    uint32_t a = px[3];
+    if constexpr (kPaint) {
+      if (paint_always || ((strength * paint_row[at + 3]) >> 8) != 0) {
+        layer_pixel<false>(list, pass, at, acc[u]);
+        continue;
+      }
+    } else {
+      if (a == 0) continue;
+    }
+    if (scale) a = ((opacity + 1) * a) >> 8;
+    PixelAccum& p = acc[u];
+    const bool empty = p.is_float ? (p.a == 0.0f) : (p.copy[3] == 0);
+    if (empty || (opaque_exit && a >= 0xFF00)) {
+      p.copy[0] = px[0];
+      p.copy[1] = px[1];
+      p.copy[2] = px[2];
+      p.copy[3] = empty ? a : 0xFFFF;
+      p.is_float = false;
+      continue;
+    }
+    const int32_t j = q.count;
+    q.sr[j] = static_cast<float>(px[0]);
+    q.sg[j] = static_cast<float>(px[1]);
+    q.sb[j] = static_cast<float>(px[2]);
+    q.sa[j] = static_cast<float>(a);
+    if (p.is_float) {
+      q.d0[j] = p.c[0];
+      q.d1[j] = p.c[1];
+      q.d2[j] = p.c[2];
+      q.da[j] = p.a;
+      q.from_copy[j] = 0;
+    } else {
+      q.d0[j] = static_cast<float>(p.copy[0]);
+      q.d1[j] = static_cast<float>(p.copy[1]);
+      q.d2[j] = static_cast<float>(p.copy[2]);
+      q.da[j] = static_cast<float>(p.copy[3]);
+      q.from_copy[j] = -1;
+    }
+    q.at[j] = u;
+    if (++q.count == kBatch) blend_batch<kFormula>(q, acc);
+  }
+  if (q.count > 0) blend_batch<kFormula>(q, acc);
+}
+
 // True when a pixel of alpha 0xFFFF of listed layer i leaves the same
 // accumulation whatever lies below it: a Normal layer at full opacity, not
 // the paint position, not masked, not the forced-opaque background.
@@ -197,8 +418,10 @@ inline bool hides_below(const RenderList& list, int32_t i) {
 // consecutive from cols[0].
 template <bool kContiguous>
 void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, PixelAccum* acc,
-                   int32_t* first) {
+                   int32_t* first, BlendBatch& batch) {
   const int64_t row_off = int64_t{Y} * list.stride;
+  const ColourFormulaFn normal_formula = colour_formula(kModeNormal);
+  const ColourFormulaFn multiply_formula = colour_formula(kModeMultiply);
   // Below the topmost opaque Normal pixel nothing shows: start each pixel there.
   for (int32_t u = 0; u < n; ++u) {
     acc[u] = kEmptyAccum;
@@ -226,7 +449,20 @@ void composite_row(const RenderList& list, int32_t Y, const int32_t* cols, int32
     pass.paint_row = (i == list.paint_position && list.paint) ? list.paint + row_off : nullptr;
     pass.background = (i == 0 && list.background_listed);
     const bool plain = !pass.mask_row && !pass.paint_row && !pass.background && pass.layer->folded <= 31;
-    if (plain) layer_pass<kContiguous, true>(list, pass, i, cols, n, first, acc);
+    // Plain except for the paint layer merged into it.
+    const bool painted = !pass.mask_row && pass.paint_row && !pass.background && pass.layer->folded <= 31;
+    const bool batchable = !resets_over_nothing(pass.layer->folded);
+    const bool is_normal = batchable && pass.layer->formula == normal_formula;
+    const bool is_multiply = batchable && pass.layer->formula == multiply_formula;
+    if (plain && is_normal)
+      batched_pass<kContiguous, Formula::Normal, false>(list, pass, i, cols, n, first, acc, batch);
+    else if (plain && is_multiply)
+      batched_pass<kContiguous, Formula::Multiply, false>(list, pass, i, cols, n, first, acc, batch);
+    else if (painted && is_normal)
+      batched_pass<kContiguous, Formula::Normal, true>(list, pass, i, cols, n, first, acc, batch);
+    else if (painted && is_multiply)
+      batched_pass<kContiguous, Formula::Multiply, true>(list, pass, i, cols, n, first, acc, batch);
+    else if (plain) layer_pass<kContiguous, true>(list, pass, i, cols, n, first, acc);
     else layer_pass<kContiguous, false>(list, pass, i, cols, n, first, acc);
   }
 }
@@ -286,7 +522,8 @@ inline void result_of(const PixelAccum& acc, uint32_t (&c)[4]) {
 template <bool kContiguous>
 void render_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, bool one_to_one,
                 PixelAccum* acc, int32_t* first, uint8_t* out) {
-  composite_row<kContiguous>(list, Y, cols, n, acc, first);
+  BlendBatch batch;
+  composite_row<kContiguous>(list, Y, cols, n, acc, first, batch);
   for (int32_t u = 0; u < n; ++u) finish_pixel(list, cols[u], Y, acc[u], one_to_one, out + int64_t{u} * 3);
 }
 

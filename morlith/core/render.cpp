@@ -518,13 +518,31 @@ inline void result_of(const PixelAccum& acc, uint32_t (&c)[4]) {
 }
 
 // Composites and finishes the n page pixels cols[0..n) of page row Y into out
-// (3 bytes each).
+// (3 bytes each). next_Y is the page row this thread renders next (or -1):
+// while finishing, its span of every listed layer and of the paint layer is fetched ahead into
+// the cache, which keeps the layer passes of that row off main memory.
 template <bool kContiguous>
-void render_row(const RenderList& list, int32_t Y, const int32_t* cols, int32_t n, bool one_to_one,
-                PixelAccum* acc, int32_t* first, uint8_t* out) {
+void render_row(const RenderList& list, int32_t Y, int32_t next_Y, const int32_t* cols, int32_t n,
+                bool one_to_one, PixelAccum* acc, int32_t* first, uint8_t* out) {
   BlendBatch batch;
   composite_row<kContiguous>(list, Y, cols, n, acc, first, batch);
-  for (int32_t u = 0; u < n; ++u) finish_pixel(list, cols[u], Y, acc[u], one_to_one, out + int64_t{u} * 3);
+  const char* planes[kMaxListed + 1];
+  int32_t n_planes = 0;
+  int64_t start = 0, lines = 0;
+  if (next_Y >= 0 && n > 0) {
+    for (int32_t i = 0; i < list.count; ++i) planes[n_planes++] = reinterpret_cast<const char*>(list.layers[i].pixels);
+    if (list.paint && n_planes < kMaxListed + 1) planes[n_planes++] = reinterpret_cast<const char*>(list.paint);
+    start = (int64_t{next_Y} * list.stride + int64_t{cols[0]} * 4) * 2;
+    const int64_t end = (int64_t{next_Y} * list.stride + (int64_t{cols[n - 1]} + 1) * 4) * 2;
+    lines = (end - start + 63) / 64;
+  }
+  // lines spread evenly over the n pixels, without a division per pixel.
+  int64_t line = 0, due = 0;
+  for (int32_t u = 0; u < n; ++u) {
+    for (due += lines; due >= n; due -= n, ++line)
+      for (int32_t p = 0; p < n_planes; ++p) __builtin_prefetch(planes[p] + start + line * 64, 0, 2);
+    finish_pixel(list, cols[u], Y, acc[u], one_to_one, out + int64_t{u} * 3);
+  }
 }
 
 // Parallel only when the work pays for the threads; the bytes are the same either way.
@@ -663,13 +681,16 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
     const int64_t k0 = magnify ? g * rep : g;
     const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
     uint8_t* out = dst + k0 * pitch;
+    // The next row group of this thread's share (schedule static: consecutive groups).
+    const int64_t k_next = magnify ? (g + 1) * rep : g + 1;
+    const int32_t next_Y = (k_next < maps.rows) ? maps.row_y[static_cast<size_t>(k_next)] : -1;
     if (!magnify) {
-      if (contiguous) render_row<true>(list, Y, cols, n_cols, one_to_one, acc, first, out);
-      else render_row<false>(list, Y, cols, n_cols, one_to_one, acc, first, out);
+      if (contiguous) render_row<true>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
+      else render_row<false>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
       continue;
     }
     uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
-    render_row<true>(list, Y, cols, n_cols, false, acc, first, px);
+    render_row<true>(list, Y, next_Y, cols, n_cols, false, acc, first, px);
     // Each distinct pixel n times, the last cut at the output width.
     uint8_t* o = out;
     int64_t left = maps.cols;

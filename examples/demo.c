@@ -177,6 +177,32 @@ int main(int argc, char** argv) {
   static const int erase_pts[] = {560, 60, 760, 260};
   stroke(&eraser, 3, erase_pts, 2);
 
+  /* Filters, as the image-processing dialog applies them: the filter buffers,
+   * the colour, one named filter on the current layer, one undo step. */
+  static const struct {
+    int layer;
+    const char* name;
+    int slider1;
+  } filters[] = {
+      {2, "Box Blur", 6},           /* soften the paper wash */
+      {3, "Anti Alias", 500},       /* smooth the stroke edges */
+      {3, "Hyper Contrast", 300},   /* lift the strokes' contrast */
+  };
+  MRL_IPLInit("");
+  for (size_t i = 0; i < sizeof filters / sizeof filters[0]; ++i) {
+    MRL_SetLayer(filters[i].layer);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+    MRL_SetColor(255, 255, 255);
+    const int ran = MRL_IPLImageProcess(0, filters[i].name, 1, filters[i].slider1, 500, 900, 900, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, "");
+    MRL_SaveUndoBuffer(1, 0);
+    printf("  filter \"%s\" on layer %d: %s\n", filters[i].name, filters[i].layer,
+           ran ? "applied" : "no filter buffers");
+  }
+  MRL_IPLFreeSrcBuffer32();
+  MRL_IPLFreeDstBuffer32();
+
   /* The composite of every visible layer, as the view shows it at zoom 1. */
   MRL_SetViewSize(kWidth, kHeight);
   MRL_SetScale(1, 1.0f);
@@ -195,5 +221,6 @@ int main(int argc, char** argv) {
   printf("%d dabs painted, %d undo steps; %s %s (last error \"%s\")\n", g_dabs, MRL_GetUndoCount(),
          ok ? "picture written to" : "could not write", out, MRL_GetLastError());
   MRL_DeleteImage();
+  MRL_IPLExit();
   return ok ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 
 #include "imaging/camera_raw.h"
 #include "imaging/imaging.h"
+#include "support/image_fixtures.h"
 #include "morlith.h"
 #include "morlith/core/alloc.h"
 #include "morlith/core/brush.h"
@@ -28,117 +29,22 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Test processes run in parallel: every file name carries the process id.
-std::string temp_path(const std::string& name) {
-  return ::testing::TempDir() + "mrl_import_" + std::to_string(getpid()) + "_" + name;
-}
+using namespace image_fixtures;
 
 // A file that removes itself at the end of the test.
 struct TempFile {
   std::string path;
   TempFile(const std::string& name, const Bytes& b) : path(temp_path(name)) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    write_file(path, b);
   }
   ~TempFile() { std::remove(path.c_str()); }
   const char* c_str() const { return path.c_str(); }
 };
 
-Bytes read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// Distinct colours and alphas per pixel.
-Bytes picture(uint32_t w, uint32_t h, bool alpha) {
-  Bytes px(size_t(w) * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      uint8_t* p = &px[(size_t(y) * w + x) * 4];
-      p[0] = uint8_t(x * 40 + 5);
-      p[1] = uint8_t(y * 50 + 7);
-      p[2] = uint8_t((x + y) * 23);
-      p[3] = alpha ? uint8_t(255 - (x * 17 + y * 31) % 200) : 255;
-    }
-  return px;
-}
-
 Bytes rgb_of(const Bytes& rgba) {
   Bytes out;
   for (size_t i = 0; i < rgba.size() / 4; ++i) out.insert(out.end(), &rgba[i * 4], &rgba[i * 4] + 3);
   return out;
-}
-
-void put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
-void put32(Bytes& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
-
-// ---- fixture writers ---------------------------------------------------
-
-Bytes make_png(const Bytes& rgba, uint32_t w, uint32_t h, const IS3Resolution* res = nullptr) {
-  const std::string p = temp_path("w.png");
-  ISDest* d = IS3OpenFileDest(p.c_str(), 0);
-  EXPECT_NE(d, nullptr);
-  EXPECT_GT(IS3WritePNG(d, rgba.data(), int32_t(w), int32_t(h), int32_t(w * 4), 8, 6, nullptr, 0,
-                        0.0, res, 0),
-            0u);
-  EXPECT_EQ(IS3CloseDest(d), 1);
-  Bytes b = read_file(p);
-  std::remove(p.c_str());
-  return b;
-}
-
-// 24- or 32-bit BMP, bottom-up rows.
-Bytes make_bmp(const Bytes& rgba, uint32_t w, uint32_t h, int bits, uint32_t ppm = 3780) {
-  const uint32_t row = ((w * uint32_t(bits) + 31) / 32) * 4;
-  Bytes b = {'B', 'M'};
-  put32(b, 54 + row * h); put32(b, 0); put32(b, 54);
-  put32(b, 40); put32(b, w); put32(b, h); put16(b, 1); put16(b, uint32_t(bits)); put32(b, 0);
-  put32(b, row * h); put32(b, ppm); put32(b, ppm); put32(b, 0); put32(b, 0);
-  for (uint32_t yy = 0; yy < h; ++yy) {
-    const uint32_t y = h - 1 - yy;
-    Bytes r;
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-      r.push_back(p[2]); r.push_back(p[1]); r.push_back(p[0]);
-      if (bits == 32) r.push_back(p[3]);
-    }
-    r.resize(row, 0);
-    b.insert(b.end(), r.begin(), r.end());
-  }
-  return b;
-}
-
-Bytes make_jpeg(const Bytes& rgba, uint32_t w, uint32_t h, int density_unit, int density) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long len = 0;
-  jpeg_mem_dest(&c, &mem, &len);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  c.density_unit = uint8_t(density_unit);
-  c.X_density = uint16_t(density);
-  c.Y_density = uint16_t(density);
-  jpeg_start_compress(&c, TRUE);
-  Bytes row(size_t(w) * 3);
-  for (uint32_t y = 0; y < h; ++y) {
-    for (uint32_t x = 0; x < w; ++x) std::memcpy(&row[x * 3], &rgba[(size_t(y) * w + x) * 4], 3);
-    JSAMPROW rp = row.data();
-    jpeg_write_scanlines(&c, &rp, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes b(mem, mem + len);
-  jpeg_destroy_compress(&c);
-  free(mem);
-  return b;
 }
 
 // The reference decode of a JPEG: libjpeg's defaults, R, G, B rows.
@@ -165,8 +71,7 @@ Bytes decode_jpeg(const Bytes& file) {
 // draws a 24-bit picture into the device rectangle (0, 0)-(dw-1, dh-1).
 Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h, uint32_t fw, uint32_t fh, uint32_t dw,
                uint32_t dh) {
-  Bytes dib = make_bmp(rgba, w, h, 24);
-  dib.erase(dib.begin(), dib.begin() + 14);
+  const Bytes dib = make_dib24(rgba, w, h);
   Bytes b;
   put32(b, 1); put32(b, 88);
   put32(b, 0); put32(b, 0); put32(b, fw - 1); put32(b, fh - 1);  // bounds
@@ -185,26 +90,6 @@ Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h, uint32_t fw, uint32_t 
   r.resize(rec_len, 0);
   b.insert(b.end(), r.begin(), r.end());
   put32(b, 14); put32(b, 20); put32(b, 0); put32(b, 16); put32(b, 20);
-  return b;
-}
-
-// Placeable WMF with a window of w x h and one stretch-DIB record that fills it.
-Bytes make_wmf(const Bytes& rgba, uint32_t w, uint32_t h) {
-  Bytes dib = make_bmp(rgba, w, h, 24);
-  dib.erase(dib.begin(), dib.begin() + 14);
-  Bytes b;
-  put32(b, 0x9AC6CDD7); put16(b, 0); put16(b, 0); put16(b, 0); put16(b, w); put16(b, h); put16(b, 96); put32(b, 0); put16(b, 0);
-  put16(b, 1); put16(b, 9); put16(b, 0x300); put32(b, 0); put16(b, 0); put32(b, 0); put16(b, 0);
-  Bytes r;
-  put32(r, 0); put16(r, 0x0F43);
-  put32(r, 0x00CC0020); put16(r, 0); put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
-  put16(r, h); put16(r, w); put16(r, 0); put16(r, 0);
-  r.insert(r.end(), dib.begin(), dib.end());
-  if (r.size() & 1) r.push_back(0);
-  const uint32_t words = uint32_t(r.size() / 2);
-  r[0] = uint8_t(words); r[1] = uint8_t(words >> 8); r[2] = uint8_t(words >> 16); r[3] = uint8_t(words >> 24);
-  b.insert(b.end(), r.begin(), r.end());
-  put32(b, 3); put16(b, 0);
   return b;
 }
 
@@ -432,7 +317,7 @@ TEST(ImportRead, PngBmpAndJpegArriveWithTheirPixels) {
     EXPECT_EQ(rgb, rgb_of(c.want));
   }
   // JPEG: the pixels libjpeg itself decodes, opaque.
-  const Bytes jpg = make_jpeg(picture(16, 16, false), 16, 16, 1, 72);
+  const Bytes jpg = make_jpeg(picture(16, 16, false), 16, 16, 1, 72, 90);
   const TempFile f("d.jpg", jpg);
   ASSERT_EQ(MRL_ReadFromFile(f.c_str()), 1);
   const Bytes ref = decode_jpeg(jpg);
@@ -533,7 +418,7 @@ TEST(ImportRead, BrokenFilesChangeNothing) {
   const uint32_t w = 6, h = 4;
   const Bytes pic = picture(w, h, true);
   const Bytes png = make_png(pic, w, h), bmp = make_bmp(pic, w, h, 24);
-  const Bytes jpg = make_jpeg(pic, w, h, 1, 72);
+  const Bytes jpg = make_jpeg(pic, w, h, 1, 72, 90);
   Bytes png_bad_data = png;  // inside the first image-data record
   for (size_t i = 0; i + 4 < png.size(); ++i)
     if (std::memcmp(&png[i], "IDAT", 4) == 0) {
@@ -580,7 +465,7 @@ TEST(ImportRead, BrokenFilesChangeNothing) {
 TEST(ImportRead, DamagedFilesEitherReadWholeOrChangeNothing) {
   const uint32_t w = 9, h = 7;
   const Bytes pic = picture(w, h, true);
-  const Bytes files[] = {make_png(pic, w, h), make_bmp(pic, w, h, 32), make_jpeg(pic, w, h, 1, 96),
+  const Bytes files[] = {make_png(pic, w, h), make_bmp(pic, w, h, 32), make_jpeg(pic, w, h, 1, 96, 90),
                          make_emf(pic, w, h, w, h, w, h), make_ppm(pic, w, h)};
   std::mt19937 gen(20261215);
   for (const Bytes& good : files) {
@@ -719,12 +604,12 @@ TEST(ImportProbe, ResolutionOfFiles) {
       {"bmp 3780 per metre", make_bmp(pic, 4, 4, 24, 3780), 96},
       {"bmp 5906 per metre", make_bmp(pic, 4, 4, 24, 5906), 150},
       {"bmp 0 per metre", make_bmp(pic, 4, 4, 24, 0), 72},
-      {"jpeg 72 per inch", make_jpeg(pic, 4, 4, 1, 72), 72},
-      {"jpeg 300 per inch", make_jpeg(pic, 4, 4, 1, 300), 300},
-      {"jpeg 118 per cm", make_jpeg(pic, 4, 4, 2, 118), 300},
-      {"jpeg 236 per cm", make_jpeg(pic, 4, 4, 2, 236), 600},
-      {"jpeg aspect only", make_jpeg(pic, 4, 4, 0, 1), 72},
-      {"jpeg 250 per inch", make_jpeg(pic, 4, 4, 1, 250), 72},
+      {"jpeg 72 per inch", make_jpeg(pic, 4, 4, 1, 72, 90), 72},
+      {"jpeg 300 per inch", make_jpeg(pic, 4, 4, 1, 300, 90), 300},
+      {"jpeg 118 per cm", make_jpeg(pic, 4, 4, 2, 118, 90), 300},
+      {"jpeg 236 per cm", make_jpeg(pic, 4, 4, 2, 236, 90), 600},
+      {"jpeg aspect only", make_jpeg(pic, 4, 4, 0, 1, 90), 72},
+      {"jpeg 250 per inch", make_jpeg(pic, 4, 4, 1, 250, 90), 72},
       {"ppm", make_ppm(pic, 4, 4), 72},
       {"png cut in its header", cut(make_png(pic, 4, 4, &png300), 20), 72},
   };
@@ -759,7 +644,7 @@ TEST(ImportProbe, PngSize) {
   EXPECT_EQ(MRL_GetWidthFromPNG(good.c_str()), 7);
   EXPECT_EQ(MRL_GetHeightFromPNG(good.c_str()), 5);
   struct Case { const char* name; Bytes file; } others[] = {
-      {"bmp", make_bmp(pic, 7, 5, 24)}, {"jpeg", make_jpeg(pic, 7, 5, 1, 72)},
+      {"bmp", make_bmp(pic, 7, 5, 24)}, {"jpeg", make_jpeg(pic, 7, 5, 1, 72, 90)},
       {"png signature only", cut(png, 8)}, {"png cut in its header", cut(png, 20)},
       {"png 2^31 wide", patched(png, 16, {0x80, 0, 0, 0})},
   };

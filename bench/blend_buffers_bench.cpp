@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "morlith.h"
-#include "morlith/core/blend_buffers.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/brush/blend_buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/layers.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <chrono>
 
 #include "morlith.h"
-#include "morlith/core/brush.h"
+#include "morlith/core/brush/brush.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/page/layers.h"
 
 #if MORLITH_HAVE_LIBMYPAINT
 #include <mypaint-fixed-tiled-surface.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/blend_buffers.h"
+#include "morlith/core/brush/blend_buffers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 namespace {
 

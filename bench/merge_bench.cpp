@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/merge.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/compositing/merge.h"
 
 namespace {
 

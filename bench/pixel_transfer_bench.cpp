@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/page/layers.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/view.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/compositing/view.h"
 
 using namespace mrl;
 

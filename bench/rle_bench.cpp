@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/rle_codec.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/rle_codec.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/undo.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/history/undo.h"
 
 namespace {
 

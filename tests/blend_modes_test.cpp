@@ -8,8 +8,8 @@
 
 #include "blend_reference.h"
 #include "morlith.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/page/layers.h"
 
 using namespace mrl;
 
@@ -20,16 +20,16 @@ class BlendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_blend_modes;
-    saved_ao_ = g_layers.alpha_layer_opacity;
+    saved_ao_ = g_blend_modes.alpha_layer_opacity;
   }
   void TearDown() override {
     g_blend_modes = saved_;
-    g_layers.alpha_layer_opacity = saved_ao_;
+    g_blend_modes.alpha_layer_opacity = saved_ao_;
   }
 
   static ref::Settings settings() {
     ref::Settings s;
-    s.ao = g_layers.alpha_layer_opacity;
+    s.ao = g_blend_modes.alpha_layer_opacity;
     s.hl_strength = g_blend_modes.highlight_strength;
     s.hl_transp = g_blend_modes.highlight_transparency;
     for (int i = 0; i < 22; ++i) {
@@ -176,7 +176,7 @@ TEST_F(BlendTest, AlphaRulesMatchReferenceInBothForms) {
   for (const Variant& v : kVariants) variants.push_back({v.opacity, v.strength, v.lock, true});
   for (uint16_t ao : {uint16_t{0xFFFF}, uint16_t{0x6000}}) {
     for (float hl : {1.0f, 2.5f}) {
-      g_layers.alpha_layer_opacity = ao;
+      g_blend_modes.alpha_layer_opacity = ao;
       g_blend_modes.highlight_strength = hl;
       g_blend_modes.highlight_transparency = hl == 1.0f ? 2.0f : 0.75f;
       const Diff d = run_family(modes, variants, settings());
@@ -383,7 +383,7 @@ TEST_F(BlendTest, MergePixelExport) {
 // it agreed with the reference above pixel by pixel.
 TEST_F(BlendTest, RandomCompositeChecksumIsStable) {
   calculate_smooth_lum4_presets();
-  g_layers.alpha_layer_opacity = 0xFFFF;
+  g_blend_modes.alpha_layer_opacity = 0xFFFF;
   g_blend_modes.highlight_strength = 1.0f;
   g_blend_modes.highlight_transparency = 2.0f;
   std::mt19937 rng(2024);

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/random.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/random.h"
 
 namespace {
 

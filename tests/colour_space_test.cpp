@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "morlith/core/colour_space.h"
-#include "morlith/core/frame.h"
+#include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/page/frame.h"
 
 using namespace mrl;
 

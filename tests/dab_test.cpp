@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/blend_buffers.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/dab.h"
-#include "morlith/core/dab_kernels.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/mix_codes.h"
-#include "morlith/core/random.h"
-#include "morlith/core/undo.h"
+#include "morlith/core/brush/blend_buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/dab.h"
+#include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/brush/mix_codes.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/history/undo.h"
 
 namespace {
 

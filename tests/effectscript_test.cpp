@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effectscript/effectscript.h"
+#include "standins/effectscript/effectscript.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "morlith.h"
-#include "morlith/core/random.h"
+#include "morlith/core/page/random.h"
 
 TEST(LastError, KeepsFirst511Characters) {
   const std::string longer(600, 'x');

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/random.h"
-#include "morlith/core/undo.h"
-#include "window/window_services.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/history/undo.h"
+#include "standins/window/window_services.h"
 
 using namespace mrl;
 

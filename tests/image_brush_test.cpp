@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/blend_buffers.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/brush_shape_picture.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/image_brush.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/brush/blend_buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/brush_shape_picture.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/brush/image_brush.h"
 
 namespace {
 

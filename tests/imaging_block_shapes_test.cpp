@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "ipl_fixture.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/merge.h"
-#include "morlith/core/pixel_transfer.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/compositing/merge.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/block_shapes.h"
 #include "morlith/imaging/vxl_effect.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 namespace {
 

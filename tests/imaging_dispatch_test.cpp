@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ipl_fixture.h"
-#include "morlith/core/random.h"
-#include "morlith/core/undo.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/history/undo.h"
 #include "morlith/imaging/dispatcher.h"
 #include "morlith/imaging/filter_table.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "support/image_fixtures.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "ipl_fixture.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/merge.h"
-#include "morlith/core/pixel_transfer.h"
-#include "imaging/imaging.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/compositing/merge.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "standins/imaging/imaging.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
-#include "morlith/imaging/magick_bridge.h"
+#include "morlith/outside/magick.h"
 
 using namespace ipltest;
 using mrl::g_imaging;

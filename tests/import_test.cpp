@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "imaging/camera_raw.h"
-#include "imaging/imaging.h"
+#include "standins/imaging/camera_raw.h"
+#include "standins/imaging/imaging.h"
 #include "support/image_fixtures.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/brush.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/brush/brush.h"
 #include "morlith/exchange/file_probe.h"
 #include "morlith/exchange/import_buffer.h"
 

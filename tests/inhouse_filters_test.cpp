@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ipl_fixture.h"
-#include "morlith/core/colour_space.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/pixel_transfer.h"
+#include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace {

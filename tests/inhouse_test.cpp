@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/colour_space.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/mask.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "ipl_fixture.h"
-#include "morlith/core/layers.h"
-#include "morlith/imaging/magick_bridge.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/outside/magick.h"
+#include "morlith/core/compositing/view.h"
 
 using namespace ipltest;
 using mrl::g_imaging;

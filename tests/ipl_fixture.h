@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/mask.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/page_buffers.h"
 
 namespace ipltest {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
 
 using namespace mrl;
 

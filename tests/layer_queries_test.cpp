@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "morlith.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
 
 using namespace mrl;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/undo.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/history/undo.h"
 
 using namespace mrl;
 
@@ -252,7 +252,7 @@ TEST_F(LayerTest, AlphaLayerOpacityFromPercent) {
   } cases[] = {{50, 32767}, {100, 65535}, {0, 0}, {1, 655}, {150, 65535}, {-5, 0}};
   for (const auto& c : cases) {
     MRL_SetAlphaLayerOpacity(c.pct);
-    EXPECT_EQ(g_layers.alpha_layer_opacity, c.want) << c.pct;
+    EXPECT_EQ(g_blend_modes.alpha_layer_opacity, c.want) << c.pct;
   }
 }
 

@@ -8,12 +8,12 @@
 
 #include "blend_reference.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/merge.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/compositing/merge.h"
 
 using namespace mrl;
 
@@ -29,11 +29,11 @@ class MergeTest : public ::testing::Test {
   void SetUp() override {
     saved_page_ = g_page;
     saved_blend_ = g_blend_modes;
-    saved_ao_ = g_layers.alpha_layer_opacity;
+    saved_ao_ = g_blend_modes.alpha_layer_opacity;
     g_page.width = W;
     g_page.height = H;
     g_page.row_stride = W * 4;
-    g_layers.alpha_layer_opacity = 0xFFFF;
+    g_blend_modes.alpha_layer_opacity = 0xFFFF;
     g_layers.current = nullptr;
     g_layers.highest_used = 0;
     g_brush.alpha_locked = 0;
@@ -43,7 +43,7 @@ class MergeTest : public ::testing::Test {
     g_layers.paint = LayerRecord{};
     g_layers.current = nullptr;
     g_layers.highest_used = 0;
-    g_layers.alpha_layer_opacity = saved_ao_;
+    g_blend_modes.alpha_layer_opacity = saved_ao_;
     g_brush.alpha_locked = 0;
     g_page = saved_page_;
     g_blend_modes = saved_blend_;
@@ -88,7 +88,7 @@ class MergeTest : public ::testing::Test {
   static Plane ref_merge(const Plane& src, Plane dst, int mode, int op, int st, const Plane* mask, bool same,
                          bool lock) {
     ref::Settings set;
-    set.ao = g_layers.alpha_layer_opacity;
+    set.ao = g_blend_modes.alpha_layer_opacity;
     for (int i = 0; i < 22; ++i) {
       set.slope[i] = g_blend_modes.lum4.slope[i];
       set.boost[i] = g_blend_modes.lum4.boost[i];

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/blend_buffers.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/random.h"
-#include "morlith/core/undo.h"
-#include "morlith/core/view.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/brush/blend_buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/history/undo.h"
+#include "morlith/core/compositing/view.h"
+#include "morlith/core/page/page_buffers.h"
 
 using namespace mrl;
 

@@ -1,7 +1,7 @@
 // Pixel transfer: formats, both coverage rules, loads, reads, converters,
 // clears and the alpha adjustments. Expected values are worked out from the
 // arithmetic by hand (unsigned 32-bit, logical shifts, truncation).
-#include "morlith/core/pixel_transfer.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/coverage.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/pixel_formats.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/pixels/coverage.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/pixels/pixel_formats.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <random>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/probes.h"
-#include "morlith/core/undo.h"
-#include "system/memory_status.h"
-#include "window/system_parameters.h"
-#include "window/window_services.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/probes/probes.h"
+#include "morlith/core/history/undo.h"
+#include "standins/system/memory_status.h"
+#include "standins/window/system_parameters.h"
+#include "standins/window/window_services.h"
 
 using namespace mrl;
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/render.h"
-#include "morlith/core/view.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/compositing/render.h"
+#include "morlith/core/compositing/view.h"
 
 using namespace mrl;
 
@@ -241,7 +241,7 @@ class RenderTest : public ::testing::Test {
     saved_view_ = g_view;
     saved_checker_ = g_checker;
     saved_blend_ = g_blend_modes;
-    saved_ao_ = g_layers.alpha_layer_opacity;
+    saved_ao_ = g_blend_modes.alpha_layer_opacity;
     saved_brush_ = g_brush;
     saved_mask_ = g_mask;
     g_page.width = W;
@@ -253,7 +253,7 @@ class RenderTest : public ::testing::Test {
     g_view.view_width = 400;
     g_view.view_height = 300;
     g_checker = TransCheckerColor{};
-    g_layers.alpha_layer_opacity = 0xFFFF;
+    g_blend_modes.alpha_layer_opacity = 0xFFFF;
     g_brush = BrushState{};
     g_mask = MaskState{};
     calculate_smooth_lum4_presets();
@@ -264,7 +264,7 @@ class RenderTest : public ::testing::Test {
     g_layers.paint = LayerRecord{};
     g_layers.current = nullptr;
     g_layers.current_number = 0;
-    g_layers.alpha_layer_opacity = saved_ao_;
+    g_blend_modes.alpha_layer_opacity = saved_ao_;
     g_page = saved_page_;
     g_view = saved_view_;
     g_checker = saved_checker_;
@@ -446,7 +446,7 @@ class RenderCompare : public RenderTest {
       set_mask_options(rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256,
                        rng() % 2);
     }
-    g_layers.alpha_layer_opacity = rng() % 2 ? 0xFFFF : static_cast<uint16_t>(rng());
+    g_blend_modes.alpha_layer_opacity = rng() % 2 ? 0xFFFF : static_cast<uint16_t>(rng());
     g_checker.grey1 = static_cast<uint16_t>(rng());
   }
   size_t next_mode_ = 0;

@@ -12,12 +12,12 @@
 #include <zlib.h>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/compressed_layer.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/rle_codec.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/pixels/compressed_layer.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/pixels/rle_codec.h"
 
 namespace {
 

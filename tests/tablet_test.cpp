@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/tablet.h"
-#include "tablet/tablet_library.h"
-#include "window/window_services.h"
+#include "morlith/core/brush/tablet.h"
+#include "standins/tablet/tablet_library.h"
+#include "standins/window/window_services.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/undo.h"
-#include "system/memory_status.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/history/undo.h"
+#include "standins/system/memory_status.h"
 
 using namespace mrl;
 

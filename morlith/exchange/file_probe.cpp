@@ -1,6 +1,6 @@
 #include "morlith/exchange/file_probe.h"
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
 
 namespace mrl {

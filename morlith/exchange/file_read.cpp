@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/common.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/pixel_transfer.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/exchange/import_buffer.h"
-#include "morlith/imaging/library_calls.h"
+#include "morlith/outside/library_calls.h"
 
 namespace mrl {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/common.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/pixel_transfer.h"
-#include "morlith/imaging/library_calls.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/outside/library_calls.h"
 
 namespace mrl {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "morlith.h"
-#include "morlith/core/common.h"
+#include "morlith/core/page/common.h"
 #include "morlith/exchange/import_buffer.h"
-#include "morlith/imaging/magick_bridge.h"
+#include "morlith/outside/magick.h"
 
 namespace mrl {
 

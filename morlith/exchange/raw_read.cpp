@@ -2,13 +2,13 @@
 // import buffer.
 #include <cstdint>
 
-#include "imaging/camera_raw.h"
-#include "imaging/imaging.h"
+#include "standins/imaging/camera_raw.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/common.h"
+#include "morlith/core/page/common.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/exchange/raw_read.h"
-#include "morlith/imaging/library_calls.h"
+#include "morlith/outside/library_calls.h"
 
 namespace mrl {
 

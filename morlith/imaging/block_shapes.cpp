@@ -5,14 +5,14 @@
 #include <limits>
 #include <utility>
 
-#include "imaging/imaging.h"
-#include "morlith/core/blend_modes.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/merge.h"
-#include "morlith/core/pixel_transfer.h"
-#include "morlith/imaging/buffers.h"
-#include "morlith/imaging/magick_bridge.h"
+#include "standins/imaging/imaging.h"
+#include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/compositing/merge.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/core/page/page_buffers.h"
+#include "morlith/outside/magick.h"
 
 namespace mrl {
 

@@ -1,7 +1,7 @@
 // Exports of the work, tool and filter buffers.
 #include "morlith.h"
-#include "morlith/core/common.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/page_buffers.h"
 
 using namespace mrl;
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "morlith.h"
-#include "morlith/core/common.h"
+#include "morlith/core/page/common.h"
 #include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/page_buffers.h"
 
 namespace mrl {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "morlith/core/alloc.h"
-#include "morlith/core/random.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/random.h"
 
 namespace mrl {
 

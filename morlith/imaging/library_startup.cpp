@@ -1,9 +1,8 @@
 // Start and stop of the imaging libraries and the MagickWand environment.
-#include <wand/MagickWand.h>
-
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith.h"
-#include "morlith/core/common.h"
+#include "morlith/core/page/common.h"
+#include "morlith/outside/magick.h"
 
 extern "C" {
 
@@ -17,12 +16,12 @@ void MRL_IPLInit(const char* /*program_folder*/) {
     IS3Initialize("");
     ISE3Initialize("");
     SARAW_Initialize("");
-    MagickWandGenesis();
+    mrl::magick_start();
   });
 }
 
 void MRL_IPLExit(void) {
-  MagickWandTerminus();
+  mrl::magick_stop();
   is6_Exit();
   SARAW_Exit();
   is5_Exit();

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "morlith/imaging/filter_settings.h"
-#include "morlith/imaging/library_calls.h"
+#include "morlith/outside/library_calls.h"
 
 namespace mrl {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "effectscript/script.h"
+#include "standins/effectscript/script.h"
 
 namespace vxl {
 namespace {

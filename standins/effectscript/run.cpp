@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "effectscript/effectscript.h"
-#include "effectscript/script.h"
+#include "standins/effectscript/effectscript.h"
+#include "standins/effectscript/script.h"
 
 namespace vxl {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "effectscript/effectscript.h"
-#include "effectscript/script.h"
+#include "standins/effectscript/effectscript.h"
+#include "standins/effectscript/script.h"
 
 namespace vxl {
 namespace {

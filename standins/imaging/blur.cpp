@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
 
 extern "C" {
 

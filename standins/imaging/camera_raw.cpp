@@ -1,9 +1,9 @@
 // Source hooks of the version-5 family and the raw reader that takes them.
-#include "imaging/camera_raw.h"
+#include "standins/imaging/camera_raw.h"
 
 #include <cstring>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace {
 

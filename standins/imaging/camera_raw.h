@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,8 +1,8 @@
 // Channel order, grey conversion, and channel split and combine.
 #include <cstring>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
 
 extern "C" {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace isl {
 

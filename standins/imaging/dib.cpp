@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/codec.h"
-#include "imaging/imaging.h"
+#include "standins/imaging/codec.h"
+#include "standins/imaging/imaging.h"
 
 namespace isl {
 namespace {

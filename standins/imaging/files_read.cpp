@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "imaging/codec.h"
-#include "imaging/imaging.h"
-#include "imaging/metafile.h"
+#include "standins/imaging/codec.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/metafile.h"
 
 struct ISSource {
   std::vector<uint8_t> data;

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
 
 struct ISDest {
   FILE* f = nullptr;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
 
 extern "C" {
 

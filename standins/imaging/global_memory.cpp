@@ -1,9 +1,9 @@
 // Result blocks of the imaging layer and the start/stop calls of its families.
 #include <cstdlib>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
-#include "imaging/transform_list.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
+#include "standins/imaging/transform_list.h"
 
 namespace isl {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/codec.h"
-#include "imaging/metafile.h"
+#include "standins/imaging/codec.h"
+#include "standins/imaging/metafile.h"
 
 namespace isl {
 namespace {

@@ -1,7 +1,7 @@
 // Metafile rendering shared by the readers and the metafile call.
 #pragma once
 
-#include "imaging/codec.h"
+#include "standins/imaging/codec.h"
 
 namespace isl {
 

@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "imaging/codec.h"
+#include "standins/imaging/codec.h"
 
 namespace isl {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/codec.h"
+#include "standins/imaging/codec.h"
 
 namespace isl {
 namespace {

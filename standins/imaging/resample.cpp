@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
-#include "imaging/resample_kernels.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
+#include "standins/imaging/resample_kernels.h"
 
 namespace isl {
 namespace {

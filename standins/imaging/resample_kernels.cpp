@@ -1,8 +1,8 @@
 // The resampling kernels, one table row per method code.
 #include <cmath>
 
-#include "imaging/imaging.h"
-#include "imaging/resample_kernels.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/resample_kernels.h"
 
 namespace isl {
 namespace {

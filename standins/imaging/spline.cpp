@@ -1,7 +1,7 @@
 // Cardinal splines through control points, sampled evenly in the parameter.
 #include <cstdint>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/imaging.h"
-#include "imaging/internal.h"
-#include "imaging/transform_list.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/internal.h"
+#include "standins/imaging/transform_list.h"
 
 namespace isl {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 extern "C" {
 

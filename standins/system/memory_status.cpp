@@ -4,7 +4,7 @@
 // physical memory plus free swap. The virtual figures are the process's
 // address-space limit (the 47-bit user space of the machine when no limit is
 // set) and that limit less the process's mapped size (VmSize).
-#include "system/memory_status.h"
+#include "standins/system/memory_status.h"
 
 #include <sys/resource.h>
 

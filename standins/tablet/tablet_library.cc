@@ -4,7 +4,7 @@
 // Built as its own shared library; the engine loads it by name at run time.
 // Built with TSL_WITHOUT_QUEUE_SIZE_SET it lacks that call, as an incomplete
 // driver would.
-#include "tablet/tablet_library.h"
+#include "standins/tablet/tablet_library.h"
 
 #include <cstring>
 

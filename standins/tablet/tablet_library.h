@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "window/window_services.h"
+#include "standins/window/window_services.h"
 
 #ifdef __cplusplus
 extern "C" {

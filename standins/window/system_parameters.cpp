@@ -1,4 +1,4 @@
-#include "window/system_parameters.h"
+#include "standins/window/system_parameters.h"
 
 #include <strings.h>
 

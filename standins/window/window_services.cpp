@@ -1,4 +1,4 @@
-#include "window/window_services.h"
+#include "standins/window/window_services.h"
 
 #include <cstdint>
 #include <cstring>

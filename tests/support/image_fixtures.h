@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 
 namespace image_fixtures {
 

@@ -1,5 +1,5 @@
 // Blur blocks.
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith/imaging/block_shapes.h"
 #include "morlith/imaging/filter_blocks.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "morlith/core/layers.h"
-#include "morlith/core/pixel_transfer.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/filter_blocks.h"
 
 namespace mrl {

@@ -1,5 +1,5 @@
 // Geometry blocks: mirrors and the rotation.
-#include "imaging/imaging.h"
+#include "standins/imaging/imaging.h"
 #include "morlith/imaging/block_shapes.h"
 #include "morlith/imaging/filter_blocks.h"
 #include "morlith/imaging/vxl_effect.h"

@@ -16,7 +16,7 @@
 
 #include <omp.h>
 
-#include "morlith/core/common.h"
+#include "morlith/core/page/common.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace mrl {

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "morlith.h"
-#include "morlith/core/brush.h"
-#include "morlith/core/colour_space.h"
-#include "morlith/core/common.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/mask.h"
-#include "morlith/imaging/buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/page_buffers.h"
+#include "morlith/core/brush/brush_shape_picture.h"
 
 namespace mrl {
 
@@ -65,6 +66,21 @@ void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_
   if (pixel_count(width, height) * 4u > 0x7FFFFFFFu) return;  // stride and offsets are 32-bit
   run_on(src, dst, width, height, name, in_place, args);
 }
+
+namespace {
+
+// The brush-shape builder blurs its pictures with "Value Blur" (in place, the
+// strength as slider2); the core reaches it through this registration.
+void blur_shape_picture(const uint8_t* source, uint8_t* picture, int32_t w, int32_t h,
+                        int32_t strength) {
+  InHouseArgs args;
+  args.slider[1] = strength;
+  RunInHouseFilterOnBuffers(const_cast<uint8_t*>(source), picture, w, h, "Value Blur", 1, 0, args);
+}
+
+const bool g_shape_blur_registered = (set_shape_picture_blur(blur_shape_picture), true);
+
+}  // namespace
 
 void InHouseFilterByName(const char* name) {
   if (!name) return;

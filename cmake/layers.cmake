@@ -1,0 +1,43 @@
+# Helpers that make each layer of the tree an object library with an include
+# root of its own.
+#
+# A layer's include root is a folder in the build tree holding one symbolic
+# link, named by the layer's path, to its source folder: the root of
+# morlith/core holds only morlith/core, so "morlith/core/page/layers.h"
+# resolves for the layers that link morlith_core and for nobody else. The
+# source tree itself is never an include directory.
+
+set(MORLITH_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
+
+function(morlith_include_root target dir)
+  set(root ${MORLITH_INCLUDE_ROOTS}/${target})
+  get_filename_component(parent ${root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+  endif()
+  set(MORLITH_LAYER_ROOT ${root} PARENT_SCOPE)
+endfunction()
+
+# morlith_layer(<target> DIR <folder> [DEPS <targets and libraries>...])
+# Every .cpp below the folder, compiled with the engine's warnings; the layers
+# and libraries in DEPS are the only ones whose headers it sees.
+function(morlith_layer target)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  add_library(${target} OBJECT ${sources})
+  morlith_include_root(${target} ${L_DIR})
+  target_include_directories(${target} PUBLIC ${MORLITH_LAYER_ROOT})
+  target_compile_options(${target} PRIVATE ${MORLITH_WARN})
+  target_compile_definitions(${target} PRIVATE MORLITH_BUILDING=1)
+  target_link_libraries(${target} PUBLIC ${L_DEPS})
+endfunction()
+
+# A layer made of headers only.
+function(morlith_header_layer target)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  add_library(${target} INTERFACE)
+  morlith_include_root(${target} ${L_DIR})
+  target_include_directories(${target} INTERFACE ${MORLITH_LAYER_ROOT})
+  target_link_libraries(${target} INTERFACE ${L_DEPS})
+endfunction()

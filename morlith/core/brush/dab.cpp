@@ -1,0 +1,215 @@
+// MRL_DrawDabGrit: the per-dab steps. The current colour is replaced, the dab
+// colour varied, the grain pattern changed when its countdown has run out,
+// the undo dirty rectangle and the paint-layer extents grown, and the rows
+// painted by the kernel chosen for the dab's mix code and options.
+#include "morlith/core/brush/dab.h"
+
+#include <algorithm>
+
+#include "morlith.h"
+#include "morlith/core/brush/blend_buffers.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/history/undo.h"
+
+namespace mrl {
+
+namespace {
+
+uint32_t clamp16(int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 65535)); }
+
+// The plane the dab paints: the paint layer when it exists, else the current
+// layer; null when that plane is missing or not of the page's size.
+LayerRecord* dab_target(bool& paint_exists) {
+  paint_exists = g_layers.paint.pixels != nullptr;
+  LayerRecord* t = paint_exists ? &g_layers.paint : current_layer();
+  return is_page_sized(t) ? t : nullptr;
+}
+
+// A per-pixel vary table is read from a random start below N for up to s
+// bytes per row; a table too short for that (or missing) is skipped.
+const uint8_t* vary_table(int32_t amount, const RandArrayByte& t, int64_t n) {
+  if (amount <= 0 || !t.data || t.length < 2 * n) return nullptr;
+  return t.data;
+}
+
+// Step 5: a new grain pattern (never the one in use) at a random offset.
+void change_grain_pattern() {
+  if (g_tool.grain_cell_size == 0 || g_brush.grain_countdown >= 1) return;
+  int32_t k = engine_rand() % kGrainPatterns;
+  while (grain_at_pattern_start(k)) k = engine_rand() % kGrainPatterns;
+  const int64_t row = engine_rand() % kGrainMargin;
+  const int64_t col = engine_rand() % kGrainMargin;
+  g_brush.grain_pos = GrainPosition{k, row * g_page.max_dab + col};
+  g_brush.grain_countdown = g_tool.grain_interval;
+}
+
+}  // namespace
+
+bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
+  p = DabParams{};
+  const int32_t n = g_page.max_dab;
+  const int32_t s = g_brush.scaled_size;
+  const int32_t size = g_brush.size;
+  if (n <= 0 || s <= 0 || size <= 0 || s > n || size > n || s > kScaleMapSize) return false;
+  if (!g_brush_planes.shape) return false;
+  for (int32_t i = 0; i < s; ++i)
+    if (g_brush.scale_map[i] < 0 || g_brush.scale_map[i] >= size) return false;
+  bool paint_exists = false;
+  LayerRecord* target = dab_target(paint_exists);
+  if (!target) return false;
+  const bool pickup = g_brush.blend_strength != 0 && !g_brush.blend_disabled;
+  LayerRecord* buffer = pickup ? selected_blend_buffer() : nullptr;
+  if (pickup && (!buffer || buffer->width != n || buffer->row_stride != 4 * n)) return false;
+
+  // Step 3: rectangle, pick-up and regime.
+  const int32_t w = g_page.width, h = g_page.height;
+  p.target = target->pixels;
+  p.stride = target->row_stride;
+  p.width = w;
+  p.height = h;
+  p.x0 = x - s / 2;
+  p.y0 = y - s / 2;
+  p.s = s;
+  p.size = size;
+  p.half = size / 2;
+  p.n = n;
+  p.map = g_brush.scale_map;
+  p.crosses_edge = p.x0 < 0 || p.y0 < 0 || int64_t{p.x0} + s >= w || int64_t{p.y0} + s >= h;
+  p.pickup = pickup;
+  p.erase = g_brush.erase != 0;
+  p.paint_regime = paint_exists && !pickup && !p.erase;
+
+  // Step 4: dab colour.
+  int64_t colour[4] = {g_brush.color[0], g_brush.color[1], g_brush.color[2], g_brush.color[3]};
+  if (g_brush.color_vary > 0) {
+    const int32_t v = g_brush.color_vary;
+    const int64_t e = (int64_t{v / 2} - engine_rand() % v) * 256;
+    for (int64_t& c : colour) c = clamp16(c + e);
+  }
+  if (p.erase) {
+    colour[0] = colour[1] = colour[2] = 65535;
+    colour[3] = 0;
+  }
+  for (int i = 0; i < 4; ++i) p.colour[i] = static_cast<uint32_t>(colour[i]);
+
+  // Step 5: grain.
+  change_grain_pattern();
+  if (g_tool.grain_cell_size != 0) p.grain = grain_position_pointer();
+  p.density_threshold = g_brush.density_threshold;
+
+  // Step 6: premixed primary colour.
+  p.primary = static_cast<uint32_t>(std::clamp(g_brush.primary_strength, 0, 256));
+  p.primary_complement = static_cast<uint32_t>(std::clamp(g_brush.primary_complement, 0, 256));
+  for (int i = 0; i < 4; ++i) p.premix[i] = p.primary * p.colour[i];
+
+  // Steps 7 and 8: undo dirty rectangle, paint-layer extents.
+  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t{p.x0} + s, INT32_MAX));
+  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t{p.y0} + s, INT32_MAX));
+  g_dirty.x0 = std::min(g_dirty.x0, p.x0);
+  g_dirty.y0 = std::min(g_dirty.y0, p.y0);
+  g_dirty.x1 = std::max(g_dirty.x1, x1);
+  g_dirty.y1 = std::max(g_dirty.y1, y1);
+  if (paint_exists) {
+    LayerRecord& pl = g_layers.paint;
+    pl.x0 = std::min(pl.x0, p.x0);
+    pl.y0 = std::min(pl.y0, p.y0);
+    pl.x1 = std::max(pl.x1, x1);
+    pl.y1 = std::max(pl.y1, y1);
+    if (p.crosses_edge) {
+      pl.x0 = std::max(pl.x0, 0);
+      pl.y0 = std::max(pl.y0, 0);
+      pl.x1 = std::min(pl.x1, w);
+      pl.y1 = std::min(pl.y1, h);
+    }
+  }
+
+  // Everything else the rows read.
+  p.shape = g_brush_planes.shape;
+  p.opacity_scaled = g_brush.opacity < 100;
+  p.opacity_factor = static_cast<uint32_t>(std::clamp(g_brush.opacity_factor, 0, 128));
+  p.solid = g_brush.solid_brush_mode != 0;
+  p.image_brush = g_brush.image_brush_mode != 0;
+  p.rotate = g_brush.rotate_mode == 1;
+  p.sin = g_brush.rotate_sin;
+  p.cos = g_brush.rotate_cos;
+  p.texture = g_mask.texture;
+  p.mask = (g_mask.enabled && g_mask.mask) ? g_mask.mask : nullptr;
+  if (pickup) {
+    p.blend = buffer->pixels;
+    p.strength = static_cast<uint32_t>(std::clamp(g_brush.blend_strength, 0, 256));
+    p.strength_complement = static_cast<uint32_t>(std::clamp(g_brush.blend_complement, 0, 256));
+    p.remix = g_brush.remix != 0;
+  }
+  p.pix_vary_table = vary_table(g_brush.pix_color_vary, g_brush.pix_color_table, n);
+  p.pix_vary = p.pix_vary_table ? g_brush.pix_color_vary : 0;
+  p.lum_vary_table = vary_table(g_brush.pix_lum_vary, g_brush.pix_lum_table, n);
+  p.lum_vary = p.lum_vary_table ? g_brush.pix_lum_vary : 0;
+
+  p.code = g_brush.mix.code;
+  if (p.code <= 33) {
+    p.family = MixFamily::kLow;
+  } else {
+    p.family = MixFamily::kHigh;
+    const MixCodeEntry* e = find_mix_code(p.code);
+    p.body = e ? e->body : mix::brush;  // a code without a body paints the brush colour
+  }
+  p.amount = static_cast<uint32_t>(std::clamp(g_brush.mix.amount, 0, 256));
+  p.inverse = 256u - p.amount;
+  for (int i = 0; i < 4; ++i) {
+    p.mix.bank[i][0] = g_brush.banks.red[i];
+    p.mix.bank[i][1] = g_brush.banks.green[i];
+    p.mix.bank[i][2] = g_brush.banks.blue[i];
+  }
+  p.mix.shift = g_brush.mix.shift;
+  for (int i = 0; i < 3; ++i) p.mix.tint[i] = g_brush.color[i];
+
+  p.color_lock = g_brush.color_lock != 0;
+  p.blob_lock = g_brush.blob_lock != 0;
+  const LayerRecord* cur = current_layer();
+  p.alpha_ok = paint_exists || (cur && !cur->lock_alpha && !g_brush.alpha_locked &&
+                                g_layers.current_number >= 2);
+  p.alpha_level = g_brush.alpha_level > 0 ? clamp16(g_brush.alpha_level) : 0u;
+  return true;
+}
+
+void draw_dab_grit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
+  g_brush.color[0] = static_cast<uint16_t>(red & 0xFF00);
+  g_brush.color[1] = static_cast<uint16_t>(green & 0xFF00);
+  g_brush.color[2] = static_cast<uint16_t>(blue & 0xFF00);
+  g_brush.color[3] = 0xFFFF;
+  if (g_mask.mask_maker) {
+    draw_dab_grit_mask(x, y);
+    return;
+  }
+  DabParams p;
+  if (!prepare_dab(x, y, p)) return;
+  run_dab_rows(p);
+  g_brush.blend_disabled = 0;
+  g_mask.mask_maker = 0;
+  g_brush.erase = 0;
+}
+
+}  // namespace mrl
+
+extern "C" {
+
+void MRL_DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
+  try {
+    mrl::draw_dab_grit(x, y, red, green, blue);
+  } catch (...) {
+    // the dab reports nothing
+  }
+}
+
+void MRL_DrawDabGritMask(int32_t x, int32_t y) {
+  try {
+    mrl::draw_dab_grit_mask(x, y);
+  } catch (...) {
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,100 @@
+// The dab: one stamp of the brush into the paint layer (or the current
+// layer), and the mask dab that paints the selection mask instead.
+//
+// MRL_DrawDabGrit prepares every per-dab value once (DabParams) and then runs
+// a row kernel over the dab's rows, in parallel for dabs of more than 35 rows.
+// The row kernels are specialised per mix code and option set; a kernel reads
+// only DabParams and the planes it points to, and each row writes only its own
+// target row (and, without rotation, its own blend-buffer row).
+#pragma once
+
+#include <cstdint>
+
+#include "morlith/core/brush/mix_codes.h"
+
+namespace mrl {
+
+constexpr int32_t kDabParallelRows = 35;  // dabs of more rows run in parallel
+
+struct DabParams {
+  // Target plane (page-sized RGBA64).
+  uint16_t* target = nullptr;
+  int64_t stride = 0;  // 16-bit values per row
+  int32_t width = 0, height = 0;
+
+  // Rectangle and shape geometry.
+  int32_t x0 = 0, y0 = 0;  // top-left page pixel
+  int32_t s = 0;           // scaled size: rows and columns stamped
+  int32_t size = 0;        // brush size: the shape square
+  int32_t half = 0;        // trunc(size / 2), centre of rotation
+  int32_t n = 0;           // maximum dab size: shape, grain and buffer row pitch
+  const int32_t* map = nullptr;  // scale map, s entries below size
+  bool crosses_edge = false;
+
+  // Shape, grain and opacity.
+  const uint16_t* shape = nullptr;  // N x N
+  const uint8_t* grain = nullptr;   // grain position; null = no grain test
+  int32_t density_threshold = 0;
+  bool opacity_scaled = false;  // opacity below 100
+  uint32_t opacity_factor = 0;
+  bool solid = false, image_brush = false;
+  bool rotate = false;
+  float sin = 0.0f, cos = 0.0f;
+
+  // Coverage planes (page-sized), null when absent or disabled.
+  const uint8_t* texture = nullptr;
+  const uint16_t* mask = nullptr;
+  bool paint_regime = false;
+
+  // Colour.
+  uint32_t colour[4] = {};  // dab colour after the per-dab variation
+  bool pickup = false;
+  uint16_t* blend = nullptr;  // selected blend buffer, N x N, row 4N
+  uint32_t strength = 0, strength_complement = 0;
+  bool remix = false;
+  uint32_t primary = 0, primary_complement = 0;
+  uint32_t premix[4] = {};  // primary strength x dab colour
+  int32_t pix_vary = 0;     // amount; 0 when off or when the table is missing
+  const uint8_t* pix_vary_table = nullptr;
+  int32_t lum_vary = 0;
+  const uint8_t* lum_vary_table = nullptr;
+
+  // Mix.
+  int32_t code = 0;
+  MixFamily family = MixFamily::kLow;
+  MixBody body = nullptr;     // codes 34 and above; the brush body for unknown codes
+  uint32_t amount = 0, inverse = 0;  // mix amount clamped to 0..256 and 256 - it
+  MixParams mix;
+  bool erase = false;
+
+  // Target write.
+  bool color_lock = false, blob_lock = false;
+  bool alpha_ok = false;  // alpha may be written at all
+  uint32_t alpha_level = 0;  // 0 = off, else 1..65535
+};
+
+using DabRowFn = void (*)(const DabParams&, int32_t);
+
+// True when the dab needs the full kernel: pick-up, per-pixel variation or rotation.
+inline bool dab_needs_full(const DabParams& p) {
+  return p.pickup || p.pix_vary > 0 || p.lum_vary > 0 || p.rotate;
+}
+
+// The specialised kernel for the dab's mix code and options.
+DabRowFn select_dab_row(const DabParams& p);
+// Rows of the dab the kernel must run: all of them for the full kernel, only
+// those inside the page otherwise.
+void dab_row_range(const DabParams& p, int32_t& first, int32_t& last);
+// Runs the dab's rows, in parallel for more than 35 rows (serially with
+// rotation and remix, where two rows can share a blend-buffer pixel).
+void run_dab_rows(const DabParams& p);
+
+// Per-dab steps after the current colour and the mask hand-over: fills p and
+// grows the dirty rectangle and paint-layer extents. False when the dab is
+// refused (no target of the page size, no shape, pick-up without a buffer).
+bool prepare_dab(int32_t x, int32_t y, DabParams& p);
+
+void draw_dab_grit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue);
+void draw_dab_grit_mask(int32_t x, int32_t y);
+
+}  // namespace mrl

@@ -1,0 +1,84 @@
+// The dab's kernel table and its row loop.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "morlith/core/brush/dab.h"
+#include "morlith/core/brush/dab_kernels.h"
+
+namespace mrl {
+
+namespace {
+
+// The eight kernels of one mix family, indexed by full x 4 + grain x 2 + cover.
+struct KernelSet {
+  DabRowFn fn[8];
+};
+
+template <class Mix>
+constexpr KernelSet kernel_set() {
+  return KernelSet{{
+      dab::dab_row<Mix, false, false, false>, dab::dab_row<Mix, false, false, true>,
+      dab::dab_row<Mix, false, true, false>,  dab::dab_row<Mix, false, true, true>,
+      dab::dab_row<Mix, true, false, false>,  dab::dab_row<Mix, true, false, true>,
+      dab::dab_row<Mix, true, true, false>,   dab::dab_row<Mix, true, true, true>,
+  }};
+}
+
+struct HighKernels {
+  int32_t code;
+  KernelSet set;
+};
+
+template <size_t... I>
+constexpr auto high_table(std::index_sequence<I...>) {
+  // Entries 0 and 1 of the mix table are the low codes 32 and 33.
+  return std::array<HighKernels, sizeof...(I)>{
+      HighKernels{kMixCodes[I + 2].code, kernel_set<dab::High<kMixCodes[I + 2].body>>()}...};
+}
+
+constexpr auto kHighKernels = high_table(std::make_index_sequence<kMixCodeCount - 2>{});
+constexpr KernelSet kLowNormalKernels = kernel_set<dab::LowNormal>();
+constexpr KernelSet kLowWeightedKernels = kernel_set<dab::LowWeighted>();
+constexpr KernelSet kBrushKernels = kernel_set<dab::High<mix::brush>>();
+
+}  // namespace
+
+DabRowFn select_dab_row(const DabParams& p) {
+  const int index = (dab_needs_full(p) ? 4 : 0) + (p.grain ? 2 : 0) +
+                    ((p.texture || p.mask) ? 1 : 0);
+  if (p.family == MixFamily::kLow)
+    return (p.code == 32 ? kLowNormalKernels : kLowWeightedKernels).fn[index];
+  for (const HighKernels& h : kHighKernels)
+    if (h.code == p.code) return h.set.fn[index];
+  return kBrushKernels.fn[index];
+}
+
+void dab_row_range(const DabParams& p, int32_t& first, int32_t& last) {
+  first = 0;
+  last = p.s;
+  if (!dab_needs_full(p)) {
+    if (p.y0 < 0) first = -p.y0;
+    if (int64_t{p.y0} + p.s > p.height) last = static_cast<int32_t>(int64_t{p.height} - p.y0);
+    if (last < first) last = first;
+  }
+}
+
+void run_dab_rows(const DabParams& p) {
+  const DabRowFn fn = select_dab_row(p);
+  int32_t first = 0, last = 0;
+  dab_row_range(p, first, last);
+  // With rotation two rows can reach the same blend-buffer pixel; remixing
+  // then stays on one thread so the later write wins.
+  const bool parallel = p.s > kDabParallelRows && !(p.rotate && p.pickup && p.remix);
+  if (!parallel) {
+    for (int32_t r = first; r < std::min(last, first + dab::kPrefetchRows); ++r) dab::prefetch_row(p, r);
+    for (int32_t r = first; r < last; ++r) fn(p, r);
+    return;
+  }
+#pragma omp parallel for schedule(static)
+  for (int32_t r = first; r < last; ++r) fn(p, r);
+}
+
+}  // namespace mrl

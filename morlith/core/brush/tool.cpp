@@ -1,0 +1,78 @@
+// MRL_SetTool: pushes a whole brush into the engine. It restarts the random
+// sequence from the seed, so the same tool values give the same grain
+// patterns and the same later draws.
+#include <cstring>
+
+#include "morlith.h"
+#include "morlith/core/brush/brush.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/random.h"
+
+namespace mrl {
+
+ToolState g_tool;
+
+void set_tool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
+              int32_t pixel_threshold, int32_t edge_softness, int32_t color_vary,
+              int32_t grain_interval, int32_t blend_strength, int32_t primary_strength,
+              int32_t remix, int32_t primary_priming, int32_t alpha_invert, int32_t square_draw,
+              const char* texture_path, const char* shape_path, int32_t shape_rotation) {
+  bool ok = false;
+  guarded_void("SetTool Excpt", [&] {
+    engine_reseed();
+    g_tool.shape_factor = shape_factor;
+    g_tool.grain_cell_size = cell_size;
+    g_tool.grain_cell_threshold = cell_threshold;
+    g_tool.grain_pixel_threshold = pixel_threshold;
+    g_tool.edge_softness = flag_byte(edge_softness);
+    g_brush.color_vary = color_vary;
+    g_tool.grain_interval = grain_interval;
+    g_brush.blend_strength = blend_strength;
+    g_brush.primary_strength = primary_strength;
+    g_brush.remix = flag_byte(remix);
+    g_tool.primary_priming = flag_byte(primary_priming);
+    g_tool.alpha_invert = flag_byte(alpha_invert);
+    g_tool.square_draw = flag_byte(square_draw);
+    g_tool.shape_rotation = shape_rotation;
+    g_brush.mix.code = 32;
+    // A cell size of 0 or less means no grain.
+    if (cell_size > 0) {
+      build_grain_patterns();
+      g_brush.grain_countdown = grain_interval;
+    }
+    ok = true;
+  });
+  if (!ok) return;
+  if (texture_path && std::strlen(texture_path) > 1 && g_brush.size + kGrainMargin < 600) {
+    try {
+      build_grain_texture(texture_path);
+    } catch (...) {
+      // the texture is abandoned without a message
+    }
+  }
+  set_brush_shape(shape_path, shape_rotation);
+  if (g_brush.blend_strength > 0) g_brush.blend_complement = 256 - g_brush.blend_strength;
+  if (g_brush.primary_strength > 0) g_brush.primary_complement = 256 - g_brush.primary_strength;
+  g_brush.blend_disabled = 0;
+  g_mask.mask_maker = 0;
+  g_brush.erase = 0;
+}
+
+}  // namespace mrl
+
+extern "C" {
+
+void MRL_SetTool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
+                 int32_t pixel_threshold, int32_t edge_softness, int32_t color_vary,
+                 int32_t grain_interval, int32_t blend_strength, int32_t primary_strength,
+                 int32_t remix, int32_t primary_priming, int32_t alpha_invert,
+                 int32_t square_draw, const char* texture_path, const char* shape_path,
+                 int32_t shape_rotation) {
+  mrl::set_tool(shape_factor, cell_size, cell_threshold, pixel_threshold, edge_softness,
+                color_vary, grain_interval, blend_strength, primary_strength, remix,
+                primary_priming, alpha_invert, square_draw, texture_path, shape_path,
+                shape_rotation);
+}
+
+}  // extern "C"

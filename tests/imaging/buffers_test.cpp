@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ipl_fixture.h"
+#include "support/page_fixture.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/outside/magick.h"
 #include "morlith/core/compositing/view.h"

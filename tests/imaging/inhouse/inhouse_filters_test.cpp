@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ipl_fixture.h"
+#include "support/page_fixture.h"
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/pixel_transfer.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ipl_fixture.h"
+#include "support/page_fixture.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/pixels/pixel_transfer.h"

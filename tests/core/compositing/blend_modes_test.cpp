@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "blend_reference.h"
+#include "core/compositing/blend_reference.h"
 #include "morlith.h"
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/layers.h"

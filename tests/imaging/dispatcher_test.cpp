@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ipl_fixture.h"
+#include "support/page_fixture.h"
 #include "morlith/core/page/random.h"
 #include "morlith/core/history/undo.h"
 #include "morlith/imaging/dispatcher.h"

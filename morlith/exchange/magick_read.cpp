@@ -14,17 +14,6 @@ namespace mrl {
 
 namespace {
 
-// Destroys the wand on every way out of the scope.
-struct Wand {
-  MagickWand* wand = NewMagickWand();
-  Wand() = default;
-  Wand(const Wand&) = delete;
-  Wand& operator=(const Wand&) = delete;
-  ~Wand() {
-    if (wand) DestroyMagickWand(wand);
-  }
-};
-
 // ImageMagick reads a leading "|" as a command to run and a leading "name:"
 // as a coder to force. Only an existing regular file is read, and a relative
 // path is handed over as "./path" so that it always names that file.
@@ -66,7 +55,7 @@ bool image_size(MagickWand* wand, int32_t& w, int32_t& h) {
 bool read_through_magick(const char* path) {
   std::string name;
   if (!file_name_for_magick(path, name)) return false;
-  Wand holder;
+  WandHolder holder;
   MagickWand* wand = holder.wand;
   if (!wand) return false;
   // The header alone first: a size the import buffer cannot hold is refused

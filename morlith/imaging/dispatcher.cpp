@@ -4,7 +4,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
-#include "morlith/imaging/block_shapes.h"
+#include "morlith/imaging/shapes/page_images.h"
 #include "morlith/core/page/page_buffers.h"
 
 namespace mrl {

@@ -1,7 +1,13 @@
-// The 215 filter names in dispatch order. The order is part of the interface:
-// a run compares the name with every row in this order.
-#include "morlith/imaging/filter_blocks.h"
+// The 215 filter names in dispatch order, each row the name, its block and,
+// where given, what the dialog's controls mean to the block. The order is part
+// of the interface: a run compares the name with every row in this order.
 #include "morlith/imaging/filter_table.h"
+#include "morlith/imaging/filters/blur_blocks.h"
+#include "morlith/imaging/filters/buffer_blocks.h"
+#include "morlith/imaging/filters/geometry_blocks.h"
+#include "morlith/imaging/filters/kernel_filters.h"
+#include "morlith/imaging/filters/noise_blocks.h"
+#include "morlith/imaging/shapes/kernel_shape.h"
 
 namespace mrl {
 
@@ -20,10 +26,10 @@ constexpr FilterBlock kDisplacementBump = nullptr;
 
 const FilterRow kFilterTable[kFilterNameCount] = {
     // Buffer and artistic filters (1 to 13)
-    {"Copy to Buffer", BlockCopyToBuffer},
-    {"Swap with Buffer", BlockSwapWithBuffer},
-    {"Load from Buffer", BlockLoadFromBuffer},
-    {"Merge from Buffer", BlockMergeFromBuffer},
+    {"Copy to Buffer", BlockCopyToBuffer, about(kBufferNumberControls)},
+    {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls)},
+    {"Load from Buffer", BlockLoadFromBuffer, about(kBufferNumberControls)},
+    {"Merge from Buffer", BlockMergeFromBuffer, about(kMergeFromBufferControls)},
     {"Charcoal", nullptr},
     {"Charcoal 2", nullptr},
     {"Color Pencil", nullptr},
@@ -34,23 +40,23 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Stipple", nullptr},
     {"Watercolor and Ink", nullptr},
     // Blurs (14 to 31)
-    {"Blur", BlockBlur},
+    {"Blur", BlockBlur, about(kBlurControls)},
     {"Blur More", nullptr},
     {"Gaussian Blur", nullptr},
-    {"Box Blur", BlockBoxBlur},
+    {"Box Blur", kernel_block<FilterBoxBlur, Premultiply::yes>, about(kBoxBlurControls)},
     {"Motion Blur", nullptr},
     {"Motion Blur 2", nullptr},
     {"Radial Blur", nullptr},
     {"Radial Blur 2", nullptr},
     {"Zoom Blur", nullptr},
     {"Zoom Blur 2", nullptr},
-    {"Anti Alias", BlockAntiAlias},
-    {"Smart Blur", BlockSmartBlur},
+    {"Anti Alias", kernel_block<FilterAntiAlias, Premultiply::yes>, about(kAntiAliasControls)},
+    {"Smart Blur", kernel_block<FilterNoiseReduction, Premultiply::yes>, about(kSmartBlurControls)},
     {"Surface Blur", kNoiseReduction2},
     {"Noise Reduction 2", kNoiseReduction2},
-    {"Adaptive Blur", BlockAdaptiveBlur},
-    {"Detail Blur", BlockDetailBlur},
-    {"Value Blur", BlockValueBlur},
+    {"Adaptive Blur", kernel_block<FilterAdaptiveBlur, Premultiply::yes>, about(kAdaptiveBlurControls)},
+    {"Detail Blur", kernel_block<FilterDetailBlur, Premultiply::yes>, about(kDetailBlurControls)},
+    {"Value Blur", kernel_block<FilterValueBlur, Premultiply::yes>, about(kValueBlurControls)},
     {"Haze Blur", nullptr},
     // Tone and colour adjustments (32 to 71)
     {"Brightness and Contrast", nullptr},
@@ -59,7 +65,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Tone Mapping", nullptr},
     {"Sigmoidal Contrast", nullptr},
     {"Contrast Mask", nullptr},
-    {"Hyper Contrast", BlockHyperContrast},
+    {"Hyper Contrast", kernel_block<FilterHyperContrast, Premultiply::no>, about(kHyperContrastControls)},
     {"Color Contrast", nullptr},
     {"Darkness", nullptr},
     {"Photo Pop", nullptr},
@@ -75,7 +81,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Adjust Color Balance", nullptr},
     {"Adjust HSL", nullptr},
     {"Adjust HSV", nullptr},
-    {"Adjust Lab", BlockAdjustLab},
+    {"Adjust Lab", kernel_block<FilterAdjustLab, Premultiply::no>, about(kAdjustLabControls)},
     {"Channel", nullptr},
     {"Fader", nullptr},
     {"Adjust RGBA", nullptr},
@@ -86,10 +92,10 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Negative", nullptr},
     {"Posterize", nullptr},
     {"Solarize", nullptr},
-    {"Basic Threshold", BlockBasicThreshold},
-    {"Alpha Edge Color", BlockAlphaEdgeColor},
+    {"Basic Threshold", kernel_block<FilterBasicThreshold, Premultiply::no>, about(kBasicThresholdControls)},
+    {"Alpha Edge Color", kernel_block<FilterAlphaEdgeColor, Premultiply::no>, about(kAlphaEdgeColorControls)},
     {"Threshold", nullptr},
-    {"Line Art Cleaner", BlockLineArtCleaner},
+    {"Line Art Cleaner", kernel_block<FilterLineArtCleaner, Premultiply::no>, about(kLineArtCleanerControls)},
     {"Clamp", nullptr},
     {"Tint", nullptr},
     {"Watercolor Tint", nullptr},
@@ -138,8 +144,8 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Vertical Flip", BlockVerticalFlip},
     {"Tilt", nullptr},
     {"Seamless", nullptr},
-    {"Noise Reduction", BlockNoiseReduction},
-    {"Noise Reduction RGB", BlockNoiseReductionRGB},
+    {"Noise Reduction", kernel_block<FilterNoiseReduction, Premultiply::yes>},
+    {"Noise Reduction RGB", kernel_block<FilterNoiseReductionRGB, Premultiply::yes>},
     {"Denoise", BlockDenoise},
     {"Despeckle", nullptr},
     {"Dust and Scratches", nullptr},
@@ -162,7 +168,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Enhance Detail", nullptr},
     // Stylize and edge filters (136 to 176)
     {"Bevel", nullptr},
-    {"Bas Relief", BlockBasRelief},
+    {"Bas Relief", kernel_block<FilterBasRelief, Premultiply::no>},
     {"Crackle", nullptr},
     {"Drop Shadow", nullptr},
     {"Emboss", nullptr},

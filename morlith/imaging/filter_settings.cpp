@@ -1,11 +1,22 @@
 #include "morlith/imaging/filter_settings.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/random.h"
 
 namespace mrl {
+
+int32_t trunc_i32(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
 
 void derive_entry_values(FilterSettings& s) {
   for (int i = 0; i < 6; ++i) s.pct[i] = slider_percent(s.slider[i]);
@@ -41,6 +52,11 @@ int BlockTemporaries::count() const {
   int n = 0;
   for (const uint8_t* slot : blocks_) n += slot != nullptr;
   return n;
+}
+
+void FilterRun::note_failure(const char* what) {
+  if (!failures.empty()) failures += "; ";
+  failures += what ? what : "?";
 }
 
 }  // namespace mrl

@@ -1,10 +1,12 @@
-// The filter names of the dispatcher in dispatch order, each with its block.
-// A family of filters adds its blocks by filling in its rows; a row without a
-// block behaves as an unknown name. Names that share a block name the same
-// function, so the block runs at each of their places in the order.
+// The filter names of the dispatcher in dispatch order, each with its block
+// and, optionally, a description of the controls the block reads. A family
+// of filters adds its blocks by filling in its rows; a row without a block
+// behaves as an unknown name. Names that share a block name the same function,
+// so the block runs at each of their places in the order.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "morlith/imaging/filter_settings.h"
 
@@ -12,10 +14,44 @@ namespace mrl {
 
 using FilterBlock = void (*)(FilterRun& run);
 
+// One control of the filter dialog that a block reads: which value, the label
+// the dialog shows, the range the dialog offers and how the block scales it.
+enum class Control : uint8_t {
+  slider1, slider2, slider3, slider4, slider5, slider6,
+  style1, style2,
+  flag1, flag2, flag3, flag4, flag5, flag6,
+  colour, path,
+};
+enum class Scaling : uint8_t {
+  raw,       // the integer as passed (styles, flags, colour channels)
+  pct,       // slider_pct: x 0.1
+  fraction,  // slider_fraction: x 0.001 (the in-house kernels)
+};
+struct ControlInfo {
+  Control control;
+  const char* label;
+  int32_t lo = 0, hi = 1000;  // the dialog's range of the raw value
+  Scaling scaling = Scaling::pct;
+};
+
+// The controls of one filter, for the reference documentation and for the
+// tests that run every row at the ends of its ranges.
+struct FilterAbout {
+  const ControlInfo* controls = nullptr;
+  int32_t count = 0;
+};
+
 struct FilterRow {
   const char* name;
   FilterBlock block;  // null: not built, the name runs nothing
+  FilterAbout about = {};
 };
+
+// Describes a row's controls in place: {"Blur", BlockBlur, about(kBlurControls)}.
+template <int32_t N>
+constexpr FilterAbout about(const ControlInfo (&controls)[N]) {
+  return FilterAbout{controls, N};
+}
 
 constexpr int32_t kFilterNameCount = 215;
 extern const FilterRow kFilterTable[kFilterNameCount];

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "standins/imaging/imaging.h"
 #include "support/page_fixture.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/pixels/pixel_transfer.h"
-#include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/vxl_effect.h"
+#include "morlith/imaging/shapes/effect_shape.h"
+#include "morlith/imaging/shapes/kernel_shape.h"
+#include "morlith/imaging/shapes/library_shape.h"
+#include "morlith/imaging/shapes/magick_shape.h"
+#include "morlith/imaging/shapes/transform_shape.h"
 
 using namespace ipltest;
 using mrl::g_imaging;
@@ -53,6 +57,12 @@ class Shapes : public IplPage {
     mrl::g_mask.mask[0] = 0;
   }
   uint8_t* src() { return g_imaging.ipl_src32.data; }
+  // A fresh run for the next shape call.
+  mrl::FilterRun& fresh_run() {
+    run_ = std::make_unique<mrl::FilterRun>();
+    return *run_;
+  }
+  std::unique_ptr<mrl::FilterRun> run_ = std::make_unique<mrl::FilterRun>();
   uint8_t* dst() { return g_imaging.ipl_dst32.data; }
   Pixels img_;
 };
@@ -61,7 +71,7 @@ class Shapes : public IplPage {
 
 TEST_F(Shapes, LibraryBlockPremultipliesCallsAndUnpremultipliesOnSuccess) {
   Pixels seen;
-  mrl::library_block([&](const uint8_t* s, uint8_t* d, int32_t w, int32_t h) -> int32_t {
+  mrl::library_block(fresh_run(), "call", [&](const uint8_t* s, uint8_t* d, int32_t w, int32_t h) -> int32_t {
     EXPECT_EQ(w, W);
     EXPECT_EQ(h, H);
     seen.assign(s, s + W * H * 4);
@@ -74,11 +84,12 @@ TEST_F(Shapes, LibraryBlockPremultipliesCallsAndUnpremultipliesOnSuccess) {
   // A failed call loads nothing.
   put_layer(img_);
   std::memset(dst(), 7, W * H * 4);
-  mrl::library_block([](const uint8_t*, uint8_t* d, int32_t, int32_t) -> int32_t {
+  mrl::library_block(fresh_run(), "call", [](const uint8_t*, uint8_t* d, int32_t, int32_t) -> int32_t {
     d[5] = 1;
     return 0;
   });
   EXPECT_EQ(layer(), img_);
+  EXPECT_EQ(run_->failures, "call");  // the failed call is noted on the run
 }
 
 TEST_F(Shapes, InPlaceLibraryBlockSeesTheLayerUnchangedAndLoadsTheSource) {
@@ -87,13 +98,14 @@ TEST_F(Shapes, InPlaceLibraryBlockSeesTheLayerUnchangedAndLoadsTheSource) {
     put_layer(img_);
     std::memset(src(), 0, W * H * 4);  // refilled before the call
     Pixels seen;
-    mrl::inplace_library_block([&](uint8_t* b, int32_t, int32_t) -> int32_t {
+    mrl::inplace_library_block(fresh_run(), "call", [&](uint8_t* b, int32_t, int32_t) -> int32_t {
       seen.assign(b, b + W * H * 4);
       std::memcpy(b, other.data(), W * H * 4);
       return result;
     });
     EXPECT_EQ(seen, img_);
     EXPECT_EQ(layer(), result ? protected_first(other, img_) : img_) << result;
+    EXPECT_EQ(run_->failures, result ? "" : "call");
   }
 }
 
@@ -111,12 +123,12 @@ TEST_F(Shapes, Rgb24BlocksChangeColourKeepAlphaAndFreeTheirBuffers) {
         }
       };
       if (inplace)
-        mrl::rgb24_inplace_block([&](uint8_t* b, int32_t, int32_t) -> int32_t {
+        mrl::rgb24_inplace_block(fresh_run(), "call", [&](uint8_t* b, int32_t, int32_t) -> int32_t {
           paint(b, b);
           return result;
         });
       else
-        mrl::rgb24_block([&](const uint8_t* s, uint8_t* d, int32_t, int32_t) -> int32_t {
+        mrl::rgb24_block(fresh_run(), "call", [&](const uint8_t* s, uint8_t* d, int32_t, int32_t) -> int32_t {
           paint(d, s);
           return result;
         });
@@ -130,6 +142,7 @@ TEST_F(Shapes, Rgb24BlocksChangeColourKeepAlphaAndFreeTheirBuffers) {
           want[i * 4 + 2] = 200;
         }
       EXPECT_EQ(layer(), want) << inplace << result;
+      EXPECT_EQ(run_->failures, result ? "" : "call");
       EXPECT_EQ(g_imaging.ipl_src24.data, nullptr);
       EXPECT_EQ(g_imaging.ipl_dst24.data, nullptr);
     }
@@ -175,7 +188,7 @@ TEST_F(Shapes, EffectBlockRunsOnBgraAndSwapsBack) {
     put_layer(img_);
     MRL_IPLUpdateSrcBuffer32();
     Pixels seen;
-    mrl::effect_block([&](uint8_t* b, int32_t, int32_t) {
+    mrl::effect_block(fresh_run(), "effect", [&](uint8_t* b, int32_t, int32_t) {
       seen.assign(b, b + W * H * 4);
       for (int i = 0; i < W * H; ++i) b[i * 4] = 0;  // clears what it sees as blue
       return ok;
@@ -202,12 +215,12 @@ TEST_F(Shapes, AlphaSeparatedBlockMovesAlphaThroughByteZeroThenColour) {
     std::memcpy(b, tmp.data(), tmp.size());
     return true;
   };
-  for (bool pre_post : {true, false}) {
+  for (mrl::Premultiply pre_post : {mrl::Premultiply::yes, mrl::Premultiply::no}) {
     put_layer(img_);
     mrl::FilterRun run;
     int calls = 0;
     mrl::alpha_separated_block(
-        run,
+        run, "effect",
         [&](uint8_t* b, int32_t w, int32_t h) {
           if (calls++ == 0) {
             for (int i = 0; i < W * H; ++i) EXPECT_EQ(b[i * 4], img_[i * 4 + 3]) << i;
@@ -217,16 +230,19 @@ TEST_F(Shapes, AlphaSeparatedBlockMovesAlphaThroughByteZeroThenColour) {
         pre_post);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(run.temps.count(), 1);  // the alpha plane lives until the epilogue
-    const Pixels want = pre_post ? post(mirrored(pre(img_))) : mirrored(img_);
-    EXPECT_EQ(layer(), protected_first(want, img_)) << pre_post;
+    const Pixels want =
+        pre_post == mrl::Premultiply::yes ? post(mirrored(pre(img_))) : mirrored(img_);
+    EXPECT_EQ(layer(), protected_first(want, img_));
   }
   // The alpha pass fails: the colour moves, the alpha stays where it was.
   put_layer(img_);
   mrl::FilterRun run;
   int calls = 0;
   mrl::alpha_separated_block(
-      run, [&](uint8_t* b, int32_t w, int32_t h) { return calls++ == 0 ? false : mirror(b, w, h); },
-      false);
+      run, "effect",
+      [&](uint8_t* b, int32_t w, int32_t h) { return calls++ == 0 ? false : mirror(b, w, h); },
+      mrl::Premultiply::no);
+  EXPECT_EQ(run.failures, "effect");
   Pixels want = mirrored(img_);
   for (int i = 0; i < W * H; ++i) want[i * 4 + 3] = img_[i * 4 + 3];
   EXPECT_EQ(layer(), protected_first(want, img_));
@@ -235,24 +251,32 @@ TEST_F(Shapes, AlphaSeparatedBlockMovesAlphaThroughByteZeroThenColour) {
   mrl::FilterRun run2;
   calls = 0;
   mrl::alpha_separated_block(
-      run2, [&](uint8_t* b, int32_t w, int32_t h) { return calls++ == 0 ? mirror(b, w, h) : false; },
-      true);
+      run2, "effect",
+      [&](uint8_t* b, int32_t w, int32_t h) { return calls++ == 0 ? mirror(b, w, h) : false; },
+      mrl::Premultiply::yes);
+  EXPECT_EQ(run2.failures, "effect");
   EXPECT_EQ(layer(), img_);
 }
 
 TEST_F(Shapes, MagickBlockRunsTheOperationOnTheRefilledLayer) {
   MRL_IPLInit("");
   std::memset(src(), 0, W * H * 4);
-  mrl::magick_block([](MagickWand* wand) { MagickFlopImage(wand); });
+  mrl::magick_block(fresh_run(), "flop", [](MagickWand* wand) { return MagickFlopImage(wand); });
   EXPECT_EQ(layer(), protected_first(mirrored(img_), img_));
+  // An operation that reports failure loads nothing and is noted.
+  put_layer(img_);
+  mrl::magick_block(fresh_run(), "flop", [](MagickWand*) { return MagickFalse; });
+  EXPECT_EQ(layer(), img_);
+  EXPECT_EQ(run_->failures, "flop");
 }
 
 TEST_F(Shapes, TransformBlockProcessesWithTheBackgroundColour) {
   const Pixels opaque = seeded_rgba(W, H, 23, true);
   put_layer(opaque);
-  mrl::FilterSettings s;
-  s.colour = 0x00302010u;  // background of uncovered pixels: (16, 32, 48, alpha 0)
-  mrl::transform_block(s, [](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, 1.0, 0.0, 0); });
+  mrl::FilterRun& run = fresh_run();
+  run.s.colour = 0x00302010u;  // background of uncovered pixels: (16, 32, 48, alpha 0)
+  mrl::transform_block(run, "offset",
+                       [](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, 1.0, 0.0, 0); });
   const Pixels got = layer();
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -267,17 +291,18 @@ TEST_F(Shapes, TransformBlockProcessesWithTheBackgroundColour) {
     }
   // No transform added: nothing is processed or loaded.
   put_layer(opaque);
-  mrl::transform_block(s, [](int32_t, int32_t) { return 0; });
+  mrl::transform_block(run, "offset", [](int32_t, int32_t) { return 0; });
   EXPECT_EQ(layer(), opaque);
+  EXPECT_EQ(run.failures, "offset");
 }
 
 TEST_F(Shapes, PolygonWarpBlockClearsTheDestinationToTheColourFirst) {
-  mrl::FilterSettings s;
-  s.red = 1;
-  s.green = 2;
-  s.blue = 3;
+  mrl::FilterRun& run = fresh_run();
+  run.s.red = 1;
+  run.s.green = 2;
+  run.s.blue = 3;
   Pixels cleared;
-  mrl::polygon_warp_block(s, [&](const uint8_t* sp, uint8_t* d, int32_t, int32_t) -> int32_t {
+  mrl::polygon_warp_block(run, "warp", [&](const uint8_t* sp, uint8_t* d, int32_t, int32_t) -> int32_t {
     cleared.assign(d, d + W * H * 4);
     std::memcpy(d, sp, W * H * 4);
     return 1;
@@ -290,12 +315,16 @@ TEST_F(Shapes, ShapesDoNothingWithoutTheFilterBuffers) {
   mrl::free_filter_buffers();
   int calls = 0;
   mrl::FilterRun run;
-  mrl::library_block([&](const uint8_t*, uint8_t*, int32_t, int32_t) { return ++calls; });
-  mrl::inplace_library_block([&](uint8_t*, int32_t, int32_t) { return ++calls; });
-  mrl::effect_block([&](uint8_t*, int32_t, int32_t) { return ++calls > 0; });
-  mrl::alpha_separated_block(run, [&](uint8_t*, int32_t, int32_t) { return ++calls > 0; }, true);
-  mrl::magick_block([&](MagickWand*) { ++calls; });
-  mrl::kernel_block(run.s, "Box Blur", true);
+  mrl::library_block(run, "call", [&](const uint8_t*, uint8_t*, int32_t, int32_t) { return ++calls; });
+  mrl::inplace_library_block(run, "call", [&](uint8_t*, int32_t, int32_t) { return ++calls; });
+  mrl::effect_block(run, "effect", [&](uint8_t*, int32_t, int32_t) { return ++calls > 0; });
+  mrl::alpha_separated_block(run, "effect", [&](uint8_t*, int32_t, int32_t) { return ++calls > 0; },
+                             mrl::Premultiply::yes);
+  mrl::magick_block(run, "op", [&](MagickWand*) {
+    ++calls;
+    return MagickTrue;
+  });
+  mrl::kernel_block<mrl::FilterBoxBlur, mrl::Premultiply::yes>(run);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(layer(), img_);
 }
@@ -305,15 +334,16 @@ TEST_F(Shapes, EffectScriptBlockFollowsTheRunProtocol) {
   // BGRA and back and is loaded unchanged (but for the protected pixel).
   const Pixels other = seeded_rgba(W, H, 24);
   std::memcpy(src(), other.data(), other.size());
-  mrl::vxl_block(51, {{3, 0}, {4, 100}});
+  mrl::vxl_block(fresh_run(), 51, {{3, 0}, {4, 100}});
   EXPECT_EQ(layer(), protected_first(other, img_));
   EXPECT_EQ(Pixels(src(), src() + W * H * 4), other);
   // An effect the library does not know: nothing is loaded, the buffer is RGBA again.
   put_layer(img_);
-  mrl::vxl_block(9999, {{3, 1}});
+  mrl::vxl_block(fresh_run(), 9999, {{3, 1}});
   EXPECT_EQ(layer(), img_);
+  EXPECT_EQ(run_->failures, "effect 9999 failed");
   EXPECT_EQ(Pixels(src(), src() + W * H * 4), other);
   mrl::FilterRun run;
-  mrl::alpha_separated_vxl_block(run, 9999, {}, true);
+  mrl::alpha_separated_vxl_block(run, 9999, {}, mrl::Premultiply::yes);
   EXPECT_EQ(layer(), img_);
 }

@@ -1,13 +1,14 @@
 // The work-buffer blocks: a copy of the current layer kept in work buffer
 // style1 (0..3) between runs, and brought back by loading, swapping or merging.
+#include "morlith/imaging/filters/buffer_blocks.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "morlith/core/page/layers.h"
-#include "morlith/core/pixels/pixel_transfer.h"
-#include "morlith/imaging/block_shapes.h"
 #include "morlith/core/page/page_buffers.h"
-#include "morlith/imaging/filter_blocks.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/imaging/shapes/page_images.h"
 
 namespace mrl {
 
@@ -43,7 +44,7 @@ void BlockLoadFromBuffer(FilterRun& run) {
 
 void BlockMergeFromBuffer(FilterRun& run) {
   uint8_t* buf = alloc_work_buffer(run.s.style1);
-  if (buf) composite_ending(buf, run.s.style2, opacity_255(run.s.pct_of(1)));
+  if (buf) composite_ending(buf, run.s.style2, opacity_255(run.s.slider_pct(1)));
 }
 
 }  // namespace mrl

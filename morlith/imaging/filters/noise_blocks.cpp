@@ -1,12 +1,13 @@
 // Noise removal blocks.
-#include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/filter_blocks.h"
+#include "morlith/imaging/filters/noise_blocks.h"
+
+#include "morlith/imaging/shapes/magick_shape.h"
 
 namespace mrl {
 
 // MagickWand's noise-reducing enhancement of the layer.
-void BlockDenoise(FilterRun&) {
-  magick_block([](MagickWand* wand) { MagickEnhanceImage(wand); });
+void BlockDenoise(FilterRun& run) {
+  magick_block(run, "MagickEnhanceImage failed", [](MagickWand* wand) { return MagickEnhanceImage(wand); });
 }
 
 }  // namespace mrl

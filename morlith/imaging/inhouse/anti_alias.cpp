@@ -8,6 +8,7 @@
 // luminance steps T = trunc((1 - p) x 255). Channels are computed in double
 // and truncated.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

@@ -18,6 +18,7 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

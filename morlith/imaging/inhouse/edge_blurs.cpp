@@ -4,6 +4,7 @@
 // pixel is judged on the unfiltered image; the outermost rows and columns are
 // never written.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

@@ -1,6 +1,7 @@
 // Entry points, state record, pixel helpers and the four-order scan of the
 // in-house filter library.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +23,7 @@ InHouseFilterState g_inhouse;
 namespace {
 
 void fill_state(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t in_place,
-                const InHouseArgs& a) {
+                const FilterValues& a) {
   InHouseFilterState& s = g_inhouse;
   s.source = src;
   s.destination = dst;
@@ -31,40 +32,55 @@ void fill_state(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t in_pla
   s.stride = w * 4;
   s.inPlace = flag_byte(in_place);
   double* p[6] = {&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.p6};
-  for (int i = 0; i < 6; ++i) *p[i] = static_cast<double>(a.slider[i]) * 0.001;
+  for (int i = 0; i < 6; ++i) *p[i] = slider_fraction(a.slider[i]);
   s.style1 = a.style1;
   uint8_t* f[6] = {&s.flag1, &s.flag2, &s.flag3, &s.flag4, &s.flag5, &s.flag6};
   for (int i = 0; i < 6; ++i) *f[i] = flag_byte(a.flag[i]);
 }
 
-void run_on(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, const char* name, int32_t in_place,
-            const InHouseArgs& args) {
-  fill_state(src, dst, w, h, in_place, args);
+void run_on(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, InHouseFilterFn kernel,
+            const char* name, int32_t in_place, const FilterValues& values) {
+  fill_state(src, dst, w, h, in_place, values);
   if (!flag_on(in_place)) std::memcpy(dst, src, pixel_count(w, h) * 4u);
-  InHouseFilterByName(name);
+  if (kernel)
+    kernel();
+  else
+    InHouseFilterByName(name);
+}
+
+// The filter buffers when both hold at least the page; the filters walk the
+// whole page, so smaller buffers would be overrun.
+bool page_buffers_ready() {
+  const BufferSlot& src = g_imaging.ipl_src32;
+  const BufferSlot& dst = g_imaging.ipl_dst32;
+  if (!src.data || !dst.data) return false;
+  const uint64_t bytes = pixel_count(g_page.width, g_page.height) * 4u;
+  return bytes != 0 && src.size >= bytes && dst.size >= bytes;
 }
 
 }  // namespace
 
 int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t /*reserved*/,
-                         const InHouseArgs& args) {
-  const BufferSlot& src = g_imaging.ipl_src32;
-  const BufferSlot& dst = g_imaging.ipl_dst32;
-  if (!src.data || !dst.data) return 0;
-  const int32_t w = g_page.width, h = g_page.height;
-  const uint64_t bytes = pixel_count(w, h) * 4u;
-  // The filters walk the whole page: buffers smaller than it would be overrun.
-  if (bytes == 0 || src.size < bytes || dst.size < bytes) return 0;
-  run_on(src.data, dst.data, w, h, name, in_place, args);
+                         const FilterValues& values) {
+  if (!page_buffers_ready()) return 0;
+  run_on(g_imaging.ipl_src32.data, g_imaging.ipl_dst32.data, g_page.width, g_page.height, nullptr,
+         name, in_place, values);
+  return 1;
+}
+
+int32_t RunInHouseKernel(InHouseFilterFn kernel, int32_t in_place, const FilterValues& values) {
+  if (!kernel || !page_buffers_ready()) return 0;
+  run_on(g_imaging.ipl_src32.data, g_imaging.ipl_dst32.data, g_page.width, g_page.height, kernel,
+         nullptr, in_place, values);
   return 1;
 }
 
 void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                                const char* name, int32_t in_place, int32_t /*reserved*/,
-                               const InHouseArgs& args) {
+                               const FilterValues& values) {
   if (!src || !dst || width <= 0 || height <= 0) return;
   if (pixel_count(width, height) * 4u > 0x7FFFFFFFu) return;  // stride and offsets are 32-bit
-  run_on(src, dst, width, height, name, in_place, args);
+  run_on(src, dst, width, height, nullptr, name, in_place, values);
 }
 
 namespace {
@@ -73,9 +89,9 @@ namespace {
 // strength as slider2); the core reaches it through this registration.
 void blur_shape_picture(const uint8_t* source, uint8_t* picture, int32_t w, int32_t h,
                         int32_t strength) {
-  InHouseArgs args;
-  args.slider[1] = strength;
-  RunInHouseFilterOnBuffers(const_cast<uint8_t*>(source), picture, w, h, "Value Blur", 1, 0, args);
+  FilterValues values;
+  values.slider[1] = strength;
+  RunInHouseFilterOnBuffers(const_cast<uint8_t*>(source), picture, w, h, "Value Blur", 1, 0, values);
 }
 
 const bool g_shape_blur_registered = (set_shape_picture_blur(blur_shape_picture), true);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "morlith/imaging/filter_settings.h"
+
 namespace mrl {
 
 struct InHouseFilterState {
@@ -25,29 +27,26 @@ struct InHouseFilterState {
 
 extern InHouseFilterState g_inhouse;
 
-// The caller's values of one filter run, in the entry points' argument order.
-struct InHouseArgs {
-  int32_t slider[6] = {};
-  int32_t style1 = 0;
-  int32_t style2 = 0;  // unused by every filter
-  int32_t flag[6] = {};
-  int32_t red = 0, green = 0, blue = 0;  // unused by every filter
-};
+using InHouseFilterFn = void (*)();
 
 // Runs a filter on the filter buffers IPLSrcBuffer32 / IPLDstBuffer32 (page
-// sized). 0 when a buffer is missing or smaller than the page; else non-zero.
+// sized), with the sliders, style1 and flags of `values` (the colour and
+// style2 are accepted and read by no filter). 0 when a buffer is missing or
+// smaller than the page; else non-zero.
 int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t reserved,
-                         const InHouseArgs& args);
+                         const FilterValues& values);
+// The same for a kernel the caller names directly (the dispatcher's kernel
+// blocks), without the lookup by name.
+int32_t RunInHouseKernel(InHouseFilterFn kernel, int32_t in_place, const FilterValues& values);
 // Runs a filter on two caller images of width x height (row width x 4).
 void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                                const char* name, int32_t in_place, int32_t reserved,
-                               const InHouseArgs& args);
+                               const FilterValues& values);
 
 // Runs the filter of every table row whose name equals `name` exactly.
 void InHouseFilterByName(const char* name);
 
 // ---- the name table (inhouse_names.cpp) ----
-using InHouseFilterFn = void (*)();
 struct InHouseFilterRow {
   const char* name;
   InHouseFilterFn run;
@@ -55,23 +54,6 @@ struct InHouseFilterRow {
 // Rows in dispatch order.
 extern const InHouseFilterRow kInHouseFilters[];
 extern const int32_t kInHouseFilterCount;
-
-// ---- the filters ----
-void FilterAntiAlias();                                // anti_alias.cpp
-void FilterAdaptiveBlur();                             // edge_blurs.cpp
-void FilterDetailBlur();
-void FilterLineArtCleaner();                           // thresholds.cpp
-void FilterBasicThreshold();
-void FilterAlphaEdgeColor();
-void FilterAdjustLab();                                // tones.cpp
-void FilterHyperContrast();
-void FilterBasRelief();
-void FilterGrayscale();
-void FilterInvert();
-void FilterValueBlur();                                // value_blur.cpp
-void FilterNoiseReduction();                           // noise_reduction.cpp
-void FilterNoiseReductionRGB();
-void FilterBoxBlur();                                  // box_blur.cpp
 
 // ---- pixel helpers: coordinates outside the image read as 0 / black and
 // writes there are ignored ----

@@ -1,6 +1,7 @@
 // The in-house filters by name, in dispatch order. A filter family adds its
 // rows here; names are matched exactly and case-sensitively.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

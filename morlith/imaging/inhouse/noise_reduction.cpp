@@ -6,6 +6,7 @@
 // Both first turn each amount a into the kept share 1 - a x 0.5 and leave
 // it in the state record, so an amount of 1.0 mixes Q and P half and half.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

@@ -2,6 +2,7 @@
 // Color". Thresholds are slider fractions of 255, truncated; luminance is
 // the integer (R + G + B) / 3. Alpha stays unless a filter says otherwise.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

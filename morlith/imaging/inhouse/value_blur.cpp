@@ -3,6 +3,7 @@
 // lighter; the weights are "Light Detail" (p1) and "Dark Detail" (p2) in
 // 1/65535 units, so high detail keeps more of Q and 0 leaves Q alone.
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 

@@ -139,7 +139,7 @@ TEST_F(Filters, BoxBlurRunsTheKernelOnPremultipliedColour) {
     put_layer(img);
     Pixels want = img, out(img.size());
     mrl::adjust_rgba32_pre_filter(want.data(), w, h);
-    mrl::InHouseArgs args;
+    mrl::FilterValues args;
     args.slider[0] = 20;
     args.flag[0] = flag1;
     mrl::RunInHouseFilterOnBuffers(want.data(), out.data(), w, h, "Box Blur", 0, 0, args);

@@ -20,8 +20,8 @@ Pixels seeded(int32_t w, int32_t h, uint32_t seed) {
   return v;
 }
 
-mrl::InHouseArgs box_args(int32_t slider1, int32_t flag1) {
-  mrl::InHouseArgs a;
+mrl::FilterValues box_args(int32_t slider1, int32_t flag1) {
+  mrl::FilterValues a;
   a.slider[0] = slider1;
   a.flag[0] = flag1;
   return a;

@@ -64,8 +64,8 @@ Img pixel_of(const Img& img, int w, int x, int y) {
   return Img(img.begin() + o, img.begin() + o + 4);
 }
 
-InHouseArgs args(std::initializer_list<int> sliders, int style1 = 0, int flag1 = 0) {
-  InHouseArgs a;
+FilterValues args(std::initializer_list<int> sliders, int style1 = 0, int flag1 = 0) {
+  FilterValues a;
   int i = 0;
   for (int s : sliders) a.slider[i++] = s;
   a.style1 = style1;
@@ -75,7 +75,7 @@ InHouseArgs args(std::initializer_list<int> sliders, int style1 = 0, int flag1 =
 
 // Runs a filter on caller buffers of exactly the image's size, not in place;
 // returns the destination. The source must come back unchanged.
-Img run(const char* name, const Img& src, int w, int h, const InHouseArgs& a) {
+Img run(const char* name, const Img& src, int w, int h, const FilterValues& a) {
   Img s = src, d(src.size(), 0xCD);
   RunInHouseFilterOnBuffers(s.data(), d.data(), w, h, name, 0, 0, a);
   return d;
@@ -311,7 +311,7 @@ TEST(InHouseScanFilters, PairRulesWorkedByHand) {
   struct Case {
     const char* name;
     Img p, q, d;
-    InHouseArgs a;
+    FilterValues a;
     Img want;  // the new top middle pixel
   } cases[] = {
       // Q darker by 100 > T1 = 25, diagonal brighter than P: 200 x .75 + Q x .25.
@@ -590,7 +590,7 @@ TEST_F(InHouseDispatch, KernelNamesRunTheirKernelOnTheLayer) {
     const char* name;
     const char* kernel;
     bool premultiplied;
-    InHouseArgs a;
+    FilterValues a;
   } routes[] = {
       {"Anti Alias", "Anti Alias", true, args({500, 500, 900, 900})},
       {"Smart Blur", "Noise Reduction", true, args({600, 400})},
@@ -622,7 +622,7 @@ TEST_F(InHouseDispatch, KernelNamesRunTheirKernelOnTheLayer) {
     ASSERT_NE(want, img) << r.name;
 
     put_layer(img);
-    const InHouseArgs& a = r.a;
+    const FilterValues& a = r.a;
     ASSERT_EQ(MRL_IPLImageProcess(0, r.name, 5, a.slider[0], a.slider[1], a.slider[2],
                                   a.slider[3], a.slider[4], a.slider[5], a.style1, 0, a.flag[0], 0,
                                   0, 0, 0, 0, 0, 0, 0, ""),

@@ -62,8 +62,8 @@ void ref_value_blur(std::vector<uint8_t>& img, int w, int h, int s1, int s2) {
       }
 }
 
-InHouseArgs sliders(int s1, int s2) {
-  InHouseArgs a;
+FilterValues sliders(int s1, int s2) {
+  FilterValues a;
   a.slider[0] = s1;
   a.slider[1] = s2;
   return a;
@@ -163,7 +163,7 @@ TEST(InHouseFrame, NamesMatchExactly) {
 }
 
 TEST(InHouseFrame, StateRecordTakesTheCallersValues) {
-  InHouseArgs a;
+  FilterValues a;
   for (int i = 0; i < 6; ++i) a.slider[i] = 100 * (i + 1);
   a.style1 = 2;
   a.flag[0] = 0x101;
@@ -286,7 +286,7 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
   MRL_CreateLayer(2, 4, 3);
   MRL_SetLayer(2);
   std::vector<uint8_t> s(4 * 3 * 4, 0), d = seeded_image(4, 3, 11);
-  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, InHouseArgs{});
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, FilterValues{});
   KernelCommit();
   EXPECT_EQ(s, d);
   std::vector<uint8_t> back(d.size(), 0);
@@ -294,7 +294,7 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
   EXPECT_EQ(back, d);
   // Another size: only the source is refreshed.
   std::vector<uint8_t> s2(2 * 2 * 4, 0), d2(2 * 2 * 4, 99);
-  RunInHouseFilterOnBuffers(s2.data(), d2.data(), 2, 2, "none", 1, 0, InHouseArgs{});
+  RunInHouseFilterOnBuffers(s2.data(), d2.data(), 2, 2, "none", 1, 0, FilterValues{});
   KernelCommit();
   EXPECT_EQ(s2, d2);
   MRL_GetRGBA32(back.data(), 16);
@@ -302,7 +302,7 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
   // The mask is written only for page-sized images.
   KernelPutMask(1, 1, 0.5);
   EXPECT_EQ(g_mask.mask[1 + 1 * 4], 0xFFFF);
-  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, InHouseArgs{});
+  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, FilterValues{});
   KernelPutMask(1, 1, 0.5);
   KernelPutMask(4, 0, 0.0);  // outside: ignored
   EXPECT_EQ(g_mask.mask[1 + 1 * 4], 32767);

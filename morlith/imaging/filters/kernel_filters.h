@@ -1,0 +1,60 @@
+// What the dialog's controls mean to the filters that run one in-house kernel
+// (their rows bind the kernel with kernel_block<...>). The kernels read the
+// sliders as slider x 0.001.
+#pragma once
+
+#include "morlith/imaging/filter_table.h"
+
+namespace mrl {
+
+inline constexpr ControlInfo kBoxBlurControls[] = {
+    {Control::slider1, "Radius", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Seamless", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kAntiAliasControls[] = {
+    {Control::slider1, "Light Detail", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Dark Detail", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Light Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Dark Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kSmartBlurControls[] = {
+    {Control::slider1, "Amount", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kAdaptiveBlurControls[] = {
+    {Control::slider1, "Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Light Detail", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Dark Detail", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kDetailBlurControls[] = {
+    {Control::slider1, "Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kValueBlurControls[] = {
+    {Control::slider1, "Light Detail", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Dark Detail", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kHyperContrastControls[] = {
+    {Control::slider1, "Strength", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kAdjustLabControls[] = {
+    {Control::slider1, "Lightness", 0, 1000, Scaling::fraction},
+    {Control::slider2, "a", 0, 1000, Scaling::fraction},
+    {Control::slider3, "b", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kBasicThresholdControls[] = {
+    {Control::slider1, "Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kAlphaEdgeColorControls[] = {
+    {Control::slider1, "Red", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Green", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Blue", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Lower Clip", 0, 1000, Scaling::fraction},
+    {Control::slider5, "Upper Clip", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Solid Egde", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kLineArtCleanerControls[] = {
+    {Control::slider1, "Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Detail", 0, 1000, Scaling::fraction},
+};
+
+}  // namespace mrl

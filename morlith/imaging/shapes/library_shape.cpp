@@ -1,0 +1,59 @@
+#include "morlith/imaging/shapes/library_shape.h"
+
+#include "morlith/core/page/page_buffers.h"
+
+namespace mrl {
+
+void library_block(FilterRun& run, const char* what, PageCall call) {
+  run_page_step(run, what, {.premultiply = Premultiply::yes},
+                [&](uint8_t* src, uint8_t* dst, int32_t w, int32_t h) { return call(src, dst, w, h) != 0; });
+}
+
+void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall call) {
+  run_page_step(run, what, {.result = Result::source, .needs_destination = false},
+                [&](uint8_t* src, uint8_t*, int32_t w, int32_t h) { return call(src, w, h) != 0; });
+}
+
+namespace {
+
+// Allocates and fills the two RGB24 buffers; both are freed on every way out.
+struct Rgb24Pair {
+  uint8_t* src = nullptr;
+  uint8_t* dst = nullptr;
+  Rgb24Pair() {
+    if (alloc_page_slot(g_imaging.ipl_src24, 3)) fill_rgb24_from_layer(g_imaging.ipl_src24);
+    alloc_page_slot(g_imaging.ipl_dst24, 3);
+    src = page_buffer(g_imaging.ipl_src24, 3);
+    dst = page_buffer(g_imaging.ipl_dst24, 3);
+  }
+  Rgb24Pair(const Rgb24Pair&) = delete;
+  Rgb24Pair& operator=(const Rgb24Pair&) = delete;
+  ~Rgb24Pair() {
+    free_buffer_slot(g_imaging.ipl_src24);
+    free_buffer_slot(g_imaging.ipl_dst24);
+  }
+};
+
+}  // namespace
+
+void rgb24_block(FilterRun& run, const char* what, PageCall call) {
+  Rgb24Pair bufs;
+  if (!bufs.src || !bufs.dst) return;
+  const PageSize p = page_size();
+  if (call(bufs.src, bufs.dst, p.w, p.h) != 0)
+    load_rgb24_page(bufs.dst);
+  else
+    run.note_failure(what);
+}
+
+void rgb24_inplace_block(FilterRun& run, const char* what, PageInPlaceCall call) {
+  Rgb24Pair bufs;
+  if (!bufs.src || !bufs.dst) return;
+  const PageSize p = page_size();
+  if (call(bufs.src, p.w, p.h) != 0)
+    load_rgb24_page(bufs.src);
+  else
+    run.note_failure(what);
+}
+
+}  // namespace mrl

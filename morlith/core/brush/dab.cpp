@@ -150,10 +150,8 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p.lum_vary = p.lum_vary_table ? g_brush.pix_lum_vary : 0;
 
   p.code = g_brush.mix.code;
-  if (p.code <= 33) {
-    p.family = MixFamily::kLow;
-  } else {
-    p.family = MixFamily::kHigh;
+  p.family = mix_family(p.code);
+  if (p.family == MixFamily::kHigh) {
     const MixCodeEntry* e = find_mix_code(p.code);
     p.body = e ? e->body : mix::brush;  // a code without a body paints the brush colour
   }

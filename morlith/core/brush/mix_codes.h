@@ -362,6 +362,21 @@ inline const MixCodeEntry* find_mix_code(int32_t code) {
   return nullptr;
 }
 
+// The last code of the low family, from the table's family column.
+inline constexpr int32_t kLastLowMixCode = [] {
+  int32_t last = 0;
+  for (const MixCodeEntry& e : kMixCodes)
+    if (e.family == MixFamily::kLow && e.code > last) last = e.code;
+  return last;
+}();
+
+// A code's family in the dab: its entry's; a code without an entry belongs to
+// the low family up to the last low code and to the high family above it.
+inline MixFamily mix_family(int32_t code) {
+  if (const MixCodeEntry* e = find_mix_code(code)) return e->family;
+  return code <= kLastLowMixCode ? MixFamily::kLow : MixFamily::kHigh;
+}
+
 // Amount blend of a result r with the brush channel b, amount 0..256:
 // ((r x amount) >> 4 + (b x (256 - amount)) >> 4) >> 4.
 inline uint32_t mix_amount_blend(uint32_t r, uint32_t b, uint32_t amount, uint32_t inverse) {

@@ -409,6 +409,9 @@ struct ModeRow {
   ColourFormula colour;
   AlphaRule ordinary;  // null: no rule
   AlphaRule same;
+  // A colour mode that needs a destination: onto a transparent one it leaves
+  // (0, 0, 0, 0).
+  bool needs_destination = false;
 };
 
 constexpr ModeRow kModes[kLastMode + 1] = {
@@ -432,16 +435,16 @@ constexpr ModeRow kModes[kLastMode + 1] = {
     {"Glow", f_normal, nullptr, nullptr},
     {"Add", f_add, nullptr, nullptr},
     {"Subtract", f_subtract, nullptr, nullptr},
-    {"Color", f_color<4>, nullptr, nullptr},
-    {"Hard Color", f_color<7>, nullptr, nullptr},
+    {"Color", f_color<4>, nullptr, nullptr, true},
+    {"Hard Color", f_color<7>, nullptr, nullptr, true},
     {"Colorize", f_hsl<kPickHue | kPickSat | kPickWeightedLum>, nullptr, nullptr},
     {"HSL Hue", f_hsl<kPickHue>, nullptr, nullptr},
     {"HSL Sat", f_hsl<kPickSat>, nullptr, nullptr},
     {"HSL Lum", f_hsl<kPickLum>, nullptr, nullptr},
     {"HSL Color", f_hsl<kPickHue | kPickSat>, nullptr, nullptr},
-    {"Texturize", f_texturize, nullptr, nullptr},
-    {"Texturize2", f_texturize2, nullptr, nullptr},
-    {"Texturize3", f_texturize3, nullptr, nullptr},
+    {"Texturize", f_texturize, nullptr, nullptr, true},
+    {"Texturize2", f_texturize2, nullptr, nullptr, true},
+    {"Texturize3", f_texturize3, nullptr, nullptr, true},
     {"Silhoulette", f_normal, nullptr, nullptr},  // spelled so
     {nullptr, f_normal, nullptr, nullptr},         // 31: unused
     {"Alpha Normal", f_normal, rule_none, replace_if_any},
@@ -495,11 +498,8 @@ inline ColourFormula formula_of(int32_t eff) {
   return (eff >= 0 && eff <= kLastMode) ? kModes[eff].colour : f_normal;
 }
 
-// Colour modes that need a destination: onto a transparent one they leave
-// (0, 0, 0, 0).
 inline bool needs_destination(int32_t mode) {
-  return mode == kModeColor || mode == kModeHardColor || mode == kModeTexturize ||
-         mode == kModeTexturize2 || mode == kModeTexturize3;
+  return mode >= 0 && mode <= kLastMode && kModes[mode].needs_destination;
 }
 
 inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }

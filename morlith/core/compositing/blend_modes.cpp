@@ -493,14 +493,21 @@ constexpr ModeRow kModes[kLastMode + 1] = {
     {"Luminance Alpha Invert", f_normal, rule_lum_alpha_invert, rule_lum_alpha_invert},
 };
 
+}  // namespace
+
+constexpr std::array<bool, kLastMode + 1> kModeNeedsDestination = [] {
+  std::array<bool, kLastMode + 1> a{};
+  for (int32_t m = 0; m <= kLastMode; ++m) a[static_cast<size_t>(m)] = kModes[m].needs_destination;
+  return a;
+}();
+
+namespace {
+
 // The formula of an effective mode; codes outside the table composite as Normal.
 inline ColourFormula formula_of(int32_t eff) {
   return (eff >= 0 && eff <= kLastMode) ? kModes[eff].colour : f_normal;
 }
 
-inline bool needs_destination(int32_t mode) {
-  return mode >= 0 && mode <= kLastMode && kModes[mode].needs_destination;
-}
 
 inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
 
@@ -553,7 +560,7 @@ inline void composite(const CompositeParams& p, const Pixel64& src, const Pixel6
 
   const uint32_t da = s.replace ? 0 : dst.a;
   if (da == 0) {
-    if (needs_destination(p.test_effective_mode ? s.eff : mode) || a == 0) write(dst, 0, 0, 0, 0, p.alpha_lock);
+    if (mode_needs_destination(p.test_effective_mode ? s.eff : mode) || a == 0) write(dst, 0, 0, 0, 0, p.alpha_lock);
     else write(dst, s.r, s.g, s.b, a, p.alpha_lock);
     return;
   }

@@ -15,6 +15,8 @@
 // unit; the tests hold every kernel to that against a double reference.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mrl {
@@ -42,6 +44,13 @@ const char* blend_mode_name(int32_t code);
 int32_t BlendModeFromName(const char* name);
 
 inline bool is_alpha_mode(int32_t code) { return code > 31; }
+
+// Colour modes that need a destination: composited onto a transparent one they
+// leave (0, 0, 0, 0). Read from the mode table's column.
+extern const std::array<bool, kLastMode + 1> kModeNeedsDestination;
+inline bool mode_needs_destination(int32_t code) {
+  return code >= 0 && code <= kLastMode && kModeNeedsDestination[static_cast<std::size_t>(code)];
+}
 
 // Codes 48..69 are taken as 48; the preset is code - 48 (0 for other codes).
 inline int32_t fold_mode(int32_t code) {

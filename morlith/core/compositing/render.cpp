@@ -42,10 +42,7 @@ struct PixelAccum {
 constexpr PixelAccum kEmptyAccum{{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0, 0}, false};
 
 // Colour modes that reset a pixel composited over nothing.
-inline bool resets_over_nothing(int32_t mode) {
-  return mode == kModeTexturize || mode == kModeTexturize2 || mode == kModeTexturize3 ||
-         mode == kModeColor || mode == kModeHardColor;
-}
+inline bool resets_over_nothing(int32_t mode) { return mode_needs_destination(mode); }
 
 inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
 

@@ -5,37 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
+#include "support/seeded_images.h"
 
 namespace ipltest {
 
-using Pixels = std::vector<uint8_t>;
-
-inline Pixels seeded_rgba(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {
-  std::mt19937 rng(seed);
-  Pixels v(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(rng());
-  // Alpha is never 0: a load clears the colour of fully transparent pixels.
-  for (size_t i = 3; i < v.size(); i += 4) v[i] = opaque ? 255 : static_cast<uint8_t>(v[i] | 1);
-  return v;
-}
-
-inline Pixels solid_rgba(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  Pixels v(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < v.size(); i += 4) {
-    v[i] = r;
-    v[i + 1] = g;
-    v[i + 2] = b;
-    v[i + 3] = a;
-  }
-  return v;
-}
+using fixtures::Pixels;
+using fixtures::seeded_rgba;
+using fixtures::solid_rgba;
 
 class IplPage : public ::testing::Test {
  protected:

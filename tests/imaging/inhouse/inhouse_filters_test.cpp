@@ -23,12 +23,7 @@ namespace {
 using namespace mrl;
 using Img = std::vector<uint8_t>;
 
-Img random_image(int w, int h, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Img v(static_cast<size_t>(w) * h * 4);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
+Img random_image(int w, int h, uint32_t seed) { return fixtures::random_rgba(w, h, seed); }
 
 // Random images of a few grey levels with noise: luminance steps both small
 // and large, so every branch of the pair rules is taken.
@@ -49,7 +44,7 @@ Img grey_row(std::initializer_list<int> levels) {
   return v;
 }
 
-uint8_t* px(Img& img, int w, int x, int y) { return &img[(static_cast<size_t>(y) * w + x) * 4]; }
+using fixtures::px;
 
 void set_px(Img& img, int w, int x, int y, int r, int g, int b, int a) {
   uint8_t* p = px(img, w, x, y);
@@ -84,29 +79,10 @@ Img run(const char* name, const Img& src, int w, int h, const FilterValues& a) {
 int lum(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
 uint8_t clamp8(long long v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// ---- plain four-order scan: eight passes, each visiting P and handing the
-// rule P, Q and the diagonal D of the one image ----
-using PairRule = std::function<void(const uint8_t* p, uint8_t* q, const uint8_t* d)>;
+using fixtures::PairRule;
 
 void ref_scan(Img& img, int w, int h, const std::function<void()>& per_pass, const PairRule& rule) {
-  if (w < 3 || h < 3) return;
-  struct Pass {
-    bool hor;
-    int x0, x1, dx, y0, y1, dy;
-  } passes[8] = {
-      {true, 0, w - 2, 1, 0, h - 2, 1},   {true, w - 1, 1, -1, h - 1, 1, -1},
-      {true, w - 1, 1, -1, 1, h - 1, 1},  {true, 0, w - 2, 1, h - 1, 1, -1},
-      {false, 0, w - 2, 1, 0, h - 2, 1},  {false, w - 1, 1, -1, h - 1, 1, -1},
-      {false, w - 1, 1, -1, 0, h - 2, 1}, {false, 0, w - 2, 1, h - 1, 1, -1},
-  };
-  for (const Pass& ps : passes) {
-    per_pass();
-    for (int y = ps.y0; y != ps.y1; y += ps.dy)
-      for (int x = ps.x0; x != ps.x1; x += ps.dx) {
-        const int qx = ps.hor ? x + ps.dx : x, qy = ps.hor ? y : y + ps.dy;
-        rule(px(img, w, x, y), px(img, w, qx, qy), px(img, w, x + ps.dx, y + ps.dy));
-      }
-  }
+  fixtures::plain_four_order_scan(img, w, h, per_pass, rule);
 }
 
 long long blend(long long w, long long p, long long q) {

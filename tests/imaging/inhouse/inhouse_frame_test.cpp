@@ -13,6 +13,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "support/seeded_images.h"
 
 namespace {
 
@@ -35,31 +36,17 @@ void ref_value_blur(std::vector<uint8_t>& img, int w, int h, int s1, int s2) {
   if (w < 3 || h < 3) return;
   const long wl = static_cast<long>(s1 * 0.001 * 65535.0);
   const long wd = static_cast<long>(s2 * 0.001 * 65535.0);
-  struct Pass {
-    bool hor;
-    int x0, x1, dx, y0, y1, dy;
-  } passes[8] = {
-      {true, 0, w - 2, 1, 0, h - 2, 1},       {true, w - 1, 1, -1, h - 1, 1, -1},
-      {true, w - 1, 1, -1, 1, h - 1, 1},      {true, 0, w - 2, 1, h - 1, 1, -1},
-      {false, 0, w - 2, 1, 0, h - 2, 1},      {false, w - 1, 1, -1, h - 1, 1, -1},
-      {false, w - 1, 1, -1, 0, h - 2, 1},     {false, 0, w - 2, 1, h - 1, 1, -1},
-  };
-  for (const Pass& ps : passes)
-    for (int y = ps.y0; y != ps.y1; y += ps.dy)
-      for (int x = ps.x0; x != ps.x1; x += ps.dx) {
-        const int qx = ps.hor ? x + ps.dx : x, qy = ps.hor ? y : y + ps.dy;
-        uint8_t* p = &img[(y * w + x) * 4];
-        uint8_t* q = &img[(qy * w + qx) * 4];
-        long wt = 0;
-        if (lum(p) > lum(q)) wt = wl;
-        else if (lum(q) > lum(p)) wt = wd;
-        else continue;
-        if (wt <= 0) continue;
-        for (int c = 0; c < 4; ++c) {
-          long v = (((wt * q[c]) >> 8) + ((p[c] * (65535 - wt)) >> 8)) >> 8;
-          q[c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-      }
+  fixtures::plain_four_order_scan(img, w, h, [] {}, [&](const uint8_t* p, uint8_t* q, const uint8_t*) {
+    long wt = 0;
+    if (lum(p) > lum(q)) wt = wl;
+    else if (lum(q) > lum(p)) wt = wd;
+    else return;
+    if (wt <= 0) return;
+    for (int c = 0; c < 4; ++c) {
+      long v = (((wt * q[c]) >> 8) + ((p[c] * (65535 - wt)) >> 8)) >> 8;
+      q[c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  });
 }
 
 FilterValues sliders(int s1, int s2) {

@@ -1,0 +1,127 @@
+// Properties every built row of the dispatcher table keeps, whatever its
+// block: without the filter buffers it returns 0 and changes nothing; with
+// them it returns 1 for any settings (sliders far outside the dialog's range,
+// every flag bit, unknown styles) in bounded time and memory, and the epilogue
+// always runs. Rows that describe their controls are also run at the ends of
+// the ranges they give.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <string>
+
+#include "morlith/core/history/undo.h"
+#include "morlith/imaging/dispatcher.h"
+#include "morlith/imaging/filter_table.h"
+#include "support/page_fixture.h"
+
+using namespace ipltest;
+using mrl::g_imaging;
+
+namespace {
+
+constexpr int32_t W = 7, H = 5;
+
+struct Case {
+  const char* what;
+  int32_t slider, style, flag;
+  int32_t variant;
+};
+const Case kCases[] = {
+    {"zero", 0, 0, 0, 1},
+    {"dialog top", 1000, 1, 1, 32766},
+    {"negative", -1, -1, 0xFF, 7},
+    {"far above", 1000000, 1000, 0x101, 3},
+    {"extremes", INT_MAX, INT_MIN, -1, INT_MAX},
+    {"most negative", INT_MIN, INT_MAX, INT_MIN, -5},
+};
+
+class FilterRows : public IplPage {
+ protected:
+  void ready() {
+    page(W, H, seeded_rgba(W, H, 5));
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+  }
+
+  // Runs one row's name with the same value in every slider, style and flag.
+  int32_t run_row(const mrl::FilterRow& row, const Case& c, mrl::FilterRun& run) {
+    run.s.name = row.name;
+    run.s.variant = c.variant;
+    for (int i = 0; i < 6; ++i) {
+      run.s.slider[i] = c.slider;
+      run.s.flag[i] = c.flag;
+    }
+    run.s.style1 = run.s.style2 = c.style;
+    run.s.red = 200;
+    run.s.green = 100;
+    run.s.blue = 50;
+    mrl::reset_dirty_rect();
+    return mrl::image_process(run);
+  }
+};
+
+}  // namespace
+
+TEST_F(FilterRows, WithoutTheFilterBuffersEveryRowReturnsZeroAndChangesNothing) {
+  ready();
+  const Pixels before = layer();
+  mrl::free_filter_buffers();
+  MRL_IPLAllocSrcBuffer32();  // the destination stays missing
+  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+    if (!row.block) continue;
+    mrl::FilterRun run;
+    EXPECT_EQ(run_row(row, kCases[1], run), 0) << row.name;
+    EXPECT_EQ(mrl::g_dirty.x1, 0) << row.name;  // the epilogue did not run: still reset
+    EXPECT_EQ(mrl::g_dirty.x0, W - 1) << row.name;
+  }
+  EXPECT_EQ(layer(), before);
+}
+
+TEST_F(FilterRows, AnySettingsRunSafelyAndTheEpilogueAlwaysRuns) {
+  for (const Case& c : kCases) {
+    for (const mrl::FilterRow& row : mrl::kFilterTable) {
+      if (!row.block) continue;
+      ready();
+      mrl::FilterRun run;
+      ASSERT_EQ(run_row(row, c, run), 1) << row.name << " / " << c.what;
+      EXPECT_EQ(run.temps.count(), 0) << row.name << " / " << c.what;
+      EXPECT_EQ(g_imaging.ipl_src24.data, nullptr) << row.name << " / " << c.what;
+      EXPECT_EQ(g_imaging.ipl_dst24.data, nullptr) << row.name << " / " << c.what;
+      EXPECT_TRUE(mrl::g_dirty.x0 == 0 && mrl::g_dirty.y0 == 0 && mrl::g_dirty.x1 == W - 1 &&
+                  mrl::g_dirty.y1 == H - 1)
+          << row.name << " / " << c.what;
+      // The filter buffers are still the page's.
+      EXPECT_NE(g_imaging.ipl_src32.data, nullptr) << row.name;
+      EXPECT_NE(g_imaging.ipl_dst32.data, nullptr) << row.name;
+      TearDown();
+    }
+  }
+}
+
+TEST_F(FilterRows, DescribedControlsAreDistinctAndRunAtTheEndsOfTheirRanges) {
+  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+    if (!row.about.controls) continue;
+    ASSERT_NE(row.block, nullptr) << row.name << ": described but not built";
+    std::set<mrl::Control> seen;
+    for (int32_t i = 0; i < row.about.count; ++i) {
+      const mrl::ControlInfo& ctl = row.about.controls[i];
+      EXPECT_TRUE(seen.insert(ctl.control).second) << row.name << ": " << ctl.label;
+      EXPECT_LE(ctl.lo, ctl.hi) << row.name << ": " << ctl.label;
+      EXPECT_TRUE(ctl.label && *ctl.label) << row.name;
+      for (const int32_t v : {ctl.lo, ctl.hi}) {
+        ready();
+        mrl::FilterRun run;
+        run.s.name = row.name;
+        run.s.variant = 1;
+        const auto n = static_cast<int32_t>(ctl.control);
+        if (n <= static_cast<int32_t>(mrl::Control::slider6)) run.s.slider[n] = v;
+        else if (ctl.control == mrl::Control::style1) run.s.style1 = v;
+        else if (ctl.control == mrl::Control::style2) run.s.style2 = v;
+        else if (ctl.control <= mrl::Control::flag6) run.s.flag[n - static_cast<int32_t>(mrl::Control::flag1)] = v;
+        EXPECT_EQ(mrl::image_process(run), 1) << row.name << ": " << ctl.label << " = " << v;
+        TearDown();
+      }
+    }
+  }
+}

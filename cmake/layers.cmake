@@ -19,12 +19,16 @@ function(morlith_include_root target dir)
   set(MORLITH_LAYER_ROOT ${root} PARENT_SCOPE)
 endfunction()
 
-# morlith_layer(<target> DIR <folder> [DEPS <targets and libraries>...])
-# Every .cpp below the folder, compiled with the engine's warnings; the layers
+# morlith_layer(<target> DIR <folder> [EXCLUDE <sub-folders>...] [DEPS <targets and libraries>...])
+# Every .cpp below the folder, except those below an EXCLUDE sub-folder (which
+# a layer of its own builds), compiled with the engine's warnings; the layers
 # and libraries in DEPS are the only ones whose headers it sees.
 function(morlith_layer target)
-  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  foreach(sub ${L_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${L_DIR}/${sub}/")
+  endforeach()
   add_library(${target} OBJECT ${sources})
   morlith_include_root(${target} ${L_DIR})
   target_include_directories(${target} PUBLIC ${MORLITH_LAYER_ROOT})

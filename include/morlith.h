@@ -609,6 +609,18 @@ MRL_API int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t 
 
 /* ---- Script filters ----------------------------------------------------- */
 
+/* Runs the Lua script at `path` on the filter buffers: the script reads
+ * IPLSrcBuffer32 and writes IPLDstBuffer32 (a copy of it to start with), which
+ * becomes the current layer when the script ends without an error. Sliders
+ * reach the script x 0.001, styles counted from 1, flags as booleans of their
+ * low byte. A script that cannot be loaded or fails is reported in one
+ * "Lua Script Error" message box; nothing happens without the filter buffers.
+ * The "Lua Filter" filter calls it. */
+MRL_API void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1, int32_t slider2,
+                              int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6,
+                              int32_t style1, int32_t style2, int32_t flag1, int32_t flag2,
+                              int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6);
+
 /* ---- end of script filters ---- */
 
 #ifdef __cplusplus

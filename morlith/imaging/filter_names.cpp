@@ -7,6 +7,7 @@
 #include "morlith/imaging/filters/geometry_blocks.h"
 #include "morlith/imaging/filters/kernel_filters.h"
 #include "morlith/imaging/filters/noise_blocks.h"
+#include "morlith/imaging/filters/script_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 
 namespace mrl {
@@ -247,7 +248,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Displacement Bump Other", kDisplacementBump},
     {"Displacement Bump Utility", kDisplacementBump},
     // Script filters and plug-ins (214 to 215)
-    {"Lua Filter", nullptr},
+    {"Lua Filter", BlockLuaFilter},
     {"Adobe Compatible Plug-ins", nullptr},
 };
 

@@ -19,6 +19,8 @@
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/script/script_host.h"
+#include "standins/scripthost/script_services.h"
 #include "standins/system/memory_status.h"
 #include "standins/window/system_parameters.h"
 
@@ -28,6 +30,8 @@ void reset_engine_state() {
   mrl::set_alloc_fail_hook(nullptr, nullptr);
   sys_set_memory_status_override(nullptr);
   sw_reset_system_parameters();
+  shost_reset();
+  mrl::reset_script_host();
 
   // Frees every page plane, the undo steps, the blend buffers and the layer planes.
   MRL_DeleteImage();

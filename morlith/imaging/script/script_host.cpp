@@ -1,0 +1,294 @@
+// One run of a filter script: the interpreter, the globals a script sees,
+// loading and calling the script, the final load and the error report.
+#include "morlith/imaging/script/script_host.h"
+
+#include <lualib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "morlith.h"
+#include "morlith/core/page/common.h"
+#include "morlith/imaging/shapes/page_images.h"
+#include "morlith/imaging/script/script_functions.h"
+#include "standins/scripthost/script_services.h"
+
+namespace mrl {
+
+namespace {
+
+constexpr const char* kErrorTitle = "Lua Script Error";
+
+// The blend-mode constants, by code.
+constexpr const char* kMergeConstants[] = {
+    "MERGE_NORMAL",     "MERGE_MULTIPLY",   "MERGE_SCREEN",     "MERGE_DARKEN",
+    "MERGE_LIGHTEN",    "MERGE_DIFFERENCE", "MERGE_NEGATION",   "MERGE_EXCLUSION",
+    "MERGE_AND",        "MERGE_OR",         "MERGE_XOR",        "MERGE_OVERLAY",
+    "MERGE_HARD_LIGHT", "MERGE_SOFT_LIGHT", "MERGE_DODGE",      "MERGE_BURN",
+    "MERGE_REFLECT",    "MERGE_GLOW",       "MERGE_ADD",        "MERGE_SUBTRACT",
+    "MERGE_COLOR",      "MERGE_HARD_COLOR", "MERGE_COLORIZE",   "MERGE_HSL_HUE",
+    "MERGE_HSL_SAT",    "MERGE_HSL_LUM",    "MERGE_HSL_COLOR",  "MERGE_TEXTURIZE",
+    "MERGE_TEXTURIZE2", "MERGE_TEXTURIZE3", "MERGE_SILHOUETTE",
+};
+static_assert(std::size(kMergeConstants) == 31);
+
+struct StateCloser {
+  void operator()(lua_State* L) const { lua_close(L); }
+};
+using StatePtr = std::unique_ptr<lua_State, StateCloser>;
+
+// An interpreter error outside any protected call would end the process
+// after the panic handler returns; raising from the handler leaves the run
+// through the export's guard instead, with the page intact.
+struct ScriptPanic : std::exception {
+  const char* what() const noexcept override { return "script interpreter panic"; }
+};
+int on_panic(lua_State*) { throw ScriptPanic{}; }
+
+// The error value on the stack top as text. Numbers are formatted here, not
+// converted on the stack, so that nothing can raise outside a protected call.
+std::string error_text(lua_State* L) {
+  if (lua_type(L, -1) == LUA_TSTRING) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    return std::string(s, len);
+  }
+  if (lua_type(L, -1) == LUA_TNUMBER) {
+    char text[48];
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, lua_tonumber(L, -1));
+    return text;
+  }
+  return "(error object is not a string)";
+}
+
+// The whole text is shown, however long.
+void report(const std::string& text) { shost_message_box(text.c_str(), kErrorTitle); }
+
+// os.exit would end the painting program and lose the open page.
+int refuse_exit(lua_State* L) { return luaL_error(L, "os.exit is not available to filter scripts"); }
+
+// package.cpath without the templates that search the current folder (every
+// relative one): native modules load only from the system's folders.
+void drop_relative_cpath(lua_State* L) {
+  lua_getglobal(L, "package");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_getfield(L, -1, "cpath");
+  const char* cpath = lua_tostring(L, -1);
+  if (cpath) {
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    bool first = true;
+    for (const char* t = cpath; *t;) {
+      const char* end = std::strchr(t, ';');
+      const size_t len = end ? static_cast<size_t>(end - t) : std::strlen(t);
+      if (len > 0 && t[0] == '/') {
+        if (!first) luaL_addchar(&b, ';');
+        luaL_addlstring(&b, t, len);
+        first = false;
+      }
+      t += len + (end ? 1 : 0);
+    }
+    luaL_pushresult(&b);
+    lua_setfield(L, -3, "cpath");
+  }
+  lua_pop(L, 2);
+}
+
+void restrict_libraries(lua_State* L) {
+  lua_getglobal(L, "os");
+  if (lua_istable(L, -1)) {
+    lua_pushcfunction(L, refuse_exit);
+    lua_setfield(L, -2, "exit");
+  }
+  lua_pop(L, 1);
+  drop_relative_cpath(L);
+}
+
+void set_number(lua_State* L, const char* name, double v) {
+  lua_pushnumber(L, v);
+  lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+// Runs protected: the standard libraries, the functions, then the globals.
+int set_up_state(lua_State* L) {
+  const ScriptFilterArgs& a = *static_cast<const ScriptFilterArgs*>(lua_touserdata(L, 1));
+  const ScriptPixels& px = g_script_pixels;
+  lua_settop(L, 0);
+  luaL_openlibs(L);
+  restrict_libraries(L);
+  for (auto table : {pixel_functions(), paint_functions(), debug_functions()})
+    for (const ScriptFunction& f : table) {
+      lua_pushcfunction(L, f.fn);
+      lua_setfield(L, LUA_GLOBALSINDEX, f.name);
+    }
+  // The working bounds always cover the whole page.
+  set_number(L, "width", px.width);
+  set_number(L, "height", px.height);
+  set_number(L, "bound_x0", 0);
+  set_number(L, "bound_y0", 0);
+  set_number(L, "bound_x1", px.width - 1);
+  set_number(L, "bound_y1", px.height - 1);
+  set_number(L, "variantVal", a.variant);
+  char name[16];
+  // Sliders reach the script as 0.0 .. 1.0, styles counted from 1.
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(name, sizeof name, "sliderVal%d", i + 1);
+    set_number(L, name, a.slider[i] * 0.001);
+  }
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(name, sizeof name, "flagVal%d", i + 1);
+    lua_pushboolean(L, flag_on(a.flag[i]));
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  }
+  set_number(L, "styleVal1", static_cast<double>(a.style1) + 1);
+  set_number(L, "styleVal2", static_cast<double>(a.style2) + 1);
+  for (int code = 0; code < static_cast<int>(std::size(kMergeConstants)); ++code)
+    set_number(L, kMergeConstants[code], code);
+  return 0;
+}
+
+// Reads the script for the interpreter, as luaL_loadfile does, except that
+// only source text is taken: a precompiled chunk is refused, because the
+// interpreter does not check such code and a damaged one could crash the
+// program.
+struct ScriptFile {
+  std::FILE* f = nullptr;
+  bool extra_newline = false;  // a skipped "#" first line still counts as a line
+  char buf[LUAL_BUFFERSIZE];
+  ~ScriptFile() {
+    if (f) std::fclose(f);
+  }
+};
+
+const char* read_script(lua_State*, void* ud, size_t* size) {
+  ScriptFile& s = *static_cast<ScriptFile*>(ud);
+  if (s.extra_newline) {
+    s.extra_newline = false;
+    *size = 1;
+    return "\n";
+  }
+  if (std::feof(s.f)) return nullptr;
+  *size = std::fread(s.buf, 1, sizeof s.buf, s.f);
+  return *size > 0 ? s.buf : nullptr;
+}
+
+// 0 with the chunk on the stack, or non-zero with the error text there.
+int load_script(lua_State* L, const char* path) {
+  if (!path) {
+    lua_pushliteral(L, "cannot open the script: no path given");
+    return LUA_ERRFILE;
+  }
+  ScriptFile s;
+  s.f = std::fopen(path, "r");
+  if (!s.f) {
+    lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
+    return LUA_ERRFILE;
+  }
+  int c = std::getc(s.f);
+  if (c == '#') {
+    s.extra_newline = true;
+    while ((c = std::getc(s.f)) != EOF && c != '\n') {
+    }
+    if (c == '\n') c = std::getc(s.f);
+  }
+  if (c == LUA_SIGNATURE[0]) {
+    lua_pushfstring(L, "cannot load %s: precompiled scripts are not accepted", path);
+    return LUA_ERRFILE;
+  }
+  if (c != EOF) std::ungetc(c, s.f);
+  const std::string chunk_name = std::string("@") + path;
+  const int status = lua_load(L, read_script, &s, chunk_name.c_str());
+  if (std::ferror(s.f)) {
+    lua_settop(L, -2);
+    lua_pushfstring(L, "cannot read %s", path);
+    return LUA_ERRFILE;
+  }
+  return status;
+}
+
+// What every run does at its end, also when it is left early: the source
+// follows the destination in single-buffer mode, a recorded script still
+// open is closed (without "ScriptEnd"), the interpreter is closed.
+struct RunEnd {
+  StatePtr& state;
+  ~RunEnd() {
+    ScriptPixels& px = g_script_pixels;
+    if (px.single_buffer) std::memcpy(px.source, px.destination, pixel_count(px.width, px.height) * 4u);
+    close_recorded_script();
+    state.reset();
+    // A finaliser run while closing may have opened it again.
+    close_recorded_script();
+    px = ScriptPixels{};
+  }
+};
+
+}  // namespace
+
+bool run_script_filter(const ScriptFilterArgs& args) {
+  uint8_t* src = filter_src32();
+  uint8_t* dst = filter_dst32();
+  if (!src || !dst) return false;
+  const PageSize page = page_size();
+  g_script_pixels = ScriptPixels{src, dst, page.w, page.h, 0};
+  std::memcpy(dst, src, pixel_count(page.w, page.h) * 4u);
+
+  StatePtr state(luaL_newstate());
+  RunEnd end{state};
+  lua_State* L = state.get();
+  if (!L) {
+    report("not enough memory");
+    return false;
+  }
+  lua_atpanic(L, on_panic);
+  if (lua_cpcall(L, set_up_state, const_cast<ScriptFilterArgs*>(&args)) != 0) {
+    report(error_text(L));
+    return false;
+  }
+  if (load_script(L, args.path) != 0) {
+    report(error_text(L));
+    lua_settop(L, -2);
+    return false;
+  }
+  // One result, ignored.
+  if (lua_pcall(L, 0, 1, 0) != 0) {
+    report(error_text(L));
+    return false;
+  }
+  MRL_LoadRGBA32(dst, page.w * 4, 1);
+  return true;
+}
+
+void reset_script_host() {
+  close_recorded_script();
+  g_script_pixels = ScriptPixels{};
+}
+
+}  // namespace mrl
+
+extern "C" {
+
+void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1, int32_t slider2,
+                      int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6,
+                      int32_t style1, int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3,
+                      int32_t flag4, int32_t flag5, int32_t flag6) {
+  mrl::ScriptFilterArgs a;
+  a.path = path;
+  a.variant = variant;
+  const int32_t sliders[6] = {slider1, slider2, slider3, slider4, slider5, slider6};
+  const int32_t flags[6] = {flag1, flag2, flag3, flag4, flag5, flag6};
+  for (int i = 0; i < 6; ++i) {
+    a.slider[i] = sliders[i];
+    a.flag[i] = flags[i];
+  }
+  a.style1 = style1;
+  a.style2 = style2;
+  mrl::guarded_void("LuaFilterRun Excpt", [&] { mrl::run_script_filter(a); });
+}
+
+}  // extern "C"

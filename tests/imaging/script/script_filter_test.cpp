@@ -452,6 +452,22 @@ TEST_F(ScriptFilter, MergeScalesTheDestinationByTheCoverageAndTakesAFractionOpac
   EXPECT_LT(green[3], 255);
 }
 
+TEST_F(ScriptFilter, AMergeIsFollowedByTheFinalLoadOfTheScaledDestination) {
+  mrl::g_mask.mask[0] = 0x8000;
+  run("for y = 0, height - 1 do for x = 0, width - 1 do set_rgba(x, y, 0, 1, 0, 1) end end "
+      "merge(MERGE_NORMAL, 1)");
+  ASSERT_TRUE(boxes_.empty());
+  const Pixels scripted = layer();
+  // By hand: the merge (which scales the buffer's alpha by the coverage),
+  // then the load of that buffer through the coverage.
+  put_layer(original_);
+  Pixels green = ipltest::solid_rgba(W, H, 0, 255, 0, 255);
+  mrl::composite_ending(green.data(), 0, 255);
+  MRL_LoadRGBA32(green.data(), W * 4, 1);
+  EXPECT_EQ(scripted, layer());
+  EXPECT_NE(pixel(scripted, 0, 0)[3], 255);
+}
+
 TEST_F(ScriptFilter, MissingFilterBufferRunsNothing) {
   mrl::free_buffer_slot(mrl::g_imaging.ipl_dst32);
   EXPECT_EQ(run("output_debug_string('ran') set_rgba(0, 0, 0, 0, 0, 0)"), 0);

@@ -34,16 +34,36 @@ typedef struct VxlScriptHeader {
 /* Value indexes of VXL_SetEffectValue. */
 enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 
-/* Effect numbers. Rotation: value 3 the angle in degrees (counter-clockwise
- * on screen), value 4 the scale in percent (100 = none); the image turns about
- * its centre at its own size, and points with no source become 0 in all four
- * bytes. */
-enum { VXL_EFFECT_ROTATE = 51 };
+/* Effect numbers. Each moves pixels by a backward map sampled bilinearly on
+ * all four bytes alike (so an alpha plane carried in any byte moves with the
+ * colour); the same values give the same pixels.
+ * - Twirl: value 3 the angle in degrees, values 4 and 5 the number of twirls
+ *   across and down (at least 1), value 7 = 1 turns them all the same way
+ *   (otherwise neighbours alternate). Angle 0 changes nothing.
+ * - Sine distortion: values 3 and 4 the horizontal and vertical amplitude in
+ *   pixels, 5 and 6 the number of waves across the width and down the
+ *   height, 7 and 8 the horizontal and vertical phase in pixels, 9 = 1 wraps
+ *   around the edges (otherwise what comes in from beyond them is 0 in all
+ *   four bytes). Amplitudes 0 change nothing.
+ * - Kaleidoscope: values 3 and 4 move the point the first face shows from,
+ *   value 5 the zoom (the picture scaled down that many times; at least 1),
+ *   value 6 the face count (1: twelve, otherwise eight). The image repeats
+ *   beyond its edges.
+ * - Rotation: value 3 the angle in degrees (counter-clockwise on screen),
+ *   value 4 the scale in percent (100 = none); the image turns about its
+ *   centre at its own size, and points with no source become 0 in all four
+ *   bytes. */
+enum {
+  VXL_EFFECT_TWIRL = 6,
+  VXL_EFFECT_SINE_DISTORTION = 13,
+  VXL_EFFECT_KALEIDOSCOPE = 49,
+  VXL_EFFECT_ROTATE = 51
+};
 
 /* Starts a run (abandoning any unfinished one); 1 when ready. */
 int32_t VXL_Initialize(void);
-/* Adds the effect as effect 0 of the run (its values reset to 0; the rotation's
- * scale to 100). The second value is the caller's 1 and is not used. 0 for an
+/* Adds the effect as effect 0 of the run (its values reset to 0, except the
+ * twirl counts, the kaleidoscope zoom (1) and the rotation's scale (100)). The second value is the caller's 1 and is not used. 0 for an
  * unknown effect or outside a run. */
 int32_t VXL_AddEffect(int32_t effect, int32_t unused);
 /* Sets value `index` (3..19) of effect 0; other slots and indexes are ignored. */

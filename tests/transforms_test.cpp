@@ -124,6 +124,12 @@ TEST(Transforms, OffsetWrapsAsItsModeSays) {
   const Bytes gone = through([](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, w, h, 0); }, src, n, n, 0, bg);
   for (int32_t i = 0; i < n * n; ++i) EXPECT_EQ(std::memcmp(&gone[size_t(i) * 4], bgb, 4), 0);
   EXPECT_EQ(through([](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, w, h, 1); }, src, n, n, 0, bg), src);
+  // The version-3 family runs the same list.
+  Bytes v3(src.size(), 0);
+  ASSERT_EQ(ISE3ClearAllTransforms(), 1);
+  ASSERT_EQ(ISE3AddOffsetTransform(n, n, 1, 2, 2), 1);
+  ASSERT_EQ(ISE3TransformProcess(src.data(), n, n, n * 4, v3.data(), n * 4, 4, 0, bg), 1);
+  EXPECT_EQ(v3, through([](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, 1, 2, 2); }, src, n, n, 0, bg));
   // Bilinear at whole-pixel shifts copies exactly too.
   const Bytes smooth = through([](int32_t w, int32_t h) { return is5_AddOffsetTransform(w, h, -1, 0, 1); }, src, n, n, 2);
   for (int32_t y = 0; y < n; ++y)

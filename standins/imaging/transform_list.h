@@ -87,6 +87,14 @@ int32_t is5_AddRandomTransform(int32_t w, int32_t h, double amount);
 int32_t is5_AddBumpMapDisplacementTransform(int32_t w, int32_t h, double strength,
                                             const uint8_t* map, int32_t map_w, int32_t map_h);
 
+/* The version-3 effects family shares the list: the same clear and offset
+ * calls, and a process whose values come in the order src, w, h, src_row,
+ * dst, dst_row, bpp, mode, background (otherwise is5_TransformProcess). */
+int32_t ISE3ClearAllTransforms(void);
+int32_t ISE3AddOffsetTransform(int32_t w, int32_t h, double dx, double dy, int32_t wrap);
+int32_t ISE3TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, uint8_t* dst,
+                             int32_t dst_row, int32_t bpp, int32_t mode, uint32_t background);
+
 #ifdef __cplusplus
 }
 

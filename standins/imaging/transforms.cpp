@@ -198,4 +198,15 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   return 1;
 }
 
+int32_t ISE3ClearAllTransforms(void) { return is5_ClearAllTransforms(); }
+
+int32_t ISE3AddOffsetTransform(int32_t w, int32_t h, double dx, double dy, int32_t wrap) {
+  return is5_AddOffsetTransform(w, h, dx, dy, wrap);
+}
+
+int32_t ISE3TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, uint8_t* dst,
+                             int32_t dst_row, int32_t bpp, int32_t mode, uint32_t background) {
+  return is5_TransformProcess(src, w, h, bpp, src_row, dst, dst_row, mode, background, 0);
+}
+
 }  // extern "C"

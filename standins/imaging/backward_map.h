@@ -39,11 +39,12 @@ namespace detail {
 constexpr double kFar = 1e15;
 
 // The whole pixel index at or below v, limited so that it always converts;
-// NaN lands far outside.
+// NaN lands far outside. (Truncation and a step down, cheaper than floor().)
 inline int64_t floor_index(double v) {
   if (!(v > -kFar)) return -(int64_t(1) << 50);
   if (!(v < kFar)) return int64_t(1) << 50;
-  return static_cast<int64_t>(std::floor(v));
+  const int64_t i = static_cast<int64_t>(v);
+  return static_cast<double>(i) > v ? i - 1 : i;
 }
 
 // Index i along an axis of n pixels under the edge rule; -1 for background.
@@ -72,11 +73,13 @@ inline bool sample_nearest(const SourcePlane& s, double x, double y, Edges e, ui
   return true;
 }
 
-// Bilinear sample at (x, y) into out (bpp bytes); pixels beyond a background
-// edge read as bg. False when all four lie beyond it: out is then left alone.
-inline bool sample_bilinear(const SourcePlane& s, double x, double y, Edges e, const uint8_t* bg,
-                            uint8_t* out) {
-  int64_t x0 = detail::floor_index(x), y0 = detail::floor_index(y);
+namespace detail {
+
+// The bilinear sampler for B bytes a pixel (B = 0: s.bpp at run time).
+template <int B>
+inline bool bilinear(const SourcePlane& s, double x, double y, Edges e, const uint8_t* bg, uint8_t* out) {
+  const int64_t bpp = B ? B : s.bpp;
+  int64_t x0 = floor_index(x), y0 = floor_index(y);
   // Weights of the right and lower neighbours in 1/256 steps.
   uint32_t ax = 0, ay = 0;
   if (x0 > -(int64_t(1) << 49) && x0 < (int64_t(1) << 49)) {
@@ -87,36 +90,42 @@ inline bool sample_bilinear(const SourcePlane& s, double x, double y, Edges e, c
     ay = static_cast<uint32_t>((y - static_cast<double>(y0)) * 256.0 + 0.5);
     if (ay >= 256) { ++y0; ay = 0; }
   }
-  const int64_t bpp = s.bpp;
-  // Fast path: all four inside.
+  const uint8_t *p00, *p01, *p10, *p11;
   if (x0 >= 0 && y0 >= 0 && x0 + 1 < s.w && y0 + 1 < s.h) {
-    const uint8_t* p0 = s.px + y0 * s.row + x0 * bpp;
-    const uint8_t* p1 = p0 + s.row;
-    for (int64_t c = 0; c < bpp; ++c) {
-      const uint32_t top = p0[c] * (256 - ax) + p0[c + bpp] * ax;
-      const uint32_t bot = p1[c] * (256 - ax) + p1[c + bpp] * ax;
-      out[c] = static_cast<uint8_t>((top * (256 - ay) + bot * ay + 32768) >> 16);
-    }
-    return true;
+    // All four inside.
+    p00 = s.px + y0 * s.row + x0 * bpp;
+    p01 = p00 + bpp;
+    p10 = p00 + s.row;
+    p11 = p10 + bpp;
+  } else {
+    const int64_t xa = edge_index(x0, s.w, e.x);
+    const int64_t xb = ax ? edge_index(x0 + 1, s.w, e.x) : xa;
+    const int64_t ya = edge_index(y0, s.h, e.y);
+    const int64_t yb = ay ? edge_index(y0 + 1, s.h, e.y) : ya;
+    auto at = [&](int64_t ix, int64_t iy) -> const uint8_t* {
+      return ix < 0 || iy < 0 ? bg : s.px + iy * s.row + ix * bpp;
+    };
+    p00 = at(xa, ya);
+    p01 = at(xb, ya);
+    p10 = at(xa, yb);
+    p11 = at(xb, yb);
+    if (p00 == bg && p01 == bg && p10 == bg && p11 == bg) return false;
   }
-  const int64_t xa = detail::edge_index(x0, s.w, e.x);
-  const int64_t xb = ax ? detail::edge_index(x0 + 1, s.w, e.x) : xa;
-  const int64_t ya = detail::edge_index(y0, s.h, e.y);
-  const int64_t yb = ay ? detail::edge_index(y0 + 1, s.h, e.y) : ya;
-  auto at = [&](int64_t ix, int64_t iy) -> const uint8_t* {
-    return ix < 0 || iy < 0 ? bg : s.px + iy * s.row + ix * bpp;
-  };
-  const uint8_t* p00 = at(xa, ya);
-  const uint8_t* p01 = at(xb, ya);
-  const uint8_t* p10 = at(xa, yb);
-  const uint8_t* p11 = at(xb, yb);
-  if (p00 == bg && p01 == bg && p10 == bg && p11 == bg) return false;
   for (int64_t c = 0; c < bpp; ++c) {
     const uint32_t top = p00[c] * (256 - ax) + p01[c] * ax;
     const uint32_t bot = p10[c] * (256 - ax) + p11[c] * ax;
     out[c] = static_cast<uint8_t>((top * (256 - ay) + bot * ay + 32768) >> 16);
   }
   return true;
+}
+
+}  // namespace detail
+
+// Bilinear sample at (x, y) into out (bpp bytes); pixels beyond a background
+// edge read as bg. False when all four lie beyond it: out is then left alone.
+inline bool sample_bilinear(const SourcePlane& s, double x, double y, Edges e, const uint8_t* bg,
+                            uint8_t* out) {
+  return s.bpp == 4 ? detail::bilinear<4>(s, x, y, e, bg, out) : detail::bilinear<0>(s, x, y, e, bg, out);
 }
 
 // Either sampler, writing bg where the point has no source.

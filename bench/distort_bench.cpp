@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "imaging/imaging.h"
-#include "imaging/transform_list.h"
-#include "imaging/warp.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/transform_list.h"
+#include "standins/imaging/warp.h"
 
 namespace {
 

@@ -604,6 +604,23 @@ MRL_API int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t 
                                     int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6,
                                     int32_t red, int32_t green, int32_t blue, const char* path);
 
+/* Displacement of the filter source (as it stands: the caller refills and
+ * premultiplies it) by the slopes of an image's grey level, loaded into the
+ * current layer through the coverage. The map is a W x H RGBA32 image with
+ * strength amount x 5, or the picture an effect-script file renders, tiled
+ * over the page (from a random offset when random_offset's low byte is 1),
+ * with strength amount. background: R | G << 8 | B << 16 where nothing maps.
+ * Nothing happens without both filter buffers, an image, or a script that
+ * renders. */
+MRL_API void MRL_IPLDisplacementBumpRGBA(const uint8_t* image, double amount, uint32_t background);
+MRL_API void MRL_IPLDisplacementBumpVXLFile(const char* path, double amount, int32_t random_offset,
+                                            uint32_t background);
+/* The warp tools' push: the premultiplied filter source with the content at
+ * (x0, y0) carried to (x1, y1) (points clipped to the page) is loaded into the
+ * current layer, through the coverage when apply is set; the page is marked
+ * dirty. Nothing happens without both filter buffers. */
+MRL_API void MRL_WarpPointToPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t apply);
+
 /* ---- end of image processing ---- */
 
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <ctime>
 
-#include "imaging/imaging.h"
-#include "imaging/transform_list.h"
-#include "imaging/warp.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/common.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/pixel_transfer.h"
-#include "morlith/core/random.h"
-#include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/library_calls.h"
+#include "morlith/core/brush/brush_shape_picture.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/page/random.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/imaging/shapes/page_images.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/transform_list.h"
+#include "standins/imaging/warp.h"
 
 namespace mrl {
 
@@ -41,7 +41,7 @@ void displace_by_script(const char* path, double strength, int32_t random_offset
   if (!page) return;
   HeapBytes tile;
   int32_t tw = 0, th = 0;
-  render_effect_script(path, tile, tw, th);
+  render_script_picture(path, tile, tw, th);
   // A script that renders no picture (or one of no size) leaves nothing to
   // displace by: the layer stays as it is.
   if (!tile || tw <= 0 || th <= 0) return;

@@ -25,5 +25,3 @@ void displace_by_script(const char* path, double strength, int32_t random_offset
 void warp_point_to_point(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t apply);
 
 }  // namespace mrl
-// LAYOUT-TODO: move into include/morlith.h
-extern "C" void MRL_IPLDisplacementBumpRGBA(const uint8_t* image, double amount, uint32_t background);

@@ -6,17 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "imaging/imaging.h"
-#include "imaging/transform_list.h"
-#include "imaging/warp.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/common.h"
-#include "morlith/core/layers.h"
-#include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/distortion.h"
-#include "morlith/imaging/library_calls.h"
-#include "morlith/imaging/vxl_effect.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/imaging/shapes/effect_shape.h"
+#include "morlith/imaging/shapes/transform_shape.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/transform_list.h"
+#include "standins/imaging/warp.h"
 
 namespace mrl {
 
@@ -24,7 +22,7 @@ namespace {
 
 constexpr int32_t kScratchSlot = 255;
 
-double pct(const FilterSettings& s, int n) { return static_cast<double>(s.pct_of(n)); }
+double pct(const FilterSettings& s, int n) { return static_cast<double>(s.slider_pct(n)); }
 
 // An integer value handed on as a double.
 double whole(double v) { return static_cast<double>(trunc_i32(v)); }
@@ -83,11 +81,11 @@ void to_list(const Quad& q, int32_t out[8]) {
 }
 
 // The polygon warp block from the extent rectangle onto `to`.
-void warp_block(const FilterSettings& s, const Extents& e, const Quad& to) {
+void warp_block(FilterRun& run, const Extents& e, const Quad& to) {
   int32_t from_pts[8], to_pts[8];
   to_list(e.quad(), from_pts);
   to_list(to, to_pts);
-  polygon_warp_block(s, [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+  polygon_warp_block(run, "is5_PolygonWarpImage failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
     return is5_PolygonWarpImage(src, w, h, w * 4, dst, w, h, w * 4, from_pts, to_pts, 32, 0, 0, 2, 0);
   });
 }
@@ -98,7 +96,7 @@ void warp_block(const FilterSettings& s, const Extents& e, const Quad& to) {
 
 void BlockElliptical(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddEllipticalTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddEllipticalTransform(w, h, whole(pct(s, 1) * 0.01 * w), whole(pct(s, 2) * 0.01 * h), 0, 0,
                                       s.style1);
   });
@@ -106,7 +104,7 @@ void BlockElliptical(FilterRun& run) {
 
 void BlockLens(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddLensTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddLensTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()), 0, 0);
   });
 }
@@ -114,14 +112,15 @@ void BlockLens(FilterRun& run) {
 void BlockMarbleOld(FilterRun& run) {
   const FilterSettings& s = run.s;
   // Computed and rounded in single precision.
-  const float amount = s.pct_of(1) * 0.01f * 5 + 0.5f;
-  const float sx = s.pct_of(2) * 0.01f * 80 + 3, sy = s.pct_of(3) * 0.01f * 80 + 3;
-  transform_block(s, [&](int32_t w, int32_t h) { return is5_AddMarbleTransform(w, h, amount, sx, sy); });
+  const float amount = s.slider_pct(1) * 0.01f * 5 + 0.5f;
+  const float sx = s.slider_pct(2) * 0.01f * 80 + 3, sy = s.slider_pct(3) * 0.01f * 80 + 3;
+  transform_block(run, "is5_AddMarbleTransform failed",
+                  [&](int32_t w, int32_t h) { return is5_AddMarbleTransform(w, h, amount, sx, sy); });
 }
 
 void BlockMarble(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddPerlinDisplacementTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddPerlinDisplacementTransform(w, h, pct(s, 1) * 0.01 * 500 + 10, pct(s, 2) * 0.01 * 100 + 1,
                                               pct(s, 3) * 0.01 * 100 + 1);
   });
@@ -130,7 +129,7 @@ void BlockMarble(FilterRun& run) {
 void BlockOffset(FilterRun& run) {
   const FilterSettings& s = run.s;
   transform_block(
-      s,
+      run, "is5_AddOffsetTransform failed",
       [&](int32_t w, int32_t h) {
         return is5_AddOffsetTransform(w, h, centre_x(pct(s, 1)), centre_y(pct(s, 2)), s.style1);
       },
@@ -139,7 +138,7 @@ void BlockOffset(FilterRun& run) {
 
 void BlockPinch(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddPinchTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddPinchTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()), whole(pct(s, 2)), centre_x(pct(s, 3)),
                                  centre_y(pct(s, 4)));
   });
@@ -147,7 +146,7 @@ void BlockPinch(FilterRun& run) {
 
 void BlockRipple(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddRippleTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddRippleTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()), whole(pct(s, 2)), whole(pct(s, 3)),
                                   centre_x(pct(s, 4)), centre_y(pct(s, 5)), s.style1);
   });
@@ -155,7 +154,7 @@ void BlockRipple(FilterRun& run) {
 
 void BlockSpin(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddSpinTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddSpinTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()), whole(pct(s, 2) * 0.01 * 360 - 180),
                                 centre_x(pct(s, 3)), centre_y(pct(s, 4)));
   });
@@ -163,7 +162,7 @@ void BlockSpin(FilterRun& run) {
 
 void BlockSpinWave(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddSpinWaveTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddSpinWaveTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()),
                                     whole(pct(s, 2) * 0.01 * 360 - 180), whole(pct(s, 3)), centre_x(pct(s, 4)),
                                     centre_y(pct(s, 5)));
@@ -172,22 +171,22 @@ void BlockSpinWave(FilterRun& run) {
 
 void BlockWave(FilterRun& run) {
   const FilterSettings& s = run.s;
-  const float distance = s.pct_of(1) * 0.01f * 20;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  const float distance = s.slider_pct(1) * 0.01f * 20;
+  transform_block(run, "is5_AddWaveTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddWaveTransform(w, h, distance, whole(pct(s, 2)), s.style1);
   });
 }
 
 void BlockWow(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddWowTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddWowTransform(w, h, whole(pct(s, 1) * 0.01 * page_d()), s.style1);
   });
 }
 
 void BlockZigZag(FilterRun& run) {
   const FilterSettings& s = run.s;
-  transform_block(s, [&](int32_t w, int32_t h) {
+  transform_block(run, "is5_AddZigZagTransform failed", [&](int32_t w, int32_t h) {
     return is5_AddZigZagTransform(w, h, pct(s, 1) * 0.01 * 20, trunc_i32(pct(s, 2)), s.style1);
   });
 }
@@ -198,7 +197,7 @@ void BlockPerspective(FilterRun& run) {
   const FilterSettings& s = run.s;
   const Extents e = extents_of(s);
   const Insets in{s, e};
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + in.h(2, 0.01), e.y0 + in.v(1, 0.01)},
               {e.x0 + in.h(4, 0.01), e.y1 - in.v(1, 0.01)},
               {e.x1 - in.h(2, 0.01), e.y0 + in.v(3, 0.01)},
@@ -209,7 +208,7 @@ void BlockWarp(FilterRun& run) {
   const FilterSettings& s = run.s;
   const Extents e = extents_of(s);
   const Insets in{s, e};
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + in.h(2, 0.01), e.y0 + in.v(2, 0.01)},
               {e.x0 + in.h(1, 0.01), e.y1 - in.v(1, 0.01)},
               {e.x1 - in.h(3, 0.01), e.y0 + in.v(3, 0.01)},
@@ -242,7 +241,7 @@ void BlockWarpEdge(FilterRun& run) {
       break;
     default: break;  // no corner moves
   }
-  warp_block(s, e, q);
+  warp_block(run, e, q);
 }
 
 void BlockWarp3Point(FilterRun& run) {
@@ -262,14 +261,14 @@ void BlockWarp3Point(FilterRun& run) {
     corners[i]->y -= pairs[n].y;
     ++n;
   }
-  warp_block(s, e, q);
+  warp_block(run, e, q);
 }
 
 void BlockStretch(FilterRun& run) {
   const FilterSettings& s = run.s;
   const Extents e = extents_of(s);
   const Insets in{s, e};
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + in.h(1, 0.01), e.y0 + in.v(2, 0.01)},
               {e.x0 + in.h(1, 0.01), e.y1 - in.v(2, 0.01)},
               {e.x1 - in.h(1, 0.01), e.y0 + in.v(2, 0.01)},
@@ -280,7 +279,7 @@ void BlockStretchEdge(FilterRun& run) {
   const FilterSettings& s = run.s;
   const Extents e = extents_of(s);
   const Insets in{s, e};
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + in.h(3, 0.01), e.y0 + in.v(1, 0.01)},
               {e.x0 + in.h(3, 0.01), e.y1 - in.v(2, 0.01)},
               {e.x1 - in.h(4, 0.01), e.y0 + in.v(1, 0.01)},
@@ -293,7 +292,7 @@ void BlockVerticalPivot(FilterRun& run) {
   const Insets in{s, e};
   const int64_t left = trunc_i32(pct(s, 2) * 0.01 * e.dx());
   const int64_t right = trunc_i32((100.0 - pct(s, 4)) * 0.01 * e.dx());
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + left, e.y0 + in.v(1, 0.01)},
               {e.x0 + left, e.y1 - in.v(1, 0.01)},
               {e.x1 - right, e.y0 + in.v(3, 0.01)},
@@ -306,7 +305,7 @@ void BlockHorizontalPivot(FilterRun& run) {
   const Insets in{s, e};
   const int64_t top = trunc_i32(pct(s, 2) * 0.01 * e.dy());
   const int64_t bottom = trunc_i32((100.0 - pct(s, 4)) * 0.01 * e.dy());
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 + in.h(1, 0.01), e.y0 + top},
               {e.x0 + in.h(3, 0.01), e.y1 - bottom},
               {e.x1 - in.h(1, 0.01), e.y0 + top},
@@ -317,7 +316,7 @@ void BlockSkew(FilterRun& run) {
   const FilterSettings& s = run.s;
   const Extents e = extents_of(s);
   const Insets in{s, e};
-  warp_block(s, e,
+  warp_block(run, e,
              {{e.x0 - in.h(2, 0.02), e.y0 + in.v(1, 0.02)},
               {e.x0 - in.h(4, 0.02), e.y1 + in.v(1, 0.02)},
               {e.x1 - in.h(2, 0.02), e.y0 + in.v(3, 0.02)},
@@ -332,11 +331,14 @@ void BlockDistortByScratchLayer(FilterRun& run) {
   const PageSize p = page_size();
   try {
     HeapBytes image(x_NewCharUndoReduce(static_cast<int64_t>(p.w) * p.h * 4));
-    if (!image) return;
+    if (!image) {
+      run.note_failure("no memory for the scratch layer's image");
+      return;
+    }
     MRL_GetRGBA32Layer(image.get(), static_cast<int32_t>(p.row32()), kScratchSlot);
     refill_src32();
     if (uint8_t* src = filter_src32()) premultiply(src);
-    MRL_IPLDisplacementBumpRGBA(image.get(), run.s.pct_of(1), run.s.colour);  // LAYOUT-TODO declare
+    MRL_IPLDisplacementBumpRGBA(image.get(), run.s.slider_pct(1), run.s.colour);
   } catch (...) {
     // Caught here: the dispatch goes on with the next name.
     set_last_error("GetRGBA32Layer Excpt");
@@ -353,7 +355,7 @@ void BlockTwirl(FilterRun& run) {
                              {4, trunc_i32(x_amount)},
                              {5, trunc_i32(y_amount)},
                              {7, s.flag_low(1)}},
-                            true);
+                            Premultiply::yes);
 }
 
 namespace {
@@ -367,12 +369,12 @@ void BlockSineDistortion(FilterRun& run) {
   alpha_separated_vxl_block(run, 13,
                             {{3, trunc_i32(p.w * 0.01 * pct(s, 1))},
                              {4, trunc_i32(p.h * 0.01 * pct(s, 2))},
-                             {5, third(s.pct_of(3))},
-                             {6, third(s.pct_of(4))},
+                             {5, third(s.slider_pct(3))},
+                             {6, third(s.slider_pct(4))},
                              {7, trunc_i32(p.w * 0.01 * pct(s, 5) - 1)},
                              {8, trunc_i32(p.h * 0.01 * pct(s, 6) - 1)},
                              {9, s.flag_low(1)}},
-                            true);
+                            Premultiply::yes);
 }
 
 void BlockKaleidoscope(FilterRun& run) {
@@ -381,9 +383,9 @@ void BlockKaleidoscope(FilterRun& run) {
   alpha_separated_vxl_block(run, 49,
                             {{3, trunc_i32(p.w * 0.01 * pct(s, 1))},
                              {4, trunc_i32(p.h * 0.01 * pct(s, 2))},
-                             {5, third(s.pct_of(3))},
+                             {5, third(s.slider_pct(3))},
                              {6, s.style1}},
-                            true);
+                            Premultiply::yes);
 }
 
 }  // namespace mrl

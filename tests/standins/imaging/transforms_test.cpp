@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/backward_map.h"
-#include "imaging/imaging.h"
-#include "imaging/transform_list.h"
-#include "imaging/warp.h"
+#include "standins/imaging/backward_map.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/transform_list.h"
+#include "standins/imaging/warp.h"
 
 namespace {
 

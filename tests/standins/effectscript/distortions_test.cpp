@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "effectscript/effectscript.h"
+#include "standins/effectscript/effectscript.h"
 
 namespace {
 

@@ -1,0 +1,110 @@
+// Running in-house filters by name on small caller images, and images whose
+// pixels name their own position, so a result can be read as a row and
+// column map of the input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "morlith/imaging/inhouse/inhouse_filters.h"
+
+namespace inhouse_run {
+
+using Img = std::vector<uint8_t>;
+
+inline mrl::InHouseArgs args(std::initializer_list<int> sliders,
+                             std::initializer_list<int> flags = {}) {
+  mrl::InHouseArgs a;
+  int i = 0;
+  for (int s : sliders) a.slider[i++] = s;
+  i = 0;
+  for (int f : flags) a.flag[i++] = f;
+  return a;
+}
+
+// The filter of a name, run after the entry point has filled the record.
+inline void run_named(const char* name) {
+  struct Row {
+    const char* name;
+    void (*run)();
+  };
+  static const Row rows[] = {
+      {"Channel", mrl::FilterChannel},
+      {"Reflection", mrl::FilterReflection},
+      {"Mirror", mrl::FilterMirror},
+      {"Gallery Wrap Mirror Auto", mrl::FilterGalleryWrapMirrorAuto},
+      {"Auto Tile", mrl::FilterAutoTile},
+      {"Auto Mirror", mrl::FilterAutoMirror},
+      {"Fader", mrl::FilterFader},
+      {"Adjust RGBA", mrl::FilterAdjustRGBA},
+      {"Borderize", mrl::FilterBorderize},
+      {"Clamp", mrl::FilterClamp},
+      {"Mask Detail", mrl::FilterMaskDetail},
+      {"Mask High Low", mrl::FilterMaskHighLow},
+  };
+  for (const Row& r : rows)
+    if (std::strcmp(r.name, name) == 0) r.run();
+}
+
+// Runs a filter on caller images of exactly the image's size, not in place,
+// and returns the destination.
+inline Img run(const char* name, const Img& src, int w, int h, const mrl::InHouseArgs& a) {
+  Img s = src, d(src.size(), 0xCD);
+  mrl::RunInHouseFilterOnBuffers(s.data(), d.data(), w, h, "", 0, 0, a);
+  run_named(name);
+  return d;
+}
+
+// Runs a filter on the page's filter buffers, as the dispatcher's kernel
+// blocks do; false when the buffers are missing.
+inline bool run_on_page(const char* name, const mrl::InHouseArgs& a) {
+  if (!mrl::RunInHouseFilter("", 0, 0, a)) return false;
+  run_named(name);
+  return true;
+}
+
+// Pixel (x, y) is (10 + x, 100 + y, 7, 255): every pixel differs from the first.
+inline Img coded(int w, int h) {
+  Img v(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &v[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = uint8_t(10 + x);
+      p[1] = uint8_t(100 + y);
+      p[2] = 7;
+      p[3] = 255;
+    }
+  return v;
+}
+
+// The image whose pixel (x, y) is src(cols[x], rows[y]); -1 in either map
+// gives transparent black.
+inline Img mapped(const Img& src, int w, const std::vector<int>& cols,
+                  const std::vector<int>& rows) {
+  Img out;
+  for (int sy : rows)
+    for (int sx : cols) {
+      if (sx < 0 || sy < 0) {
+        out.insert(out.end(), {0, 0, 0, 0});
+        continue;
+      }
+      const size_t o = (static_cast<size_t>(sy) * w + sx) * 4;
+      out.insert(out.end(), src.begin() + o, src.begin() + o + 4);
+    }
+  return out;
+}
+
+inline std::vector<int> identity(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+inline std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+}  // namespace inhouse_run

@@ -7,6 +7,7 @@
 #include "morlith/imaging/filters/distort_blocks.h"
 #include "morlith/imaging/filters/geometry_blocks.h"
 #include "morlith/imaging/filters/kernel_filters.h"
+#include "morlith/imaging/filters/mask_blocks.h"
 #include "morlith/imaging/filters/noise_blocks.h"
 #include "morlith/imaging/filters/script_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
@@ -84,9 +85,9 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Adjust HSL", nullptr},
     {"Adjust HSV", nullptr},
     {"Adjust Lab", kernel_block<FilterAdjustLab, Premultiply::no>, about(kAdjustLabControls)},
-    {"Channel", nullptr},
-    {"Fader", nullptr},
-    {"Adjust RGBA", nullptr},
+    {"Channel", kernel_block<FilterChannel, Premultiply::no>, about(kChannelControls)},
+    {"Fader", kernel_block<FilterFader, Premultiply::no>, about(kFaderControls)},
+    {"Adjust RGBA", kernel_block<FilterAdjustRGBA, Premultiply::no>, about(kAdjustRGBAControls)},
     {"Duotone", nullptr},
     {"Grayscale", nullptr},
     {"Vibrance", nullptr},
@@ -98,7 +99,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Alpha Edge Color", kernel_block<FilterAlphaEdgeColor, Premultiply::no>, about(kAlphaEdgeColorControls)},
     {"Threshold", nullptr},
     {"Line Art Cleaner", kernel_block<FilterLineArtCleaner, Premultiply::no>, about(kLineArtCleanerControls)},
-    {"Clamp", nullptr},
+    {"Clamp", kernel_block<FilterClamp, Premultiply::no>, about(kClampControls)},
     {"Tint", nullptr},
     {"Watercolor Tint", nullptr},
     // Distortions and warps (72 to 96)
@@ -129,8 +130,8 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Kaleidoscope", BlockKaleidoscope, about(kKaleidoscopeControls)},
     // Mask and pattern filters (97 to 106)
     {"Mask Generate HSL", nullptr},
-    {"Mask Detail", nullptr},
-    {"Mask High Low", nullptr},
+    {"Mask Detail", BlockMaskDetail, about(kMaskDetailControls)},
+    {"Mask High Low", BlockMaskHighLow, about(kMaskHighLowControls)},
     {"Patternizer", nullptr},
     {"Scratch", nullptr},
     {"Waves", nullptr},
@@ -184,12 +185,12 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"HDRI", nullptr},
     {"Scribble", nullptr},
     {"Vignette", nullptr},
-    {"Borderize", nullptr},
-    {"Reflection", nullptr},
-    {"Mirror", nullptr},
-    {"Gallery Wrap Mirror Auto", nullptr},
-    {"Auto Tile", nullptr},
-    {"Auto Mirror", nullptr},
+    {"Borderize", kernel_block<FilterBorderize, Premultiply::no>, about(kBorderizeControls)},
+    {"Reflection", kernel_block<FilterReflection, Premultiply::no>, about(kReflectionControls)},
+    {"Mirror", kernel_block<FilterMirror, Premultiply::no>, about(kMirrorControls)},
+    {"Gallery Wrap Mirror Auto", kernel_block<FilterGalleryWrapMirrorAuto, Premultiply::no>},
+    {"Auto Tile", kernel_block<FilterAutoTile, Premultiply::no>},
+    {"Auto Mirror", kernel_block<FilterAutoMirror, Premultiply::no>},
     {"Edge2", nullptr},
     {"Edge3", nullptr},
     {"Arithmetic Mean", nullptr},

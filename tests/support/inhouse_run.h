@@ -6,20 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace inhouse_run {
 
 using Img = std::vector<uint8_t>;
 
-inline mrl::InHouseArgs args(std::initializer_list<int> sliders,
+inline mrl::FilterValues args(std::initializer_list<int> sliders,
                              std::initializer_list<int> flags = {}) {
-  mrl::InHouseArgs a;
+  mrl::FilterValues a;
   int i = 0;
   for (int s : sliders) a.slider[i++] = s;
   i = 0;
@@ -27,45 +27,24 @@ inline mrl::InHouseArgs args(std::initializer_list<int> sliders,
   return a;
 }
 
-// The filter of a name, run after the entry point has filled the record.
-inline void run_named(const char* name) {
-  struct Row {
-    const char* name;
-    void (*run)();
-  };
-  static const Row rows[] = {
-      {"Channel", mrl::FilterChannel},
-      {"Reflection", mrl::FilterReflection},
-      {"Mirror", mrl::FilterMirror},
-      {"Gallery Wrap Mirror Auto", mrl::FilterGalleryWrapMirrorAuto},
-      {"Auto Tile", mrl::FilterAutoTile},
-      {"Auto Mirror", mrl::FilterAutoMirror},
-      {"Fader", mrl::FilterFader},
-      {"Adjust RGBA", mrl::FilterAdjustRGBA},
-      {"Borderize", mrl::FilterBorderize},
-      {"Clamp", mrl::FilterClamp},
-      {"Mask Detail", mrl::FilterMaskDetail},
-      {"Mask High Low", mrl::FilterMaskHighLow},
-  };
-  for (const Row& r : rows)
-    if (std::strcmp(r.name, name) == 0) r.run();
-}
-
-// Runs a filter on caller images of exactly the image's size, not in place,
-// and returns the destination.
-inline Img run(const char* name, const Img& src, int w, int h, const mrl::InHouseArgs& a) {
+// Runs a filter by name on caller images of exactly the image's size, not
+// in place, and returns the destination.
+inline Img run(const char* name, const Img& src, int w, int h, const mrl::FilterValues& a) {
   Img s = src, d(src.size(), 0xCD);
-  mrl::RunInHouseFilterOnBuffers(s.data(), d.data(), w, h, "", 0, 0, a);
-  run_named(name);
+  mrl::RunInHouseFilterOnBuffers(s.data(), d.data(), w, h, name, 0, 0, a);
   return d;
 }
 
-// Runs a filter on the page's filter buffers, as the dispatcher's kernel
-// blocks do; false when the buffers are missing.
-inline bool run_on_page(const char* name, const mrl::InHouseArgs& a) {
-  if (!mrl::RunInHouseFilter("", 0, 0, a)) return false;
-  run_named(name);
-  return true;
+// Runs a filter by name on the page's filter buffers; false when they are missing.
+inline bool run_on_page(const char* name, const mrl::FilterValues& a) {
+  return mrl::RunInHouseFilter(name, 0, 0, a) != 0;
+}
+
+// Runs a filter name through the dispatcher with every value of `a`.
+inline int32_t process(const char* name, const mrl::FilterValues& a) {
+  return MRL_IPLImageProcess(0, name, 5, a.slider[0], a.slider[1], a.slider[2], a.slider[3],
+                             a.slider[4], a.slider[5], a.style1, a.style2, a.flag[0], a.flag[1],
+                             a.flag[2], a.flag[3], a.flag[4], a.flag[5], a.red, a.green, a.blue, "");
 }
 
 // Pixel (x, y) is (10 + x, 100 + y, 7, 255): every pixel differs from the first.

@@ -57,4 +57,54 @@ inline constexpr ControlInfo kLineArtCleanerControls[] = {
     {Control::slider2, "Detail", 0, 1000, Scaling::fraction},
 };
 
+inline constexpr ControlInfo kChannelControls[] = {
+    {Control::flag1, "Red", 0, 1, Scaling::raw},
+    {Control::flag2, "Green", 0, 1, Scaling::raw},
+    {Control::flag3, "Blue", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kFaderControls[] = {
+    {Control::slider1, "Top Strength", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Bottom Strength", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Left Strength", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Right Strength", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Isolate Object", 0, 1, Scaling::raw},
+    {Control::flag2, "Saturation", 0, 1, Scaling::raw},
+    {Control::flag3, "Luminance", 0, 1, Scaling::raw},
+    {Control::flag4, "Alpha", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kAdjustRGBAControls[] = {
+    {Control::slider1, "Red", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Green", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Blue", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Alpha", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kClampControls[] = {
+    {Control::slider1, "Low Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Low Value", 0, 1000, Scaling::fraction},
+    {Control::slider3, "High Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider4, "High Value", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Red", 0, 1, Scaling::raw},
+    {Control::flag2, "Green", 0, 1, Scaling::raw},
+    {Control::flag3, "Blue", 0, 1, Scaling::raw},
+    {Control::flag4, "Alpha", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kBorderizeControls[] = {
+    {Control::slider1, "Source", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Size", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kReflectionControls[] = {
+    {Control::slider1, "Base Position", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Reflectivity", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Falloff", 0, 1000, Scaling::fraction},
+    {Control::slider4, "POV", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Auto find base position", 0, 1, Scaling::raw},
+    {Control::flag2, "Fixed based position", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kMirrorControls[] = {
+    {Control::slider1, "Top to Bottom", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Bottom to Top", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Left to Right", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Right to Left", 0, 1000, Scaling::fraction},
+};
+
 }  // namespace mrl

@@ -23,15 +23,15 @@ struct AntiAliasPass {
 
 void anti_alias_thresholds(void* ctx) {
   auto* a = static_cast<AntiAliasPass*>(ctx);
-  a->light_step = KernelTrunc((1.0 - g_inhouse.p3) * 255.0);
-  a->dark_step = KernelTrunc((1.0 - g_inhouse.p4) * 255.0);
+  a->light_step = trunc_i32((1.0 - g_inhouse.p3) * 255.0);
+  a->dark_step = trunc_i32((1.0 - g_inhouse.p4) * 255.0);
   a->light_keep = g_inhouse.p1;
   a->dark_keep = g_inhouse.p2;
 }
 
 void mix_toward(const uint8_t* p, uint8_t* q, double keep) {
   for (int c = 0; c < 4; ++c)
-    q[c] = KernelClampByte(KernelTrunc(p[c] * (1.0 - keep) + q[c] * keep));
+    q[c] = KernelClampByte(trunc_i32(p[c] * (1.0 - keep) + q[c] * keep));
 }
 
 void anti_alias_pair(const uint8_t* p, uint8_t* q, const uint8_t* d, void* ctx) {

@@ -2,7 +2,8 @@
 // taking the colour found at its own depth at one point of the edge.
 #include <algorithm>
 
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
@@ -15,10 +16,10 @@ struct Point {
 // The point at fraction f of the way round the edge of ring b, clockwise
 // from the top left: top side, right side, bottom side, left side.
 Point edge_point(double f, int32_t b, int32_t w, int32_t h) {
-  if (f < 0.25) return {KernelTrunc(f * 4 * w), b};
-  if (f < 0.5) return {w - b - 1, KernelTrunc((f - 0.25) * 4 * h)};
-  if (f < 0.75) return {KernelTrunc(w - w * (f - 0.5) * 4), h - b - 1};
-  return {b, KernelTrunc(h - h * (f - 0.75) * 4)};
+  if (f < 0.25) return {trunc_i32(f * 4 * w), b};
+  if (f < 0.5) return {w - b - 1, trunc_i32((f - 0.25) * 4 * h)};
+  if (f < 0.75) return {trunc_i32(w - w * (f - 0.5) * 4), h - b - 1};
+  return {b, trunc_i32(h - h * (f - 0.75) * 4)};
 }
 
 void put_rgb(int32_t x, int32_t y, const KernelRGBA& c) {
@@ -36,10 +37,10 @@ void put_rgb(int32_t x, int32_t y, const KernelRGBA& c) {
 // point off the image gives black.
 void FilterBorderize() {
   const InHouseFilterState& s = g_inhouse;
-  if (!s.destination || (!s.inPlace && !s.source)) return;
+  if (!KernelImagesReady()) return;
   const int32_t w = s.width, h = s.height;
   // Rings deeper than half the longer side write nothing; the loop stops there.
-  const int64_t rings = std::min<int64_t>(KernelTrunc((std::min(w, h) / 2) * s.p2),
+  const int64_t rings = std::min<int64_t>(trunc_i32((std::min(w, h) / 2) * s.p2),
                                           std::max(w, h) / 2 + 1);
   for (int32_t b = 0; b < rings; ++b) {
     const Point at = edge_point(s.p1, b, w, h);

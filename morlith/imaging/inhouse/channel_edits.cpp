@@ -1,6 +1,7 @@
 // Per-pixel channel edits: "Channel", "Adjust RGBA" and "Clamp". Each pixel
 // is read by the read rule and written once.
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
@@ -60,7 +61,7 @@ double adjust_channel(double c, double p) {
 // "Red" p1, "Green" p2, "Blue" p3, "Alpha" p4, each 0.5 at rest.
 void FilterAdjustRGBA() {
   const InHouseFilterState& s = g_inhouse;
-  if (!s.destination || (!s.inPlace && !s.source)) return;
+  if (!KernelImagesReady()) return;
   for (int32_t y = 0; y < s.height; ++y)
     for (int32_t x = 0; x < s.width; ++x) {
       const KernelRGBAf c = KernelGetRGBAf(x, y);
@@ -77,7 +78,7 @@ void FilterClamp() {
   const InHouseFilterState& s = g_inhouse;
   const bool chosen[4] = {s.flag1 == 1, s.flag2 == 1, s.flag3 == 1, s.flag4 == 1};
   const double low = s.p1 * 255.0, high = s.p3 * 255.0;
-  const int64_t low_value = KernelTrunc(s.p2 * 255.0), high_value = KernelTrunc(s.p4 * 255.0);
+  const int64_t low_value = trunc_i32(s.p2 * 255.0), high_value = trunc_i32(s.p4 * 255.0);
   KernelForEachPixel([&](const uint8_t* in, uint8_t* out) {
     int64_t v[4] = {in[0], in[1], in[2], in[3]};
     for (int c = 0; c < 4; ++c) {

@@ -60,10 +60,10 @@ void FilterAdaptiveBlur() {
     if (!found) return;
     int64_t out[4];
     for (int c = 0; c < 4; ++c) {
-      const int64_t b = KernelTrunc(p[c] * (1.0 - w));
-      int64_t a = KernelTrunc(static_cast<double>(b) + n[0][c] * w);
+      const int64_t b = trunc_i32(p[c] * (1.0 - w));
+      int64_t a = trunc_i32(static_cast<double>(b) + n[0][c] * w);
       for (int k = 1; k < 4; ++k)
-        a = KernelTrunc(static_cast<double>(a) + static_cast<double>(b) + n[k][c] * w);
+        a = trunc_i32(static_cast<double>(a) + static_cast<double>(b) + n[k][c] * w);
       out[c] = a / 4;
     }
     uint8_t* d = KernelWritePixel(x, y);
@@ -75,7 +75,7 @@ void FilterAdaptiveBlur() {
 // its 3 x 3 block by more than trunc(p1 x 255) takes the block's mean in each
 // channel.
 void FilterDetailBlur() {
-  const int64_t t = KernelTrunc(g_inhouse.p1 * 255.0);
+  const int64_t t = trunc_i32(g_inhouse.p1 * 255.0);
   KernelForEachInterior([&](int32_t x, int32_t y) {
     const Block3x3 b = block_3x3(x, y);
     int64_t d = KernelLuminance(KernelReadPixel(x, y)) - b.luminance / 9;

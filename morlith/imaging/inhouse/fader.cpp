@@ -3,7 +3,8 @@
 // the image or of the layer's object.
 #include <algorithm>
 
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
@@ -23,7 +24,7 @@ double ramp_step(double from, double to, int32_t first, int32_t last) {
 // keep the copy of the source.
 void FilterFader() {
   const InHouseFilterState& s = g_inhouse;
-  if (!s.destination || (!s.inPlace && !s.source)) return;
+  if (!KernelImagesReady()) return;
   const double top = 2.0 * s.p1, bottom = 2.0 * s.p2, left = 2.0 * s.p3, right = 2.0 * s.p4;
   const bool saturation = s.flag2 != 0, lightness = s.flag3 != 0, alpha = s.flag4 != 0;
   const KernelRect r =
@@ -43,7 +44,7 @@ void FilterFader() {
         if (lightness) hsl.z *= factor;
         KernelPutHSL(x, y, hsl.x, hsl.y, hsl.z);
       }
-      if (alpha) KernelWritePixel(x, y)[3] = KernelClampByte(KernelTrunc(factor * a));
+      if (alpha) KernelWritePixel(x, y)[3] = KernelClampByte(trunc_i32(factor * a));
     }
   }
 }

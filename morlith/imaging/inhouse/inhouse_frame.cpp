@@ -12,6 +12,7 @@
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/core/brush/brush_shape_picture.h"
@@ -105,13 +106,6 @@ void InHouseFilterByName(const char* name) {
     if (std::strcmp(kInHouseFilters[i].name, name) == 0) kInHouseFilters[i].run();
 }
 
-int64_t KernelTrunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 9.0e18) return INT64_MAX;
-  if (v <= -9.0e18) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-
 // ---- pixel helpers ----
 
 bool KernelInside(int32_t x, int32_t y) {
@@ -128,8 +122,16 @@ uint8_t* KernelWritePixel(int32_t x, int32_t y) {
          4 * static_cast<int64_t>(x);
 }
 
+bool KernelOnPage() {
+  const InHouseFilterState& s = g_inhouse;
+  return s.width == g_page.width && s.height == g_page.height &&
+         s.source == g_imaging.ipl_src32.data && s.destination == g_imaging.ipl_dst32.data;
+}
+
 namespace {
-constexpr double kByteToUnit = 0.00392156862745098;  // 1 / 255
+// A byte as 0.0 .. 1.0. Divided, not multiplied by a rounded 1 / 255, so that
+// byte / 255 x 255 truncates back to the byte for every value.
+double byte_to_unit(int32_t v) { return static_cast<double>(v) / 255.0; }
 uint8_t clamp_byte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 uint8_t unit_to_byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0); }
 }  // namespace
@@ -153,7 +155,7 @@ KernelRGBA KernelGetRGBA(int32_t x, int32_t y) {
 KernelRGBAf KernelGetRGBAf(int32_t x, int32_t y) {
   if (!KernelInside(x, y)) return {};
   const uint8_t* p = KernelReadPixel(x, y);
-  return {p[0] * kByteToUnit, p[1] * kByteToUnit, p[2] * kByteToUnit, p[3] * kByteToUnit};
+  return {byte_to_unit(p[0]), byte_to_unit(p[1]), byte_to_unit(p[2]), byte_to_unit(p[3])};
 }
 
 void KernelPutRGBA(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b, int32_t a) {
@@ -202,23 +204,22 @@ void KernelPutLab(int32_t x, int32_t y, double l, double a, double b) {
 }
 
 void KernelPutMask(int32_t x, int32_t y, double v) {
-  if (!KernelInside(x, y) || !g_mask.mask) return;
-  // The mask is page-sized; images of another size have no place in it.
-  if (g_inhouse.width != g_page.width || g_inhouse.height != g_page.height) return;
+  // The mask belongs to the page: caller images have no place in it.
+  if (!KernelInside(x, y) || !g_mask.mask || !KernelOnPage()) return;
   g_mask.mask[static_cast<int64_t>(x) + static_cast<int64_t>(y) * g_inhouse.width] =
       static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
 }
 
 KernelTriple KernelBrushColour() {
-  return {(g_brush.color[0] >> 8) * kByteToUnit, (g_brush.color[1] >> 8) * kByteToUnit,
-          (g_brush.color[2] >> 8) * kByteToUnit};
+  return {byte_to_unit(g_brush.color[0] >> 8), byte_to_unit(g_brush.color[1] >> 8),
+          byte_to_unit(g_brush.color[2] >> 8)};
 }
 
 void KernelCommit() {
   if (!g_inhouse.source || !g_inhouse.destination) return;
-  // The layer load takes whole page rows: images of another size stay out of it.
-  if (g_inhouse.width == g_page.width && g_inhouse.height == g_page.height)
-    MRL_LoadRGBA32(g_inhouse.destination, g_inhouse.width * 4, 1);
+  // Only the page's own buffers go into the current layer; on caller images
+  // a commit just hands the stage's result to the next stage.
+  if (KernelOnPage()) MRL_LoadRGBA32(g_inhouse.destination, g_inhouse.width * 4, 1);
   KernelSourceFromDestination();
 }
 
@@ -229,6 +230,43 @@ void KernelSourceFromDestination() {
 }
 
 void KernelSetInPlace(uint8_t flag) { g_inhouse.inPlace = flag; }
+
+KernelRect KernelDataRect(bool by_first) {
+  const InHouseFilterState& s = g_inhouse;
+  KernelRect r{0, 0, s.width - 1, s.height - 1};
+  if (!KernelOnPage() || !current_layer()) return r;
+  int32_t box[4];
+  const int32_t slot = g_layers.current_number;
+  if (!(by_first ? find_data_extents_ex(slot, box) : find_data_extents(slot, box))) return r;
+  // A layer plane of another size than the page may report a box beyond the image.
+  return {std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], s.width - 1),
+          std::min(box[3], s.height - 1)};
+}
+
+bool KernelImagesReady() {
+  const InHouseFilterState& s = g_inhouse;
+  return s.destination && (s.inPlace || s.source) && s.width > 0 && s.height > 0;
+}
+
+void KernelCopyPixel(int32_t x, int32_t y, int64_t sx, int64_t sy) {
+  if (!KernelImagesReady() || !KernelInside(x, y)) return;
+  uint8_t* d = KernelWritePixel(x, y);
+  if (sx < 0 || sy < 0 || sx >= g_inhouse.width || sy >= g_inhouse.height) {
+    std::memset(d, 0, 4);
+    return;
+  }
+  std::memmove(d, KernelReadPixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy)), 4);
+}
+
+void KernelCopyRow(int32_t dst, int64_t src) {
+  if (dst < 0 || dst >= g_inhouse.height) return;
+  for (int32_t x = 0; x < g_inhouse.width; ++x) KernelCopyPixel(x, dst, x, src);
+}
+
+void KernelCopyColumn(int32_t dst, int64_t src) {
+  if (dst < 0 || dst >= g_inhouse.width) return;
+  for (int32_t y = 0; y < g_inhouse.height; ++y) KernelCopyPixel(dst, y, src, y);
+}
 
 // ---- four-order scan ----
 

@@ -68,6 +68,8 @@ struct KernelTriple {
 };
 
 bool KernelInside(int32_t x, int32_t y);
+// The images a filter reads and writes are there (the record is filled).
+bool KernelImagesReady();
 // Start of the pixel the read rule picks, or of the destination pixel.
 const uint8_t* KernelReadPixel(int32_t x, int32_t y);
 uint8_t* KernelWritePixel(int32_t x, int32_t y);
@@ -82,10 +84,6 @@ inline uint8_t KernelClampByte(int64_t v) {
 inline int64_t KernelBlendToward(int64_t w, int64_t p, int64_t q) {
   return (((w * q) >> 8) + ((p * (65535 - w)) >> 8)) >> 8;
 }
-// trunc(v) toward zero for the values filters derive from their parameters;
-// saturated so that any slider value converts safely (NaN gives 0).
-int64_t KernelTrunc(double v);
-
 // Calls fn(read pixel, destination pixel) for every pixel, rows top first.
 // The read pixel follows the read rule; with inPlace both are the same bytes.
 template <class F>
@@ -120,15 +118,36 @@ KernelTriple KernelGetHSL(int32_t x, int32_t y);  // hue degrees, s, l
 void KernelPutHSL(int32_t x, int32_t y, double h, double s, double l);
 KernelTriple KernelGetLab(int32_t x, int32_t y);
 void KernelPutLab(int32_t x, int32_t y, double l, double a, double b);
-// Sets the page's selection mask at x + y x width; only for page-sized images.
+// True when the images are the page's filter buffers (RunInHouseFilter), so
+// the current layer and the mask describe them; caller images are not.
+bool KernelOnPage();
+// Sets the page's selection mask at x + y x width to trunc(v x 65535), v
+// limited to 0.0 .. 1.0; only on the page's buffers.
 void KernelPutMask(int32_t x, int32_t y, double v);
 // The current brush colour, high byte of each channel / 255.
 KernelTriple KernelBrushColour();
 // Loads the destination into the current layer (apply 1: texture and mask
-// coverage; page-sized images only), then copies it into the source.
+// coverage; on the page's buffers only), then copies it into the source.
 void KernelCommit();
 void KernelSourceFromDestination();
 void KernelSetInPlace(uint8_t flag);
+
+// Inclusive rectangle of image pixels; empty when x1 < x0 or y1 < y0.
+struct KernelRect {
+  int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool empty() const { return x1 < x0 || y1 < y0; }
+};
+// The current layer's data rectangle, preset to the whole image: with
+// `by_first` the pixels that differ from the first pixel (those with alpha
+// when the first is transparent), else the pixels with alpha. The preset
+// stays on caller images and when there is no current layer; a layer with
+// no such pixel gives an empty rectangle.
+KernelRect KernelDataRect(bool by_first);
+// Destination pixel (x, y) becomes the pixel (sx, sy) as read, transparent
+// black when that is off the image; rows and columns likewise.
+void KernelCopyPixel(int32_t x, int32_t y, int64_t sx, int64_t sy);
+void KernelCopyRow(int32_t dst, int64_t src);
+void KernelCopyColumn(int32_t dst, int64_t src);
 
 // ---- the four-order scan ----
 // A pass visits P = (x, y) for y = y0, y0 + dy, ... != y1 and x likewise, and

@@ -19,6 +19,19 @@ void FilterInvert();
 void FilterValueBlur();           // value_blur.cpp
 void FilterNoiseReduction();      // noise_reduction.cpp
 void FilterNoiseReductionRGB();
+void FilterVignette();            // vignette.cpp
+void FilterChannel();             // channel_edits.cpp
+void FilterAdjustRGBA();
+void FilterClamp();
+void FilterReflection();          // reflection.cpp
+void FilterMirror();              // mirror_tile.cpp
+void FilterGalleryWrapMirrorAuto();
+void FilterAutoTile();
+void FilterAutoMirror();
+void FilterFader();               // fader.cpp
+void FilterBorderize();           // borderize.cpp
+void FilterMaskDetail();          // mask_filters.cpp
+void FilterMaskHighLow();
 void FilterBoxBlur();             // box_blur.cpp
 
 }  // namespace mrl

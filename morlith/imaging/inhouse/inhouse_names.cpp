@@ -20,6 +20,18 @@ const InHouseFilterRow kInHouseFilters[] = {
     {"Bas Relief", FilterBasRelief},
     {"Grayscale", FilterGrayscale},
     {"Invert", FilterInvert},
+    {"Channel", FilterChannel},
+    {"Reflection", FilterReflection},
+    {"Mirror", FilterMirror},
+    {"Gallery Wrap Mirror Auto", FilterGalleryWrapMirrorAuto},
+    {"Auto Tile", FilterAutoTile},
+    {"Auto Mirror", FilterAutoMirror},
+    {"Fader", FilterFader},
+    {"Adjust RGBA", FilterAdjustRGBA},
+    {"Borderize", FilterBorderize},
+    {"Clamp", FilterClamp},
+    {"Mask Detail", FilterMaskDetail},
+    {"Mask High Low", FilterMaskHighLow},
     {"Box Blur", FilterBoxBlur},
 };
 

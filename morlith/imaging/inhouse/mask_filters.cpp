@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
@@ -32,7 +33,7 @@ constexpr int32_t kLeftRight[2][2] = {{-1, 0}, {1, 0}};
 // both horizontal neighbours, with it from all eight.
 void FilterMaskDetail() {
   const InHouseFilterState& s = g_inhouse;
-  const int64_t a = KernelTrunc(s.p1 * 255.0);
+  const int64_t a = trunc_i32(s.p1 * 255.0);
   const bool isolation = s.flag2 != 0;
   const double level = 1.0 - s.p2;
   KernelForEachInterior([&](int32_t x, int32_t y) {
@@ -55,8 +56,8 @@ void FilterMaskDetail() {
 // at most 255. Mid tones keep their mask.
 void FilterMaskHighLow() {
   const InHouseFilterState& s = g_inhouse;
-  if (!s.destination || (!s.inPlace && !s.source)) return;
-  const int64_t a = KernelTrunc(s.p1 * 255.0), c = KernelTrunc(s.p2 * 255.0);
+  if (!KernelImagesReady()) return;
+  const int64_t a = trunc_i32(s.p1 * 255.0), c = trunc_i32(s.p2 * 255.0);
   const double high_scale = 255.0 / static_cast<double>(std::max<int64_t>(255 - a, 1));
   const double low_scale = 255.0 / static_cast<double>(std::max<int64_t>(c, 1));
   for (int32_t y = 0; y < s.height; ++y)

@@ -1,44 +1,17 @@
 // Layout filters that rebuild the image from its own rows and columns:
-// "Mirror", "Gallery Wrap Mirror Auto", "Auto Tile" and "Auto Mirror", with
-// the data rectangle and the row and column copies they share. A stage that
-// ends with a commit puts its result into the current layer and makes it the
-// source of the next stage.
+// "Mirror", "Gallery Wrap Mirror Auto", "Auto Tile" and "Auto Mirror". A
+// stage that ends with a commit puts its result into the current layer and
+// makes it the source of the next stage.
 #include <algorithm>
-#include <cstring>
 
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/imaging/buffers.h"
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
 namespace {
 
-// The images are the page's filter buffers, so the current layer describes them.
-bool on_page_buffers() {
-  const InHouseFilterState& s = g_inhouse;
-  return s.width == g_page.width && s.height == g_page.height &&
-         s.source == g_imaging.ipl_src32.data && s.destination == g_imaging.ipl_dst32.data;
-}
-
-bool images_ready() {
-  const InHouseFilterState& s = g_inhouse;
-  return s.destination && (s.inPlace || s.source) && s.width > 0 && s.height > 0;
-}
-
-// Copies the pixel at (sx, sy) as read to (x, y) of the destination;
-// transparent black when the source is off the image.
-void copy_pixel(int32_t x, int32_t y, int64_t sx, int64_t sy) {
-  uint8_t* d = KernelWritePixel(x, y);
-  if (sx < 0 || sy < 0 || sx >= g_inhouse.width || sy >= g_inhouse.height) {
-    std::memset(d, 0, 4);
-    return;
-  }
-  std::memmove(d, KernelReadPixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy)), 4);
-}
-
-// First row of a stage that writes rows from..to, cut to the image.
+// Bounds of a stage's rows or columns, cut to the image.
 int32_t clip_low(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(v, 0)); }
 int32_t clip_high(int64_t v, int32_t n) {
   return static_cast<int32_t>(std::min<int64_t>(v, int64_t{n} - 1));
@@ -46,56 +19,32 @@ int32_t clip_high(int64_t v, int32_t n) {
 
 }  // namespace
 
-KernelRect KernelDataRect(bool by_first) {
-  const InHouseFilterState& s = g_inhouse;
-  KernelRect r{0, 0, s.width - 1, s.height - 1};
-  if (!on_page_buffers() || !current_layer()) return r;
-  int32_t box[4];
-  const int32_t slot = g_layers.current_number;
-  const bool found = by_first ? find_data_extents_ex(slot, box) : find_data_extents(slot, box);
-  if (!found) return r;
-  // A layer plane of another size may report a box beyond the image.
-  r = {std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], s.width - 1),
-       std::min(box[3], s.height - 1)};
-  return r;
-}
-
-void KernelCopyRow(int32_t dst, int64_t src) {
-  if (!images_ready() || dst < 0 || dst >= g_inhouse.height) return;
-  for (int32_t x = 0; x < g_inhouse.width; ++x) copy_pixel(x, dst, x, src);
-}
-
-void KernelCopyColumn(int32_t dst, int64_t src) {
-  if (!images_ready() || dst < 0 || dst >= g_inhouse.width) return;
-  for (int32_t y = 0; y < g_inhouse.height; ++y) copy_pixel(dst, y, src, y);
-}
-
 // "Top to Bottom" p1, "Bottom to Top" p2, "Left to Right" p3, "Right to
 // Left" p4: each above 0 runs its stage. The first two mirror the rows
 // below row d = H - trunc(p1 x (H / 2)) from above it and the rows above
 // row c = trunc(p2 x (H / 2)) from below it; the last two do the same for
 // columns. Sources off the image give transparent black.
 void FilterMirror() {
-  if (!images_ready()) return;
+  if (!KernelImagesReady()) return;
   const InHouseFilterState& s = g_inhouse;
   const int32_t w = s.width, h = s.height;
   if (s.p1 > 0) {
-    const int64_t d = h - KernelTrunc(s.p1 * (h / 2));
+    const int64_t d = h - trunc_i32(s.p1 * (h / 2));
     for (int32_t y = clip_low(d + 1); y <= h - 1; ++y) KernelCopyRow(y, 2 * d - y);
     KernelCommit();
   }
   if (s.p2 > 0) {
-    const int64_t c = KernelTrunc(s.p2 * (h / 2));
+    const int64_t c = trunc_i32(s.p2 * (h / 2));
     for (int32_t y = 0, end = clip_high(c - 1, h); y <= end; ++y) KernelCopyRow(y, 2 * c - y);
     KernelCommit();
   }
   if (s.p3 > 0) {
-    const int64_t d = w - KernelTrunc(s.p3 * (w / 2));
+    const int64_t d = w - trunc_i32(s.p3 * (w / 2));
     for (int32_t x = clip_low(d + 1); x <= w - 1; ++x) KernelCopyColumn(x, 2 * d - x);
     KernelCommit();
   }
   if (s.p4 > 0) {
-    const int64_t c = KernelTrunc(s.p4 * (w / 2));
+    const int64_t c = trunc_i32(s.p4 * (w / 2));
     for (int32_t x = 0, end = clip_high(c - 1, w); x <= end; ++x) KernelCopyColumn(x, 2 * c - x);
   }
 }
@@ -104,7 +53,7 @@ void FilterMirror() {
 // that differ from the first one) into the border outside it: below, above,
 // right, left. A layer of one colour has no rectangle and is left alone.
 void FilterGalleryWrapMirrorAuto() {
-  if (!images_ready()) return;
+  if (!KernelImagesReady()) return;
   const KernelRect r = KernelDataRect(true);
   if (r.empty()) return;
   const int32_t w = g_inhouse.width, h = g_inhouse.height;
@@ -121,14 +70,14 @@ void FilterGalleryWrapMirrorAuto() {
 
 // Repeats the data rectangle over the whole image, its own copy in place.
 void FilterAutoTile() {
-  if (!images_ready()) return;
+  if (!KernelImagesReady()) return;
   const KernelRect r = KernelDataRect(true);
   if (r.empty()) return;
   const int64_t tw = int64_t{r.x1} - r.x0 + 1, th = int64_t{r.y1} - r.y0 + 1;
   const int64_t ox = tw - r.x0 % tw, oy = r.y0 % th;
   for (int32_t y = 0; y < g_inhouse.height; ++y) {
     const int64_t sy = r.y0 + (y + th - oy) % th;
-    for (int32_t x = 0; x < g_inhouse.width; ++x) copy_pixel(x, y, r.x0 + (x + ox) % tw, sy);
+    for (int32_t x = 0; x < g_inhouse.width; ++x) KernelCopyPixel(x, y, r.x0 + (x + ox) % tw, sy);
   }
   KernelCommit();
 }
@@ -137,7 +86,7 @@ void FilterAutoTile() {
 // and above: the source offset is |(x0 - x) rem tw|, rem taking the sign of
 // the dividend.
 void FilterAutoMirror() {
-  if (!images_ready()) return;
+  if (!KernelImagesReady()) return;
   const KernelRect r = KernelDataRect(true);
   if (r.empty()) return;
   const int64_t tw = int64_t{r.x1} - r.x0 + 1, th = int64_t{r.y1} - r.y0 + 1;
@@ -146,7 +95,7 @@ void FilterAutoMirror() {
     const int64_t sy = r.y0 + (oy < 0 ? -oy : oy);
     for (int32_t x = 0; x < g_inhouse.width; ++x) {
       const int64_t ox = (int64_t{r.x0} - x) % tw;
-      copy_pixel(x, y, r.x0 + (ox < 0 ? -ox : ox), sy);
+      KernelCopyPixel(x, y, r.x0 + (ox < 0 ? -ox : ox), sy);
     }
   }
   KernelCommit();

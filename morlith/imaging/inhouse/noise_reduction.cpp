@@ -19,8 +19,8 @@ struct NoiseReductionPass {
 
 void noise_reduction_values(void* ctx) {
   auto* n = static_cast<NoiseReductionPass*>(ctx);
-  n->threshold = KernelTrunc(g_inhouse.p2 * 255.0);
-  n->weight = KernelTrunc(g_inhouse.p1 * 65535.0);
+  n->threshold = trunc_i32(g_inhouse.p2 * 255.0);
+  n->weight = trunc_i32(g_inhouse.p1 * 65535.0);
 }
 
 void noise_reduction_pair(const uint8_t* p, uint8_t* q, const uint8_t* /*d*/, void* ctx) {
@@ -42,8 +42,8 @@ void noise_reduction_rgb_values(void* ctx) {
   const InHouseFilterState& s = g_inhouse;
   const double amount[3] = {s.p1, s.p3, s.p5}, threshold[3] = {s.p2, s.p4, s.p6};
   for (int c = 0; c < 3; ++c) {
-    n->threshold[c] = KernelTrunc(threshold[c] * 255.0);
-    n->weight[c] = KernelTrunc(amount[c] * 65535.0);
+    n->threshold[c] = trunc_i32(threshold[c] * 255.0);
+    n->weight[c] = trunc_i32(amount[c] * 65535.0);
   }
 }
 

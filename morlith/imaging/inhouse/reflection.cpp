@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "morlith/imaging/inhouse/inhouse_filters.h"
+#include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
 
@@ -39,9 +40,9 @@ double fade_step(double amount, int32_t h) {
 // the base row instead of its own lowest visible pixel below it.
 void FilterReflection() {
   const InHouseFilterState& s = g_inhouse;
-  if (!s.destination || (!s.inPlace && !s.source)) return;
+  if (!KernelImagesReady()) return;
   const int32_t w = s.width, h = s.height;
-  const int64_t d = std::max<int64_t>(KernelTrunc((1.0 - s.p1) * (h - 1)), 0);
+  const int64_t d = std::max<int64_t>(trunc_i32((1.0 - s.p1) * (h - 1)), 0);
   const double step = fade_step(s.p2 * s.p3, h);
   const double pov = s.p4 * 4.0;
 
@@ -63,10 +64,10 @@ void FilterReflection() {
     if (e >= h - 1) continue;
     double v = s.p2, f = static_cast<double>(e - 1);
     for (int32_t y = static_cast<int32_t>(e); y < h; ++y) {
-      const int64_t sy = KernelTrunc(f);
+      const int64_t sy = trunc_i32(f);
       const KernelRGBA c =
           sy >= 0 && sy < h ? KernelGetRGBA(x, static_cast<int32_t>(sy)) : KernelRGBA{};
-      const int64_t a = KernelTrunc(c.a * v);
+      const int64_t a = trunc_i32(c.a * v);
       KernelPutRGBA(x, y, c.r, c.g, c.b, KernelClampByte(a));
       v -= step;
       f -= pov;

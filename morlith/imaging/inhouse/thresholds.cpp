@@ -21,15 +21,15 @@ void two_tone(int64_t t) {
 }  // namespace
 
 // "Threshold" p1.
-void FilterBasicThreshold() { two_tone(KernelTrunc(g_inhouse.p1 * 255.0)); }
+void FilterBasicThreshold() { two_tone(trunc_i32(g_inhouse.p1 * 255.0)); }
 
 // "Threshold" p1, "Detail" p2. The two-tone image goes into the current
 // layer and becomes the source; then a dark interior pixel whose 3 x 3 block
 // is brighter on average by more than trunc(p2 x 255) turns white, so
 // isolated dark specks vanish and lines stay.
 void FilterLineArtCleaner() {
-  const int64_t t = KernelTrunc(g_inhouse.p1 * 255.0);
-  const int64_t detail = KernelTrunc(g_inhouse.p2 * 255.0);
+  const int64_t t = trunc_i32(g_inhouse.p1 * 255.0);
+  const int64_t detail = trunc_i32(g_inhouse.p2 * 255.0);
   two_tone(t);
   KernelCommit();
   KernelForEachInterior([&](int32_t x, int32_t y) {
@@ -51,10 +51,10 @@ void FilterLineArtCleaner() {
 // body above the upper clip become opaque.
 void FilterAlphaEdgeColor() {
   const InHouseFilterState& s = g_inhouse;
-  const int64_t lo = KernelTrunc(s.p4 * 255.0), hi = KernelTrunc(s.p5 * 255.0);
-  const uint8_t colour[3] = {KernelClampByte(KernelTrunc(s.p1 * 255.0)),
-                             KernelClampByte(KernelTrunc(s.p2 * 255.0)),
-                             KernelClampByte(KernelTrunc(s.p3 * 255.0))};
+  const int64_t lo = trunc_i32(s.p4 * 255.0), hi = trunc_i32(s.p5 * 255.0);
+  const uint8_t colour[3] = {KernelClampByte(trunc_i32(s.p1 * 255.0)),
+                             KernelClampByte(trunc_i32(s.p2 * 255.0)),
+                             KernelClampByte(trunc_i32(s.p3 * 255.0))};
   const bool solid = s.flag1 == 1;
   KernelForEachPixel([&](const uint8_t* in, uint8_t* out) {
     uint8_t px[4] = {in[0], in[1], in[2], in[3]};

@@ -28,7 +28,7 @@ void FilterAdjustLab() {
 // mixes the brightening curve 255 - (255 - v)^2 / a and the darkening curve
 // v^2 / a by the pixel's lightness (max + min) / 510.
 void FilterHyperContrast() {
-  int64_t a = KernelTrunc((1.0 - g_inhouse.p1) * 255.0);
+  int64_t a = trunc_i32((1.0 - g_inhouse.p1) * 255.0);
   if (a == 0) a = 1;
   if (a >= 250) a = 250;
   KernelForEachPixel([a](const uint8_t* in, uint8_t* out) {
@@ -39,7 +39,7 @@ void FilterHyperContrast() {
     for (int c = 0; c < 3; ++c) {
       const int64_t dark = 255 - (255 - v[c]) * (255 - v[c]) / a;
       const int64_t light = v[c] * v[c] / a;
-      out[c] = KernelClampByte(KernelTrunc((1.0 - lightness) * static_cast<double>(dark) +
+      out[c] = KernelClampByte(trunc_i32((1.0 - lightness) * static_cast<double>(dark) +
                                            lightness * static_cast<double>(light)));
     }
     out[3] = alpha;

@@ -214,6 +214,21 @@ TEST_F(InHousePage, RunsOnTheFilterBuffers) {
   EXPECT_EQ(g_imaging.ipl_dst32.data[0], 9);
 }
 
+TEST(InHouseHelpers, UnitValuesComeBackAsTheSameByte) {
+  // Every byte read as byte / 255 and written back (x 255, truncated) is the
+  // byte again, in all four channels.
+  std::vector<uint8_t> s(256 * 4);
+  for (int v = 0; v < 256; ++v)
+    for (int c = 0; c < 4; ++c) s[v * 4 + c] = static_cast<uint8_t>(c == 1 ? 255 - v : v);
+  std::vector<uint8_t> out(s.size(), 0);
+  RunInHouseFilterOnBuffers(s.data(), out.data(), 256, 1, "none", 0, 0, FilterValues{});
+  for (int x = 0; x < 256; ++x) {
+    const KernelRGBAf f = KernelGetRGBAf(x, 0);
+    KernelPutRGBAf(x, 0, f.r, f.g, f.b, f.a);
+  }
+  EXPECT_EQ(out, s);
+}
+
 TEST(InHouseHelpers, ReadRuleClampsAndOutside) {
   std::vector<uint8_t> s(2 * 2 * 4, 10), d(2 * 2 * 4, 20);
   RunInHouseFilterOnBuffers(s.data(), d.data(), 2, 2, "none", 1, 0, sliders(0, 0));
@@ -223,7 +238,7 @@ TEST(InHouseHelpers, ReadRuleClampsAndOutside) {
   EXPECT_EQ(KernelGetAlpha(1, 0), 10);
   EXPECT_EQ(KernelGetRGBA(2, 0).r, 0);
   EXPECT_EQ(KernelGetAlpha(0, -1), 0);
-  EXPECT_DOUBLE_EQ(KernelGetRGBAf(0, 0).g, 10 * 0.00392156862745098);
+  EXPECT_EQ(KernelGetRGBAf(0, 0).g, 10 / 255.0);
   EXPECT_DOUBLE_EQ(KernelGetRGBAf(5, 5).a, 0.0);
 
   KernelPutRGBA(0, 0, -4, 300, 128, 255);
@@ -254,7 +269,7 @@ TEST(InHouseHelpers, ReadRuleClampsAndOutside) {
   g_brush.color[2] = 0;
   const KernelTriple bc = KernelBrushColour();
   EXPECT_DOUBLE_EQ(bc.x, 1.0);
-  EXPECT_DOUBLE_EQ(bc.y, 128 * 0.00392156862745098);
+  EXPECT_EQ(bc.y, 128 / 255.0);
   EXPECT_DOUBLE_EQ(bc.z, 0.0);
   g_brush = BrushState{};
 
@@ -272,28 +287,38 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
   MRL_CreateImage(nullptr, 4, 3, 16, 0);
   MRL_CreateLayer(2, 4, 3);
   MRL_SetLayer(2);
-  std::vector<uint8_t> s(4 * 3 * 4, 0), d = seeded_image(4, 3, 11);
-  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, FilterValues{});
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  const std::vector<uint8_t> d = seeded_image(4, 3, 11);
+  std::memcpy(g_imaging.ipl_dst32.data, d.data(), d.size());
+  // On the filter buffers: the destination goes into the layer and the source.
+  ASSERT_NE(RunInHouseFilter("none", 1, 0, FilterValues{}), 0);
+  EXPECT_TRUE(KernelOnPage());
   KernelCommit();
-  EXPECT_EQ(s, d);
+  EXPECT_EQ(0, std::memcmp(g_imaging.ipl_src32.data, d.data(), d.size()));
   std::vector<uint8_t> back(d.size(), 0);
   MRL_GetRGBA32(back.data(), 16);
   EXPECT_EQ(back, d);
-  // Another size: only the source is refreshed.
-  std::vector<uint8_t> s2(2 * 2 * 4, 0), d2(2 * 2 * 4, 99);
-  RunInHouseFilterOnBuffers(s2.data(), d2.data(), 2, 2, "none", 1, 0, FilterValues{});
-  KernelCommit();
-  EXPECT_EQ(s2, d2);
-  MRL_GetRGBA32(back.data(), 16);
-  EXPECT_EQ(back, d);
-  // The mask is written only for page-sized images.
-  KernelPutMask(1, 1, 0.5);
-  EXPECT_EQ(g_mask.mask[1 + 1 * 4], 0xFFFF);
-  RunInHouseFilterOnBuffers(s.data(), d.data(), 4, 3, "none", 1, 0, FilterValues{});
+  // The mask is written only on the page's buffers.
   KernelPutMask(1, 1, 0.5);
   KernelPutMask(4, 0, 0.0);  // outside: ignored
   EXPECT_EQ(g_mask.mask[1 + 1 * 4], 32767);
   EXPECT_EQ(g_mask.mask[4], 0xFFFF);
+
+  // Caller images, of the page's size or another: only the source is
+  // refreshed; neither the layer nor the mask is touched.
+  for (auto [w, h] : {std::pair{4, 3}, std::pair{2, 2}}) {
+    std::vector<uint8_t> s2(static_cast<size_t>(w) * h * 4, 0), d2(s2.size(), 99);
+    RunInHouseFilterOnBuffers(s2.data(), d2.data(), w, h, "none", 1, 0, FilterValues{});
+    EXPECT_FALSE(KernelOnPage());
+    KernelCommit();
+    EXPECT_EQ(s2, d2);
+    MRL_GetRGBA32(back.data(), 16);
+    EXPECT_EQ(back, d);
+    KernelPutMask(0, 0, 0.0);
+    EXPECT_EQ(g_mask.mask[0], 0xFFFF);
+  }
+  free_filter_buffers();
   MRL_DeleteImage();
 }
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "ipl_fixture.h"
-#include "morlith/core/mask.h"
+#include "morlith/core/mask/mask.h"
 #include "support/inhouse_run.h"
+#include "support/page_fixture.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class InHouseMaskFilters : public ipltest::IplPage {
   }
 
   // Runs on the filter buffers and checks that the image came through as it was.
-  void run_kernel(const char* name, const mrl::InHouseArgs& a) {
+  void run_kernel(const char* name, const mrl::FilterValues& a) {
     const Img src(mrl::g_imaging.ipl_src32.data, mrl::g_imaging.ipl_src32.data + bytes());
     ASSERT_TRUE(run_on_page(name, a));
     EXPECT_EQ(Img(mrl::g_imaging.ipl_dst32.data, mrl::g_imaging.ipl_dst32.data + bytes()), src)
@@ -63,7 +63,7 @@ TEST_F(InHouseMaskFilters, MaskDetailMarksPixelsThatStandOut) {
   const uint16_t P = kPreset;
   struct Case {
     Img img;
-    mrl::InHouseArgs a;
+    mrl::FilterValues a;
     std::vector<std::pair<int, int>> want;
     uint16_t value;
   } cases[] = {
@@ -128,6 +128,35 @@ TEST_F(InHouseMaskFilters, CallerImagesLeaveTheMaskAlone) {
     EXPECT_EQ(run(name, img, 5, 5, args({100, 1000})), img) << name;
     EXPECT_EQ(mask(), std::vector<uint16_t>(25, kPreset)) << name;
   }
+}
+
+TEST_F(InHouseMaskFilters, DispatcherClearsTheMaskFirstWhenAsked) {
+  // The speck is marked either way; "Clear Mask First" (flag1 at 1) makes
+  // every other value paintable first, any other byte keeps the mask.
+  const Img img = grey_with(5, 5, {{2, 2}});
+  struct Case {
+    const char* name;
+    mrl::FilterValues a;
+    int at;  // the pixel marked with 0
+  } cases[] = {
+      {"Mask Detail", args({100, 1000}), 2 * 5 + 2},
+      {"Mask High Low", args({950, 50}), -1},
+  };
+  for (const Case& c : cases)
+    for (int clear : {1, 0, 0x100, 3}) {
+      ready(5, 5, img);
+      mrl::FilterValues a = c.a;
+      a.flag[0] = clear;
+      ASSERT_EQ(process(c.name, a), 1) << c.name;
+      std::vector<uint16_t> want(25, (clear & 0xFF) == 1 ? 0xFFFF : kPreset);
+      if (c.at >= 0) want[c.at] = 0;
+      EXPECT_EQ(mask(), want) << c.name << " flag " << clear;
+      // The kernel leaves the image as it was (the block's load then goes
+      // through the new mask's coverage).
+      EXPECT_EQ(contents(mrl::g_imaging.ipl_dst32), contents(mrl::g_imaging.ipl_src32)) << c.name;
+      MRL_DeleteImage();
+      free_all_buffers();
+    }
 }
 
 TEST_F(InHouseMaskFilters, TinyPagesKeepTheirMaskAndImage) {

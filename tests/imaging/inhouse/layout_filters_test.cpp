@@ -6,20 +6,20 @@
 
 #include <vector>
 
-#include "ipl_fixture.h"
 #include "support/inhouse_run.h"
+#include "support/page_fixture.h"
 
 namespace {
 
 using namespace inhouse_run;
-using mrl::InHouseArgs;
+using mrl::FilterValues;
 
 // ---- "Mirror" ----
 
 TEST(InHouseMirror, StagesMapRowsAndColumns) {
   struct Case {
     int w, h;
-    InHouseArgs a;
+    FilterValues a;
     std::vector<int> cols, rows;
   } cases[] = {
       // Top to Bottom at 1000, even height: d = 3, rows 4, 5 mirror rows 2, 1.
@@ -263,6 +263,54 @@ TEST_F(InHouseDataRect, TransparentBackgroundFindsTheRectangleByAlpha) {
   EXPECT_EQ(run_filter("Auto Tile"), mapped(before_, 7, {3, 1, 2, 3, 1, 2, 3}, {2, 1, 2, 1}));
 }
 
+TEST_F(InHouseDataRect, DispatcherNamesRunOnTheLayersRectangle) {
+  struct Route {
+    const char* name;
+    std::vector<int> cols, rows;
+  } routes[] = {
+      {"Auto Tile", {3, 4, 2, 3, 4, 2, 3, 4}, {2, 1, 2, 1, 2}},
+      {"Auto Mirror", {4, 3, 2, 3, 4, 2, 3, 4}, {2, 1, 2, 1, 2}},
+      {"Gallery Wrap Mirror Auto", {4, 3, 2, 3, 4, 3, 2, 1}, {2, 1, 2, 1, 0}},
+  };
+  for (const Route& r : routes) {
+    layer_with_block(8, 5, 2, 1, 4, 2);
+    ASSERT_EQ(process(r.name, {}), 1) << r.name;
+    EXPECT_EQ(layer(), mapped(before_, 8, r.cols, r.rows)) << r.name;
+    MRL_DeleteImage();
+    free_all_buffers();
+  }
+}
+
+TEST_F(InHouseDataRect, MirrorReflectionAndBorderizeThroughTheDispatcher) {
+  struct Route {
+    const char* name;
+    FilterValues a;
+  } routes[] = {
+      {"Mirror", args({1000, 0, 0, 500})},
+      {"Reflection", args({450, 600, 400, 200})},
+      {"Borderize", args({125, 300})},
+  };
+  const int w = 9, h = 8;
+  Img img = coded(w, h);
+  for (int y = 6; y < h; ++y)
+    for (int x = 0; x < w; ++x) img[(y * w + x) * 4 + 3] = 0;  // nothing below row 5
+  page(w, h, img);
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  for (const Route& r : routes) {
+    // The kernel on caller images gives the same pixels; loaded as the block
+    // loads them, the layer.
+    put_layer(img);
+    const Img before = layer();
+    MRL_LoadRGBA32(run(r.name, before, w, h, r.a).data(), w * 4, 1);
+    const Img want = layer();
+    ASSERT_NE(want, before) << r.name;
+    put_layer(img);
+    ASSERT_EQ(process(r.name, r.a), 1) << r.name;
+    EXPECT_EQ(layer(), want) << r.name;
+  }
+}
+
 TEST_F(InHouseDataRect, DataFillingThePageStaysAsItIs) {
   for (const char* name : {"Auto Tile", "Auto Mirror", "Gallery Wrap Mirror Auto"}) {
     layer_with_block(6, 4, 0, 0, 5, 3);
@@ -312,9 +360,9 @@ TEST(InHouseLayoutFilters, TinyImagesStayInsideAndUnchangedWhereNothingMaps) {
     for (const char* name : names) {
       // Defaults of the dialog: no mirror stage; reflection of an opaque
       // image finds its base at the bottom row; borderize has no ring.
-      const InHouseArgs defaults = std::string(name) == "Reflection"   ? args({450, 600, 400, 200}, {1})
+      const FilterValues defaults = std::string(name) == "Reflection"   ? args({450, 600, 400, 200}, {1})
                                    : std::string(name) == "Borderize" ? args({125, 100})
-                                                                      : InHouseArgs{};
+                                                                      : FilterValues{};
       EXPECT_EQ(run(name, src, sz.w, sz.h, defaults), src) << name << " " << size_text(sz.w, sz.h);
       // Every stage at full strength only has to stay inside the buffers.
       run(name, src, sz.w, sz.h, args({1000, 1000, 1000, 1000}, {1, 1}));

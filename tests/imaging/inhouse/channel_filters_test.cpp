@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ipl_fixture.h"
 #include "support/inhouse_run.h"
+#include "support/page_fixture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(InHouseChannel, EveryFlagCombination) {
       {2, 0x101, 0, {0, 255, 0, 200, 0, 0, 0, 0, 0, 255, 0, 5}},
   };
   for (const Case& c : cases) {
-    mrl::InHouseArgs a = args({}, {c.r, c.g, c.b, 1});
+    mrl::FilterValues a = args({}, {c.r, c.g, c.b, 1});
     EXPECT_EQ(run("Channel", in, 3, 1, a), c.want) << c.r << c.g << c.b;
   }
 }
@@ -101,7 +101,7 @@ TEST(InHouseClamp, ThresholdsAndChosenChannels) {
       {{500, 1000, 1000, 1000}, {2, 0, 0, 0}, [](int v, int) { return uint8_t(v); }},
   };
   for (const Case& c : cases) {
-    mrl::InHouseArgs a;
+    mrl::FilterValues a;
     for (size_t i = 0; i < 4; ++i) {
       a.slider[i] = c.sliders[i];
       a.flag[i] = c.flags[i];
@@ -150,7 +150,7 @@ TEST(InHouseFader, AlphaRampsAcrossAndDown) {
       {4, 3, {500, 500, 500, 500}, std::vector<int>(12, 200)},
   };
   for (const Case& c : cases) {
-    const mrl::InHouseArgs a = args({c.sliders[0], c.sliders[1], c.sliders[2], c.sliders[3]},
+    const mrl::FilterValues a = args({c.sliders[0], c.sliders[1], c.sliders[2], c.sliders[3]},
                                     {0, 0, 0, 1});
     EXPECT_EQ(alphas_of(run("Fader", alpha_image(c.w, c.h, 200), c.w, c.h, a)), c.want)
         << size_text(c.w, c.h) << " " << c.sliders[0] << "/" << c.sliders[1] << "/"
@@ -202,6 +202,39 @@ TEST_F(InHouseFaderPage, IsolateObjectRampsOverTheLayersVisiblePixels) {
   ASSERT_TRUE(run_on_page("Fader", args({0, 0, 0, 0}, {1, 1, 1, 1})));
   EXPECT_EQ(Img(mrl::g_imaging.ipl_dst32.data, mrl::g_imaging.ipl_dst32.data + bytes()),
             ipltest::solid_rgba(6, 4, 0, 0, 0, 0));
+}
+
+// ---- the dispatcher names ----
+
+class InHouseChannelDispatch : public ipltest::IplPage {};
+
+TEST_F(InHouseChannelDispatch, NamesRunTheirKernelOnTheLayerAsItIs) {
+  struct Route {
+    const char* name;
+    mrl::FilterValues a;
+  } routes[] = {
+      {"Channel", args({}, {0, 1, 0})},
+      {"Fader", args({0, 1000, 250, 750}, {0, 0, 0, 1})},
+      {"Adjust RGBA", args({200, 800, 500, 300})},
+      {"Clamp", args({500, 1000, 800, 200}, {1, 1, 1, 1})},
+  };
+  const int w = 9, h = 6;
+  const Img img = ipltest::seeded_rgba(w, h, 77);
+  page(w, h, img);
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  for (const Route& r : routes) {
+    // The kernel on the layer's colours as they are (no premultiplication),
+    // loaded into the layer as the block loads it.
+    put_layer(img);
+    const Img before = layer();
+    MRL_LoadRGBA32(run(r.name, before, w, h, r.a).data(), w * 4, 1);
+    const Img want = layer();
+    ASSERT_NE(want, before) << r.name;
+    put_layer(img);
+    ASSERT_EQ(process(r.name, r.a), 1) << r.name;
+    EXPECT_EQ(layer(), want) << r.name;
+  }
 }
 
 // ---- tiny images ----

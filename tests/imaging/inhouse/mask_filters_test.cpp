@@ -131,7 +131,7 @@ TEST_F(InHouseMaskFilters, CallerImagesLeaveTheMaskAlone) {
 }
 
 TEST_F(InHouseMaskFilters, DispatcherClearsTheMaskFirstWhenAsked) {
-  // The speck is marked either way; "Clear Mask First" (flag1 at 1) makes
+  // The bright pixel is marked either way; "Clear Mask First" (flag1 at 1) makes
   // every other value paintable first, any other byte keeps the mask.
   const Img img = grey_with(5, 5, {{2, 2}});
   struct Case {

@@ -620,6 +620,14 @@ MRL_API void MRL_IPLDisplacementBumpVXLFile(const char* path, double amount, int
  * current layer, through the coverage when apply is set; the page is marked
  * dirty. Nothing happens without both filter buffers. */
 MRL_API void MRL_WarpPointToPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t apply);
+/* Photoshop-compatible filter plug-ins. The scan queues one entry per filter
+ * the ".8bf" module at path describes (its result is not needed); each call of
+ * NextName takes the newest entry off the queue as "category :: name :: path"
+ * (the empty text once the queue is empty). The text lives in the engine until
+ * the next call. Running a plug-in ("Adobe Compatible Plug-ins") fails on this
+ * platform and leaves the layer as it was. */
+MRL_API int32_t MRL_PhotoshopPluginScan(const char* path);
+MRL_API char* MRL_PhotoshopPluginNextName(void);
 
 /* ---- end of image processing ---- */
 

@@ -9,6 +9,7 @@
 #include "morlith/imaging/filters/kernel_filters.h"
 #include "morlith/imaging/filters/mask_blocks.h"
 #include "morlith/imaging/filters/noise_blocks.h"
+#include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/filters/script_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 
@@ -251,7 +252,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Displacement Bump Utility", kDisplacementBump},
     // Script filters and plug-ins (214 to 215)
     {"Lua Filter", BlockLuaFilter},
-    {"Adobe Compatible Plug-ins", nullptr},
+    {"Adobe Compatible Plug-ins", BlockAdobePlugins, about(kAdobePluginsControls)},
 };
 
 }  // namespace mrl

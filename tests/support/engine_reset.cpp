@@ -18,6 +18,7 @@
 #include "morlith/core/compositing/view.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/core/page/page_buffers.h"
+#include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
 #include "standins/scripthost/script_services.h"
@@ -46,6 +47,7 @@ void reset_engine_state() {
   mrl::free_buffer_slot(mrl::g_imaging.tool_dst32);
   mrl::free_filter_buffers();
   mrl::free_new_rgba();
+  mrl::free_plugin_queue();
 
   mrl::g_page = mrl::PageGeometry{};
   {

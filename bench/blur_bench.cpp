@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/blur_effects.h"
+#include "standins/imaging/blur_effects.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace isl {
 

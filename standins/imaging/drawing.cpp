@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/blur_common.h"
-#include "imaging/drawing.h"
+#include "standins/imaging/blur_common.h"
+#include "standins/imaging/drawing.h"
 
 namespace isl {
 namespace {

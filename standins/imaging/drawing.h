@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "imaging/geometry_types.h"
+#include "standins/imaging/geometry_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -24,8 +24,8 @@
 
 #include <omp.h>
 
-#include "imaging/blur_common.h"
-#include "imaging/blur_effects.h"
+#include "standins/imaging/blur_common.h"
+#include "standins/imaging/blur_effects.h"
 
 namespace isl {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/drawing.h"
+#include "standins/imaging/drawing.h"
 
 namespace {
 

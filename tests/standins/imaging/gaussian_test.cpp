@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/blur_effects.h"
+#include "standins/imaging/blur_effects.h"
 
 namespace {
 

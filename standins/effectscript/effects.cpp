@@ -144,6 +144,7 @@ struct EffectRow {
 const EffectRow kEffects[] = {
     {VXL_EFFECT_TWIRL, twirl_defaults, twirl},
     {VXL_EFFECT_SINE_DISTORTION, no_defaults, sine_distortion},
+    {VXL_EFFECT_COLORIZE, no_defaults, colorize},
     {VXL_EFFECT_KALEIDOSCOPE, kaleidoscope_defaults, kaleidoscope},
     {VXL_EFFECT_ROTATE, rotate_defaults, rotate},
 };

@@ -34,8 +34,8 @@ typedef struct VxlScriptHeader {
 /* Value indexes of VXL_SetEffectValue. */
 enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 
-/* Effect numbers. Each moves pixels by a backward map sampled bilinearly on
- * all four bytes alike (so an alpha plane carried in any byte moves with the
+/* Effect numbers. All but colorize move pixels by a backward map sampled
+ * bilinearly on all four bytes alike (so an alpha plane carried in any byte moves with the
  * colour); the same values give the same pixels.
  * - Twirl: value 3 the angle in degrees, values 4 and 5 the number of twirls
  *   across and down (at least 1), value 7 = 1 turns them all the same way
@@ -49,6 +49,10 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   value 5 the zoom (the picture scaled down that many times; at least 1),
  *   value 6 the face count (1: twelve, otherwise eight). The image repeats
  *   beyond its edges.
+ * - Colorize (not a move): values 3, 4, 5 a colour's red, green and blue
+ *   (0..255, clamped); every pixel takes the colour's HSL hue and saturation
+ *   and keeps its own HSL lightness (a grey colour turns the image grey);
+ *   alpha is kept.
  * - Rotation: value 3 the angle in degrees (counter-clockwise on screen),
  *   value 4 the scale in percent (100 = none); the image turns about its
  *   centre at its own size, and points with no source become 0 in all four
@@ -56,6 +60,7 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 enum {
   VXL_EFFECT_TWIRL = 6,
   VXL_EFFECT_SINE_DISTORTION = 13,
+  VXL_EFFECT_COLORIZE = 28,
   VXL_EFFECT_KALEIDOSCOPE = 49,
   VXL_EFFECT_ROTATE = 51
 };

@@ -46,4 +46,7 @@ void effect_defaults(int32_t effect, int32_t values[kValueCount]);
 bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bgra, int32_t w,
                   int32_t h);
 
+// The effects of the table, in place on BGRA pixels with their values.
+bool colorize(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+
 }  // namespace vxl

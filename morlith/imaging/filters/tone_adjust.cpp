@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "morlith/core/colour_space.h"
-#include "morlith/core/common.h"
+#include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/page/common.h"
 
 namespace mrl {
 

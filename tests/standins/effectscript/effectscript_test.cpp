@@ -249,3 +249,31 @@ TEST(EffectScript, DamagedScriptsAreReadSafely) {
     std::remove(p.c_str());
   }
 }
+
+namespace {
+
+Bytes colorized(Bytes bgra, int32_t r, int32_t g, int32_t b) {
+  EXPECT_EQ(VXL_Initialize(), 1);
+  EXPECT_EQ(VXL_AddEffect(VXL_EFFECT_COLORIZE, 1), 1);
+  VXL_SetEffectValue(0, 3, r);
+  VXL_SetEffectValue(0, 4, g);
+  VXL_SetEffectValue(0, 5, b);
+  EXPECT_EQ(VXL_ExecuteScriptOnImage(bgra.data(), int32_t(bgra.size() / 4), 1), 1);
+  VXL_Finish();
+  return bgra;
+}
+
+}  // namespace
+
+// Pixels are B, G, R, A: black, white, an orange (R 200 G 100 B 0) and mid-grey.
+TEST(EffectScript, ColorizeKeepsLightnessAndAlpha) {
+  const Bytes img = {0, 0, 0, 10, 255, 255, 255, 20, 0, 100, 200, 30, 128, 128, 128, 40};
+  // The colour's hue and saturation, each pixel's own lightness (max + min) / 2.
+  EXPECT_EQ(colorized(img, 255, 0, 0),
+            (Bytes{0, 0, 0, 10, 255, 255, 255, 20, 0, 0, 200, 30, 1, 1, 255, 40}));
+  // A grey colour leaves only the lightness: a grey image.
+  EXPECT_EQ(colorized(img, 90, 90, 90),
+            (Bytes{0, 0, 0, 10, 255, 255, 255, 20, 100, 100, 100, 30, 128, 128, 128, 40}));
+  // Out-of-range values are clamped: as pure blue.
+  EXPECT_EQ(colorized(img, -7, -1, 900), colorized(img, 0, 0, 255));
+}

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "morlith/core/colour_space.h"
+#include "morlith/core/pixels/colour_space.h"
 #include "morlith/imaging/filters/tone_adjust.h"
 
 namespace {

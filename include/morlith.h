@@ -628,6 +628,18 @@ MRL_API void MRL_WarpPointToPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1
  * platform and leaves the layer as it was. */
 MRL_API int32_t MRL_PhotoshopPluginScan(const char* path);
 MRL_API char* MRL_PhotoshopPluginNextName(void);
+/* Tone adjustments of a caller's w x h RGBA32 buffer (rows w x 4): the hue
+ * turned by `hue` degrees, saturation and lightness (value) moved by their
+ * percentages and clamped; grey pixels change only their lightness (value);
+ * alpha is kept. Null buffers and sizes of 0 or less are ignored. */
+MRL_API void MRL_ProcessBuffer_HSLAdjust(uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t hue, int32_t saturation, int32_t lightness);
+MRL_API void MRL_ProcessBuffer_HSVAdjust(uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t hue, int32_t saturation, int32_t value);
+/* The photo-pop chain on the current layer: sharpened, contrast raised by
+ * level / 1000 (twice with a low byte of 1: first once more at 0.001), then
+ * saturated by the percentage. Nothing without both filter buffers. */
+MRL_API void MRL_IPLPhotoPop(int32_t level, double saturation, int32_t twice);
 
 /* ---- end of image processing ---- */
 

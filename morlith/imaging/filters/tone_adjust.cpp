@@ -9,12 +9,12 @@
 
 namespace mrl {
 
-float saturation_factor(float pct) {
+float saturation_factor(double pct) {
   const double s = pct;
   return static_cast<float>(s > 50.0 ? 1.0 + (s - 50.0) * 0.04 : s * 0.06 - 2.0);
 }
 
-float hyper_saturation_factor(float pct) {
+float hyper_saturation_factor(double pct) {
   const double s = pct;
   return static_cast<float>(s > 50.0 ? 1.0 + (s - 50.0) * 0.18 : s * 0.22 - 10.0);
 }

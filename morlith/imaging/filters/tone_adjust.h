@@ -12,8 +12,8 @@ namespace mrl {
 // 1 + (s - 50) x 0.18 above 50, else s x 0.22 - 10 (-10 at 0, 1 at 50, 10 at
 // 100). Computed in double, rounded once to single precision; callers pass
 // them on as doubles.
-float saturation_factor(float pct);
-float hyper_saturation_factor(float pct);
+float saturation_factor(double pct);
+float hyper_saturation_factor(double pct);
 
 // Every pixel of a w x h RGBA32 buffer (rows w x 4) through HSL (or HSV):
 // the hue turned by hue_shift degrees (wrapped into 0..360), saturation and

@@ -641,6 +641,30 @@ MRL_API void MRL_ProcessBuffer_HSVAdjust(uint8_t* pixels, int32_t width, int32_t
  * saturated by the percentage. Nothing without both filter buffers. */
 MRL_API void MRL_IPLPhotoPop(int32_t level, double saturation, int32_t twice);
 
+/* Whole-page geometry: every used layer (slots 1 up to the highest with pixels)
+ * is re-created at the new size with its options kept; the caller then sets the
+ * page size with MRL_NewSize. Sizes outside 1..10000 change nothing. The
+ * resampler names: "Area Average", "Nearest Neighbor", "Bilinear", "Bicubic",
+ * "Box", "Triangle", "Hamming", "Gaussian", "Bell", "B-Spline", "Cubic 1",
+ * "Cubic 2", "Lanczos3", "Sinc", "Hermite", "Hanning", "Catrom", "Adaptive",
+ * "Mitchell"; any other is "Lanczos3". */
+MRL_API void MRL_IPLResize(int32_t width, int32_t height, const char* resampler);
+/* Seam carving to a new width; height must be the page height (the third
+ * value is not read). The enabled selection mask protects what it shields. */
+MRL_API void MRL_IPLSeamCarvingRGBA(int32_t width, int32_t height, int32_t unused);
+/* Canvas size with the old image placed by the anchor "TL", "TC", "TR", "ML",
+ * "MC", "MR", "BL", "BC" or "BR" (any other: "TL"); the new area is (r, g, b)
+ * on slot 1, transparent on slots 2..253 and white above. */
+MRL_API void MRL_IPLResizePage(int32_t width, int32_t height, const char* anchor, int32_t r,
+                               int32_t g, int32_t b);
+/* Crop to [x0, x1) x [y0, y1), cut to the page; an empty rectangle changes nothing. */
+MRL_API void MRL_IPLCrop(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+MRL_API void MRL_IPLRotateLeft(void);
+MRL_API void MRL_IPLRotateRight(void);
+/* Mirrors in place; an alpha-locked layer keeps its alpha where it was. */
+MRL_API void MRL_IPLFlipHorizontal(void);
+MRL_API void MRL_IPLFlipVertical(void);
+
 /* ---- end of image processing ---- */
 
 

@@ -5,20 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include <wand/MagickWand.h>
-
-#include "imaging/imaging.h"
-#include "imaging/seam_carve.h"
 #include "morlith.h"
-#include "morlith/core/alloc.h"
-#include "morlith/core/common.h"
-#include "morlith/core/frame.h"
-#include "morlith/core/layers.h"
-#include "morlith/core/mask.h"
-#include "morlith/core/pixel_transfer.h"
-#include "morlith/imaging/block_shapes.h"
-#include "morlith/imaging/library_calls.h"
-#include "morlith/imaging/magick_bridge.h"
+#include "morlith/core/mask/mask.h"
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/common.h"
+#include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/imaging/fn_ref.h"
+#include "morlith/outside/magick.h"
+#include "standins/imaging/imaging.h"
+#include "standins/imaging/seam_carve.h"
 
 namespace mrl {
 
@@ -113,20 +110,9 @@ const ResamplerRow& resampler_for(const char* name) {
   return kDefaultResampler;
 }
 
-// Destroys the wand on every way out.
-struct Wand {
-  MagickWand* wand = NewMagickWand();
-  Wand() = default;
-  Wand(const Wand&) = delete;
-  Wand& operator=(const Wand&) = delete;
-  ~Wand() {
-    if (wand) DestroyMagickWand(wand);
-  }
-};
-
 bool magick_resize(const ResamplerRow& r, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                    int32_t nw, int32_t nh) {
-  Wand m;
+  WandHolder m;
   if (!m.wand || !MagickConstituteRGBA32(m.wand, src, w, h)) return false;
   const auto cols = static_cast<size_t>(nw), rows = static_cast<size_t>(nh);
   const MagickBooleanType done = r.kind == Resampler::MagickAdaptive

@@ -1,11 +1,11 @@
 // Colour replacement and the span-based region search behind the flood fill
 // and the colour-match mask.
-#include "imaging/fills.h"
+#include "standins/imaging/fills.h"
 
 #include <cstring>
 #include <vector>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Linear and radial gradient fills over a list of stops.
-#include "imaging/gradients.h"
+#include "standins/imaging/gradients.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace {
 

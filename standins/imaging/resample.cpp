@@ -4,11 +4,17 @@
 // Rows are resampled horizontally once (kept in a small ring of rows), then
 // vertically. Exactness: the intermediate keeps 7 fraction bits, so a uniform
 // image stays exactly uniform; equal sizes copy the bytes; an axis of equal
-// length is not filtered at all.
+// length is not filtered at all. 8-bit four-channel images take a vector
+// path with the same integer arithmetic (so the same results), its output
+// rows split over threads, each with a ring of its own.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <omp.h>
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
@@ -112,6 +118,162 @@ void horizontal(const uint8_t* src, int64_t sw, const Taps* t, int64_t dw, Forma
   }
 }
 
+
+// ---- 8-bit RGBA in 32-bit lanes
+
+// Images of at least this many output pixels are resampled on several threads.
+constexpr int64_t kParallelOutput = int64_t(1) << 16;
+
+// Horizontal taps as pairs of 16-bit weights (w0 low, w1 high) for the
+// multiply-add of two pixels at once; an odd last tap stands alone.
+struct PairedTaps {
+  std::vector<int32_t> pairs;
+  std::vector<size_t> offset;  // where output pixel i's pairs start
+  std::vector<int32_t> count;  // taps of output pixel i
+  std::vector<int64_t> first;
+};
+
+// Largest sum of absolute weights of any output pixel.
+int64_t max_abs_sum(const Taps& t) {
+  int64_t m = 0;
+  for (size_t i = 0; i < t.count.size(); ++i) {
+    int64_t s = 0;
+    for (int32_t k = 0; k < t.count[i]; ++k) s += std::abs(int64_t(t.weights[t.offset[i] + size_t(k)]));
+    m = std::max(m, s);
+  }
+  return m;
+}
+
+bool fits_int16(const Taps& t) {
+  for (int32_t v : t.weights)
+    if (v < -32768 || v > 32767) return false;
+  return true;
+}
+
+PairedTaps pair_taps(const Taps& t) {
+  PairedTaps p;
+  p.offset.resize(t.count.size());
+  p.count = t.count;
+  p.first = t.first;
+  for (size_t i = 0; i < t.count.size(); ++i) {
+    p.offset[i] = p.pairs.size();
+    const int32_t* w = &t.weights[t.offset[i]];
+    const int32_t n = t.count[i];
+    for (int32_t k = 0; k < n; k += 2) {
+      const int32_t w1 = k + 1 < n ? w[k + 1] : 0;
+      p.pairs.push_back(int32_t(uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(w1)) << 16));
+    }
+  }
+  return p;
+}
+
+// One source row into dw x 4 values with kMidBits fraction bits.
+void horizontal_rgba8(const uint8_t* src, int64_t sw, const PairedTaps* t, int64_t dw, int32_t* out) {
+  if (!t) {
+    for (int64_t i = 0; i < sw * 4; ++i) out[i] = int32_t(src[i]) << kMidBits;
+    return;
+  }
+  constexpr int shift = kWeightBits - kMidBits;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+  for (int64_t x = 0; x < dw; ++x) {
+    const uint8_t* p = src + t->first[size_t(x)] * 4;
+    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
+    const int32_t n = t->count[size_t(x)];
+    __m128i acc = zero;
+    int32_t k = 0;
+    for (; k + 2 <= n; k += 2, p += 8, ++w) {
+      __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+      v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));  // r0 r1 g0 g1 b0 b1 a0 a1
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w)));
+    }
+    if (k < n) {
+      int32_t last;
+      std::memcpy(&last, p, 4);
+      __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(last), zero);
+      v = _mm_unpacklo_epi16(v, zero);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w & 0xFFFF)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_srai_epi32(_mm_add_epi32(acc, half), shift));
+  }
+#else
+  for (int64_t x = 0; x < dw; ++x) {
+    const uint8_t* p = src + t->first[size_t(x)] * 4;
+    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
+    const int32_t n = t->count[size_t(x)];
+    int32_t acc[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t wk = int16_t(uint32_t(w[k / 2]) >> (16 * (k & 1)));
+      for (int c = 0; c < 4; ++c) acc[c] += wk * p[k * 4 + c];
+    }
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = (acc[c] + (1 << (shift - 1))) >> shift;
+  }
+#endif
+}
+
+void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
+                  int64_t dh, int64_t dst_row, const PairedTaps* tx, const Taps* ty) {
+  const int64_t n_out = dw * 4;
+  const int64_t ring_n = ty ? ty->max_count : 1;
+  const int32_t threads = dw * dh >= kParallelOutput ? std::max(1, omp_get_max_threads()) : 1;
+  const int64_t chunks = std::min<int64_t>(threads, dh);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+  for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+    std::vector<int32_t> ring(size_t(ring_n * n_out));
+    std::vector<int64_t> held(size_t(ring_n), -1);
+    std::vector<int32_t> acc(static_cast<size_t>(n_out));
+    auto row_of = [&](int64_t j) -> const int32_t* {
+      const size_t slot = size_t(j % ring_n);
+      int32_t* r = &ring[slot * size_t(n_out)];
+      if (held[slot] != j) {
+        horizontal_rgba8(src + j * src_row, sw, tx, dw, r);
+        held[slot] = j;
+      }
+      return r;
+    };
+    for (int64_t y = chunk * dh / chunks, y_end = (chunk + 1) * dh / chunks; y < y_end; ++y) {
+      uint8_t* out = dst + y * dst_row;
+      if (!ty) {
+        const int32_t* r = row_of(y);
+#pragma omp simd
+        for (int64_t i = 0; i < n_out; ++i)
+          out[i] = uint8_t(std::clamp((r[i] + (1 << (kMidBits - 1))) >> kMidBits, 0, 255));
+        continue;
+      }
+      const int32_t* w = &ty->weights[ty->offset[size_t(y)]];
+      const int64_t first = ty->first[size_t(y)];
+      const int32_t n = ty->count[size_t(y)];
+      int32_t* a = acc.data();
+      {
+        const int32_t* r = row_of(first);
+        const int32_t w0 = w[0];
+#pragma omp simd
+        for (int64_t i = 0; i < n_out; ++i) a[i] = w0 * r[i];
+      }
+      for (int32_t k = 1; k < n; ++k) {
+        const int32_t* r = row_of(first + k);
+        const int32_t wk = w[k];
+#pragma omp simd
+        for (int64_t i = 0; i < n_out; ++i) a[i] += wk * r[i];
+      }
+      constexpr int shift = kWeightBits + kMidBits;
+#pragma omp simd
+      for (int64_t i = 0; i < n_out; ++i) out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
+    }
+  }
+}
+
+// Whether the 32-bit lanes hold every sum of the two passes exactly.
+bool rgba8_fits(const Taps* tx, const Taps* ty) {
+  constexpr int64_t kLimit = (int64_t(1) << 31) - 1;
+  if (tx && !fits_int16(*tx)) return false;
+  const int64_t h_abs = tx ? max_abs_sum(*tx) : kWeightOne;
+  if (255 * h_abs + (1 << 6) > kLimit) return false;
+  const int64_t mid = ((255 * h_abs + (1 << 6)) >> (kWeightBits - kMidBits)) + 1;
+  return !ty || max_abs_sum(*ty) * mid + (int64_t(1) << 20) <= kLimit;
+}
+
 }  // namespace
 
 bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
@@ -126,6 +288,11 @@ bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t
   const bool fx = sw != dw, fy = sh != dh;
   if (fx) tx = build_taps(sw, dw, k);
   if (fy) ty = build_taps(sh, dh, k);
+  if (bpp == 4 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
+    const PairedTaps px = fx ? pair_taps(tx) : PairedTaps{};
+    resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
+    return true;
+  }
   // Ring of horizontally resampled source rows: a vertical window never spans
   // more than max_count rows and only moves down.
   const int64_t ring_n = fy ? ty.max_count : 1;

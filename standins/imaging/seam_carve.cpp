@@ -1,13 +1,13 @@
 // Seam carving: dynamic-programming seams over a gradient energy, weighted by
 // an optional protection map; removal and insertion.
-#include "imaging/seam_carve.h"
+#include "standins/imaging/seam_carve.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "imaging/internal.h"
+#include "standins/imaging/internal.h"
 
 namespace {
 

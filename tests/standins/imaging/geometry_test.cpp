@@ -101,6 +101,34 @@ TEST(ImagingResize, BilinearMatchesAPlainReference) {
   }
 }
 
+// Four-channel images take the vector path, split over threads; it must give
+// what each channel resampled on its own gives, for every method and for
+// shrinking, growing and one-axis changes.
+TEST(ImagingResize, FourChannelPathMatchesChannelByChannel) {
+  struct Case { int32_t code, w, h, nw, nh; };
+  std::vector<Case> cases;
+  for (int32_t code : kCodes)
+    for (const auto& s : {Case{0, 37, 23, 11, 9}, Case{0, 37, 23, 80, 51}, Case{0, 300, 7, 301, 19},
+                          Case{0, 5, 200, 3, 1}, Case{0, 1, 1, 9, 4}, Case{0, 64, 64, 64, 31}, Case{0, 1000, 3, 7, 3}})
+      cases.push_back({code, s.w, s.h, s.nw, s.nh});
+  // Large enough to be split over threads.
+  cases.push_back({IS_RESIZE_LANCZOS3, 260, 300, 300, 250});
+  cases.push_back({IS_RESIZE_AREA_AVERAGE, 600, 200, 290, 260});
+  for (const Case& cs : cases) {
+    const int32_t code = cs.code, w = cs.w, h = cs.h, nw = cs.nw, nh = cs.nh;
+    const Bytes src = noise(size_t(w * h * 4), uint32_t(code * 7 + w));
+    Bytes all(size_t(nw * nh * 4));
+    ASSERT_EQ(is5_ResizeImage(src.data(), w, h, w * 4, all.data(), nw, nh, nw * 4, 4, code, 0), 1);
+    for (int32_t c = 0; c < 4; ++c) {
+      Bytes plane(size_t(w * h)), out(size_t(nw * nh));
+      for (int32_t i = 0; i < w * h; ++i) plane[size_t(i)] = src[size_t(i * 4 + c)];
+      ASSERT_EQ(is5_ResizeImage(plane.data(), w, h, w, out.data(), nw, nh, nw, 1, code, 0), 1);
+      for (int32_t i = 0; i < nw * nh; ++i)
+        ASSERT_EQ(out[size_t(i)], all[size_t(i * 4 + c)]) << "code " << code << " " << w << "x" << h << " -> " << nw << "x" << nh;
+    }
+  }
+}
+
 TEST(ImagingResize, RampsStayRampsAndBadCallsFail) {
   // A horizontal ramp keeps its interior values under the interpolating kernels.
   const int32_t w = 32;

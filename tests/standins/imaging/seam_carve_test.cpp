@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/seam_carve.h"
+#include "standins/imaging/seam_carve.h"
 
 namespace {
 

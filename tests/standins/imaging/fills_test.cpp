@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/fills.h"
-#include "imaging/gradients.h"
+#include "standins/imaging/fills.h"
+#include "standins/imaging/gradients.h"
 
 namespace {
 

@@ -604,6 +604,13 @@ MRL_API int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t 
                                     int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6,
                                     int32_t red, int32_t green, int32_t blue, const char* path);
 
+/* Blurs a caller's RGB24 buffer (rows of width x 3 bytes) in place: the mean
+ * of the square of radius / 5 pixels around each pixel, mixed in by strength
+ * percent. Nothing happens for a null buffer, sizes of 0 or less, a radius
+ * below 5 or when memory runs out. */
+MRL_API void MRL_BlurMoreBufferRGB24(uint8_t* pixels, int32_t width, int32_t height, int32_t radius,
+                                     int32_t strength);
+
 /* Displacement of the filter source (as it stands: the caller refills and
  * premultiplies it) by the slopes of an image's grey level, loaded into the
  * current layer through the coverage. The map is a W x H RGBA32 image with

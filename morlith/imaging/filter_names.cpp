@@ -21,7 +21,7 @@ namespace {
 // Blocks that several names share ("Surface Blur" runs the block of "Noise
 // Reduction 2"; each family of backgrounds, texturizers and displacement bumps
 // runs the block of its " Utility" name for all five of its names).
-constexpr FilterBlock kNoiseReduction2 = nullptr;
+constexpr FilterBlock kNoiseReduction2 = BlockNoiseReduction2;
 constexpr FilterBlock kBackgrounds = nullptr;
 constexpr FilterBlock kTexturizeEmboss = nullptr;
 constexpr FilterBlock kTexturizeBump = nullptr;
@@ -46,23 +46,23 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Watercolor and Ink", nullptr},
     // Blurs (14 to 31)
     {"Blur", BlockBlur, about(kBlurControls)},
-    {"Blur More", nullptr},
-    {"Gaussian Blur", nullptr},
+    {"Blur More", BlockBlurMore, about(kBlurMoreControls)},
+    {"Gaussian Blur", BlockGaussianBlur, about(kGaussianBlurControls)},
     {"Box Blur", kernel_block<FilterBoxBlur, Premultiply::yes>, about(kBoxBlurControls)},
-    {"Motion Blur", nullptr},
-    {"Motion Blur 2", nullptr},
-    {"Radial Blur", nullptr},
-    {"Radial Blur 2", nullptr},
-    {"Zoom Blur", nullptr},
-    {"Zoom Blur 2", nullptr},
+    {"Motion Blur", BlockMotionBlur, about(kMotionBlurControls)},
+    {"Motion Blur 2", BlockMotionBlur2, about(kMotionBlur2Controls)},
+    {"Radial Blur", BlockRadialBlur, about(kRadialBlurControls)},
+    {"Radial Blur 2", BlockRadialBlur2, about(kRadialBlur2Controls)},
+    {"Zoom Blur", BlockZoomBlur, about(kZoomBlurControls)},
+    {"Zoom Blur 2", BlockZoomBlur2, about(kZoomBlur2Controls)},
     {"Anti Alias", kernel_block<FilterAntiAlias, Premultiply::yes>, about(kAntiAliasControls)},
     {"Smart Blur", kernel_block<FilterNoiseReduction, Premultiply::yes>, about(kSmartBlurControls)},
-    {"Surface Blur", kNoiseReduction2},
-    {"Noise Reduction 2", kNoiseReduction2},
+    {"Surface Blur", kNoiseReduction2, about(kNoiseReduction2Controls)},
+    {"Noise Reduction 2", kNoiseReduction2, about(kNoiseReduction2Controls)},
     {"Adaptive Blur", kernel_block<FilterAdaptiveBlur, Premultiply::yes>, about(kAdaptiveBlurControls)},
     {"Detail Blur", kernel_block<FilterDetailBlur, Premultiply::yes>, about(kDetailBlurControls)},
     {"Value Blur", kernel_block<FilterValueBlur, Premultiply::yes>, about(kValueBlurControls)},
-    {"Haze Blur", nullptr},
+    {"Haze Blur", BlockHazeBlur, about(kHazeBlurControls)},
     // Tone and colour adjustments (32 to 71)
     {"Brightness and Contrast", BlockBrightnessContrast, about(kBrightnessContrastControls)},
     {"Levels", BlockLevels, about(kLevelsControls)},

@@ -173,6 +173,29 @@ int32_t IS3SharpenImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, i
 int32_t ISE3WatercolorTintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row,
                               uint8_t* dst, int32_t dst_row, double amount, uint32_t options);
 
+/* ---- local contrast: both blur a grey copy with is5_GaussianBlurImage ---- */
+
+/* The photographic contrast mask, in place on 3- or 4-byte pixels: the
+ * inverted brightness, blurred with standard deviation `sigma` pixels, is laid
+ * over the image in soft light, which lifts dark areas and holds back bright
+ * ones while detail smaller than the blur stays. higher_contrast non-zero
+ * halves the mask's pull, keeping more of the original contrast. sigma is
+ * limited to 0.05..1000; NaN fails. flags: 0. */
+int32_t is5_ContrastMaskImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
+                              uint8_t higher_contrast, double sigma, uint32_t flags);
+
+/* Local tone mapping of src into dst (3 or 4 bytes a pixel, alpha copied): the
+ * brightness Y is split into its neighbourhood base L = blur x G + (1 - blur) x
+ * Y, with G the Gaussian of Y at standard deviation 1 + size / 2 pixels, and
+ * the detail Y - L; the base is pulled toward mid-grey, L' = 127.5 + (L -
+ * 127.5) / (1 + reduction / 100), and every colour value moves by L' - L, so
+ * large bright and dark areas come closer while the detail keeps its
+ * contrast. reduction 0..1000, size 0..1000, blur 0..1 (each clamped; NaN
+ * counts as 0); reduction 0 copies. src and dst must not overlap. flags: 0. */
+int32_t is6_ToneMapping(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int32_t src_row,
+                        uint8_t* dst, int32_t dst_row, double reduction, int32_t size, double blur,
+                        uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,10 +4,13 @@
 #include "morlith/imaging/filters/tone_blocks.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/page_buffers.h"
+#include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/colour_space.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/filters/tone_adjust.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
@@ -15,6 +18,7 @@
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
 #include "standins/effectscript/effectscript.h"
+#include "standins/imaging/blur_effects.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/tone_effects.h"
 
@@ -272,6 +276,103 @@ void BlockColorContrast(FilterRun& run) {
   load_rgba32_page(filter_dst32());
 }
 
+// ---- contrast masks ----
+
+namespace {
+
+// The four contrast masks of "Contrast Mask" and "Photo Detailer", by style;
+// mask_byte is what the first hands the imaging layer as "higher contrast".
+// Each runs on the current layer with both filter buffers present.
+using ContrastMaskStyle = void (*)(FilterRun& run, uint8_t mask_byte);
+
+// The imaging layer's contrast mask, in place.
+void mask_by_library(FilterRun& run, uint8_t mask_byte) {
+  const double sigma = static_cast<double>(run.s.slider_pct(1)) / 18.0 + 2.0;
+  inplace_library_block(run, "is5_ContrastMaskImage failed", [&](uint8_t* img, int32_t w, int32_t h) {
+    return is5_ContrastMaskImage(img, w, h, 4, w * 4, mask_byte, sigma, 0);
+  });
+}
+
+// The inverted grey of the layer, blurred, in soft light.
+void mask_by_blurred_grey(FilterRun& run, uint8_t) {
+  const PageSize p = page_size();
+  const int32_t row = static_cast<int32_t>(p.row32());
+  uint8_t* src = filter_src32();
+  uint8_t* dst = filter_dst32();
+  refill_src32();
+  kernel_step(FilterGrayscale, 0, 0, 1);
+  kernel_step(FilterInvert, 1);
+  premultiply(dst);
+  const double sigma = static_cast<double>(run.s.slider_pct(1) * 0.4f + 0.6f);
+  if (!is5_GaussianBlurImage(dst, p.w, p.h, 4, row, src, row, sigma, kChannelsRGBA5)) {
+    run.note_failure("is5_GaussianBlurImage failed");
+    return;
+  }
+  unpremultiply(src);
+  composite_ending(src, 13, 255);
+}
+
+// The layer's colour smoothed edge-preservingly into IPLSrcBuffer32 (its
+// alpha as it stood), then that picture's inverted grey in soft light.
+void mask_by_smoothed_grey(FilterRun& run, uint8_t) {
+  const PageSize p = page_size();
+  const int32_t radius = std::max(1, trunc_i32(run.s.slider_pct(1)));
+  if (alloc_page_slot(g_imaging.ipl_src24, 3)) fill_rgb24_from_layer(g_imaging.ipl_src24);
+  alloc_page_slot(g_imaging.ipl_dst24, 3);
+  uint8_t* src24 = page_buffer(g_imaging.ipl_src24, 3);
+  uint8_t* dst24 = page_buffer(g_imaging.ipl_dst24, 3);
+  if (src24 && dst24) {
+    const int32_t row = static_cast<int32_t>(p.row24());
+    if (is5_BilateralFilterImage(src24, p.w, p.h, 3, row, dst24, row, radius, 0, 25.0, kChannelsRGB5))
+      rgb_to_rgba(filter_src32(), p.w, p.h, dst24);
+    else
+      run.note_failure("is5_BilateralFilterImage failed");
+  }
+  free_buffer_slot(g_imaging.ipl_src24);
+  free_buffer_slot(g_imaging.ipl_dst24);
+  kernel_step(FilterGrayscale, 0);
+  kernel_step(FilterInvert, 1);
+  composite_ending(filter_dst32(), 13, 255);
+}
+
+// "Linear Adjust": a flat grey of the strength in soft light.
+void mask_by_flat_grey(FilterRun& run, uint8_t) {
+  const PageSize p = page_size();
+  const uint8_t g = static_cast<uint8_t>(std::clamp(pct_times(run.s.slider_pct(1), 2.559), 0, 255));
+  refill_src32();
+  set_color_rgba_buf(filter_src32(), p.w, p.h, g, g, g);
+  composite_ending(filter_src32(), 13, 255);
+}
+
+// Styles 0..2; every other style is "Linear Adjust".
+constexpr ContrastMaskStyle kContrastMaskStyles[] = {mask_by_library, mask_by_blurred_grey,
+                                                     mask_by_smoothed_grey};
+
+void contrast_mask(FilterRun& run, int32_t style, uint8_t mask_byte) {
+  if (!filter_buffers_ready()) return;
+  const bool listed = style >= 0 && style < static_cast<int32_t>(std::size(kContrastMaskStyles));
+  (listed ? kContrastMaskStyles[style] : mask_by_flat_grey)(run, mask_byte);
+}
+
+}  // namespace
+
+void BlockContrastMask(FilterRun& run) { contrast_mask(run, run.s.style1, run.s.flag_low(1)); }
+
+// A contrast mask (style1), the photo-pop chain, and its last contrast step
+// inverted, blurred by value and laid over the layer as a texture.
+void BlockPhotoDetailer(FilterRun& run) {
+  if (!filter_buffers_ready()) return;
+  contrast_mask(run, run.s.style1, 0);
+  refill_src32();
+  photo_pop(run, run.s.slider_raw(2), run.s.slider_pct(3), 0);
+  kernel_step(FilterInvert, 1);
+  FilterValues blur;
+  blur.slider[0] = 1000;
+  blur.slider[1] = 1000 - run.s.slider_raw(4);
+  RunInHouseKernel(FilterValueBlur, 1, blur);
+  composite_ending(filter_dst32(), 27, 255);
+}
+
 // ---- the effect-script layer ----
 
 void BlockColorize(FilterRun& run) {
@@ -314,6 +415,16 @@ void BlockReduceColors(FilterRun& run) {
 }
 
 // ---- RGB24 ----
+
+void BlockToneMapping(FilterRun& run) {
+  const FilterSettings& s = run.s;
+  const double reduction = 2.0 * static_cast<double>(s.slider_pct(1)) + 8.0;
+  const int32_t size = trunc_i32(s.slider_pct(2));
+  const double blur = static_cast<double>(s.slider_pct(3)) * 0.9 * 0.01 + 0.1;
+  rgb24_block(run, "is6_ToneMapping failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return is6_ToneMapping(src, w, h, 3, w * 3, dst, w * 3, reduction, size, blur, 0);
+  });
+}
 
 void BlockWatercolorTint(FilterRun& run) {
   const double amount = static_cast<double>(run.s.slider_pct(1)) * 0.01;

@@ -22,6 +22,9 @@ void photo_pop(FilterRun& run, int32_t level, double saturation, int32_t twice);
 void BlockBrightnessContrast(FilterRun& run);
 void BlockLevels(FilterRun& run);
 void BlockNormalize(FilterRun& run);
+void BlockToneMapping(FilterRun& run);
+void BlockContrastMask(FilterRun& run);
+void BlockPhotoDetailer(FilterRun& run);
 void BlockSigmoidalContrast(FilterRun& run);
 void BlockColorContrast(FilterRun& run);
 void BlockDarkness(FilterRun& run);
@@ -62,6 +65,25 @@ inline constexpr ControlInfo kLevelsControls[] = {
     {Control::flag3, "Blue Channel", 0, 1, Scaling::raw},
     {Control::flag4, "Alpha Channel", 0, 1, Scaling::raw},
     {Control::flag5, "Auto Input Levels", 0, 1, Scaling::raw},
+};
+inline constexpr ControlInfo kToneMappingControls[] = {
+    {Control::slider1, "Constract Reduction"},
+    {Control::slider2, "Size"},
+    {Control::slider3, "Blur"},
+};
+inline constexpr ControlInfo kContrastMaskControls[] = {
+    {Control::slider1, "Strength"},
+    {Control::flag1, "Higher Contrast", 0, 1, Scaling::raw},
+    // "Mode 1", "Mode 2", "Mode 3", "Linear Adjust"
+    {Control::style1, "Style", 0, 3, Scaling::raw},
+};
+inline constexpr ControlInfo kPhotoDetailerControls[] = {
+    {Control::slider1, "Detail"},
+    {Control::slider2, "Contrast", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Saturation"},
+    {Control::slider4, "Edge Detail", 0, 1000, Scaling::raw},
+    // "Mode 1", "Mode 2", "Mode 3", "Linear Adjust"
+    {Control::style1, "Contrast Style", 0, 3, Scaling::raw},
 };
 inline constexpr ControlInfo kSigmoidalContrastControls[] = {
     {Control::slider1, "Strength"},

@@ -10,6 +10,7 @@
 
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "standins/imaging/tone_effects.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;
@@ -340,4 +341,68 @@ TEST_F(ToneFilters, MagickWandConventions) {
   const Pixels dark = after(narrow, {"Darkness", {500}});
   EXPECT_LT(dark[25 * 4], narrow[25 * 4]);
   EXPECT_EQ(dark[25 * 4 + 3], 255);
+}
+
+namespace {
+
+// Left half dark, right half bright, opaque.
+Pixels two_halves(int32_t w, int32_t h, uint8_t dark, uint8_t bright) {
+  Pixels v = solid_rgba(w, h, dark, dark, dark, 255);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = w / 2; x < w; ++x) {
+      uint8_t* p = fixtures::px(v, w, x, y);
+      p[0] = p[1] = p[2] = bright;
+    }
+  return v;
+}
+
+}  // namespace
+
+TEST_F(ToneFilters, ContrastMaskStyles) {
+  const int32_t w = 24, h = 6;
+  const Pixels img = two_halves(w, h, 40, 215);
+  ready(w, h, img);
+  auto dark = [&](const Pixels& p) { return int(p[(2 * w + 1) * 4]); };
+  auto bright = [&](const Pixels& p) { return int(p[(2 * w + w - 2) * 4]); };
+
+  // Style 0 is the imaging layer's mask at sigma pct1 / 18 + 2, with the
+  // flag's low byte as "higher contrast".
+  for (int32_t flag : {0, 1, 0x300}) {
+    Pixels want = img;
+    ASSERT_EQ(is5_ContrastMaskImage(want.data(), w, h, 4, w * 4, uint8_t(flag), 36.0 / 18.0 + 2.0, 0), 1);
+    EXPECT_EQ(after(img, {"Contrast Mask", {360}, 0, {flag}}), want) << flag;
+  }
+  // The blurred and the smoothed inverted grey lift the shadows and hold back
+  // the highlights.
+  for (int32_t style : {1, 2}) {
+    const Pixels out = after(img, {"Contrast Mask", {300}, style});
+    EXPECT_GT(dark(out), 40) << style;
+    EXPECT_LT(bright(out), 215) << style;
+  }
+  // "Linear Adjust" (and every unlisted style): a flat grey in soft light,
+  // mid-grey at 500 nearly neutral, brighter above, darker below.
+  const Pixels mid = after(img, {"Contrast Mask", {500}, 3});
+  EXPECT_NEAR(dark(mid), 40, 1);
+  EXPECT_NEAR(bright(mid), 215, 1);
+  EXPECT_GT(dark(after(img, {"Contrast Mask", {1000}, 3})), 60);
+  EXPECT_LT(dark(after(img, {"Contrast Mask", {0}, 3})), 20);
+  EXPECT_EQ(after(img, {"Contrast Mask", {800}, -4}), after(img, {"Contrast Mask", {800}, 3}));
+}
+
+TEST_F(ToneFilters, PhotoDetailerAndToneMapping) {
+  const int32_t w = 24, h = 6;
+  const Pixels img = seeded_rgba(w, h, 45, true);
+  ready(w, h, img);
+  // The contrast mask of style 0 never gets the check box's byte here.
+  const Pixels plain = after(img, {"Photo Detailer", {300, 600, 700, 500}, 0});
+  EXPECT_NE(plain, img);
+  EXPECT_EQ(after(img, {"Photo Detailer", {300, 600, 700, 500}, 0, {1}}), plain);
+  for (int32_t style : {1, 2, 3}) EXPECT_NE(after(img, {"Photo Detailer", {300, 600, 700, 500}, style}), img);
+
+  // Tone mapping brings the halves closer and leaves the alpha.
+  Pixels halves = two_halves(w, h, 30, 225);
+  for (size_t i = 3; i < halves.size(); i += 4) halves[i] = 140;
+  const Pixels mapped = after(halves, {"Tone Mapping", {500, 100, 1000}});
+  EXPECT_LT(mapped[(w - 2) * 4] - mapped[4], 225 - 30);
+  for (size_t i = 3; i < mapped.size(); i += 4) ASSERT_EQ(mapped[i], 140);
 }

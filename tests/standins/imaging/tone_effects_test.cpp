@@ -473,3 +473,69 @@ TEST(ToneEffects, WatercolorWash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A w x h grey picture: the left half `dark`, the right half `bright`, one
+// spot of `spot` in the middle of the right half; alpha 90.
+Bytes halves(int32_t w, int32_t h, uint8_t dark, uint8_t bright, uint8_t spot) {
+  Bytes v(size_t(w) * h * 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = &v[(size_t(y) * w + x) * 4];
+      const uint8_t g = x < w / 2 ? dark : (x == 3 * w / 4 && y == h / 2) ? spot : bright;
+      p[0] = p[1] = p[2] = g;
+      p[3] = 90;
+    }
+  return v;
+}
+
+}  // namespace
+
+TEST(ToneEffects, ContrastMaskLiftsShadowsAndHoldsHighlights) {
+  const int32_t w = 40, h = 8;
+  const Bytes img = halves(w, h, 40, 210, 240);
+  auto at = [&](const Bytes& v, int32_t x, int32_t y) { return v[(size_t(y) * w + x) * 4]; };
+  Bytes normal = img, higher = img;
+  ASSERT_EQ(is5_ContrastMaskImage(normal.data(), w, h, 4, w * 4, 0, 3.0, 0), 1);
+  ASSERT_EQ(is5_ContrastMaskImage(higher.data(), w, h, 4, w * 4, 1, 3.0, 0), 1);
+  EXPECT_GT(at(normal, 2, 2), 40) << "the dark half is lifted";
+  EXPECT_LT(at(normal, w - 3, 2), 210) << "the bright half is held back";
+  EXPECT_GT(at(higher, 2, 2), 40);
+  EXPECT_LT(at(higher, 2, 2), at(normal, 2, 2)) << "higher contrast pulls less";
+  EXPECT_GT(at(higher, w - 3, 2), at(normal, w - 3, 2));
+  // Detail smaller than the blur keeps its side: the spot stays brighter.
+  EXPECT_GT(at(normal, 3 * w / 4, h / 2), at(normal, 3 * w / 4 - 1, h / 2));
+  for (size_t i = 3; i < img.size(); i += 4) ASSERT_EQ(normal[i], 90) << "alpha kept";
+  for (size_t i = 0; i < img.size(); i += 4) ASSERT_EQ(normal[i], normal[i + 2]) << "grey stays grey";
+
+  Bytes bad = img;
+  EXPECT_EQ(is5_ContrastMaskImage(bad.data(), w, h, 4, w * 4, 0, std::nan(""), 0), 0);
+  EXPECT_EQ(is5_ContrastMaskImage(bad.data(), w, h, 2, w * 4, 0, 3.0, 0), 0);
+  EXPECT_EQ(bad, img);
+}
+
+TEST(ToneEffects, ToneMappingIsLocal) {
+  const int32_t w = 60, h = 9;
+  const Bytes img = halves(w, h, 30, 220, 240);
+  auto at = [&](const Bytes& v, int32_t x, int32_t y) { return int32_t(v[(size_t(y) * w + x) * 4]); };
+  Bytes out(img.size());
+  ASSERT_EQ(is6_ToneMapping(img.data(), w, h, 4, w * 4, out.data(), w * 4, 0.0, 10, 1.0, 0), 1);
+  EXPECT_EQ(out, img) << "no reduction copies";
+
+  Bytes local(img.size()), global(img.size());
+  ASSERT_EQ(is6_ToneMapping(img.data(), w, h, 4, w * 4, local.data(), w * 4, 100.0, 10, 1.0, 0), 1);
+  ASSERT_EQ(is6_ToneMapping(img.data(), w, h, 4, w * 4, global.data(), w * 4, 100.0, 10, 0.0, 0), 1);
+  // Both bring the halves closer ...
+  EXPECT_LT(at(local, w - 2, 1) - at(local, 1, 1), 220 - 30);
+  EXPECT_NEAR(at(global, w - 2, 1) - at(global, 1, 1), (220 - 30) / 2, 1);
+  // ... but only the local operator keeps the spot's contrast with its ground.
+  const int32_t sx = 3 * w / 4, sy = h / 2;
+  EXPECT_NEAR(at(local, sx, sy) - at(local, sx - 1, sy), 20, 2);
+  EXPECT_NEAR(at(global, sx, sy) - at(global, sx - 1, sy), 10, 1);
+  for (size_t i = 3; i < img.size(); i += 4) ASSERT_EQ(local[i], 90) << "alpha copied";
+
+  EXPECT_EQ(is6_ToneMapping(img.data(), w, h, 4, w * 4, const_cast<uint8_t*>(img.data()) + 4, w * 4,
+                            100.0, 10, 1.0, 0),
+            0);
+}

@@ -11,14 +11,23 @@ namespace {
 
 using Histogram = uint64_t[256];
 
-// Counts `value(pixel)` over the image.
+// Counts `value(pixel)` over the image; large images in bands of rows, one
+// histogram a thread, summed at the end.
 template <class F>
 void count(const uint8_t* img, int64_t w, int64_t h, int32_t bpp, int64_t row, F&& value,
            Histogram out) {
   std::memset(out, 0, sizeof(Histogram));
-  for (int64_t y = 0; y < h; ++y) {
-    const uint8_t* p = img + y * row;
-    for (int64_t x = 0; x < w; ++x, p += bpp) ++out[value(p)];
+  const bool parallel = uint64_t(h) * uint64_t(w * bpp) >= isl::kParallelBytes;
+#pragma omp parallel if (parallel)
+  {
+    uint64_t local[256] = {};
+#pragma omp for schedule(static) nowait
+    for (int64_t y = 0; y < h; ++y) {
+      const uint8_t* p = img + y * row;
+      for (int64_t x = 0; x < w; ++x, p += bpp) ++local[value(p)];
+    }
+#pragma omp critical(isl_histogram)
+    for (int v = 0; v < 256; ++v) out[v] += local[v];
   }
 }
 

@@ -8,14 +8,40 @@
 
 namespace isl {
 
+namespace {
+
+struct IdentityTable {
+  uint8_t t[256];
+  constexpr IdentityTable() : t() {
+    for (int v = 0; v < 256; ++v) t[v] = uint8_t(v);
+  }
+};
+constexpr IdentityTable kIdentity;
+
+}  // namespace
+
+// One pass over each row with every channel's table (a missing colour table
+// reads as the identity; a missing alpha table skips the alpha).
 void apply_tables(uint8_t* img, int64_t w, int64_t h, int32_t bpp, int64_t row,
                   const uint8_t* const* tables) {
+  const uint8_t* t[4];
+  bool any = false;
+  for (int32_t c = 0; c < bpp; ++c) {
+    any |= tables[c] != nullptr;
+    t[c] = tables[c] ? tables[c] : kIdentity.t;
+  }
+  if (!any) return;
+  const bool alpha = bpp == 4 && tables[3] != nullptr;
   for_rows(img, h, row, w * bpp, [&](uint8_t* p, int64_t) {
-    for (int32_t c = 0; c < bpp; ++c) {
-      const uint8_t* t = tables[c];
-      if (!t) continue;
-      uint8_t* q = p + c;
-      for (int64_t x = 0; x < w; ++x, q += bpp) *q = t[*q];
+    if (bpp == 1) {
+      for (int64_t x = 0; x < w; ++x) p[x] = t[0][p[x]];
+      return;
+    }
+    for (int64_t x = 0; x < w; ++x, p += bpp) {
+      p[0] = t[0][p[0]];
+      p[1] = t[1][p[1]];
+      p[2] = t[2][p[2]];
+      if (alpha) p[3] = t[3][p[3]];
     }
   });
 }

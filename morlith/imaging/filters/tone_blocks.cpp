@@ -368,7 +368,7 @@ void BlockPhotoDetailer(FilterRun& run) {
   kernel_step(FilterInvert, 1);
   FilterValues blur;
   blur.slider[0] = 1000;
-  blur.slider[1] = 1000 - run.s.slider_raw(4);
+  blur.slider[1] = trunc_i32(1000.0 - run.s.slider_raw(4));  // saturated for any slider
   RunInHouseKernel(FilterValueBlur, 1, blur);
   composite_ending(filter_dst32(), 27, 255);
 }

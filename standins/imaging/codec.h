@@ -7,24 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
 
 namespace isl {
-
-// File type codes the layer reports.
-enum FileType : int32_t {
-  kTypeUnknown = 0,
-  kTypeBMP = 1,
-  kTypePCX = 2,
-  kTypeJPEG = 3,
-  kTypePNG = 4,
-  kTypeGIF = 5,
-  kTypeTIFF = 6,
-  kTypeWMF = 7,
-  kTypeEMF = 8,
-  kTypeTGA = 9,
-  kTypePSD = 10,
-};
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -33,20 +19,15 @@ using Block = std::unique_ptr<uint8_t, FreeDeleter>;
 
 inline Block new_block(uint64_t bytes) { return Block(static_cast<uint8_t*>(block_alloc(bytes))); }
 
-// Resolution as the file states it: x, y and the unit code of its type
-// (BMP 2 = per metre; JPEG 1 = per inch, 2 = per cm; PNG 1 = per metre;
-// TIFF and PSD 2 = per inch, 3 = per cm; 0 = none given).
-struct Resolution {
-  uint32_t x = 0, y = 0, unit = 0;
-};
-
+// Size and the resolution as the file states it (IS3Resolution's unit codes
+// of the file's type; all 0 when it gives none).
 struct ImageInfo {
   uint32_t w = 0, h = 0;
-  Resolution res;
+  IS3Resolution res{};
 };
 
 // A reader: fills info; when out is not null also decodes to RGBA32 (w x h x 4,
-// rows back to back) into a new block. keep_alpha false makes every alpha 255.
+// rows back to back, the file's alpha) into a new block.
 using ReadFn = bool (*)(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out);
 
 bool read_bmp(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out);
@@ -60,9 +41,6 @@ bool read_tga(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out);
 // Metafiles: the first bitmap record's size (info) or, with out, the bitmap
 // records rendered at their own frame size over a white background.
 bool read_metafile(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out);
-
-int32_t detect_type(const uint8_t* data, uint64_t size);
-ReadFn reader_for(int32_t type);
 
 // Packed bitmap (header + optional masks/palette + pixels), bounded by size.
 // info_only: only the header is checked. Alpha: 32-bit bitmaps keep theirs

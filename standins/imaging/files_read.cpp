@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/imaging/codec.h"
+#include "standins/imaging/formats.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/metafile.h"
 
@@ -18,9 +19,6 @@ struct ISSource {
 };
 
 namespace isl {
-
-bool probe_tga(const uint8_t* data, uint64_t size);
-
 namespace {
 
 // Largest file a source reads.
@@ -58,40 +56,6 @@ const uint8_t* rest(const ISSource* s, uint64_t& n) {
 
 }  // namespace
 
-int32_t detect_type(const uint8_t* d, uint64_t n) {
-  auto starts = [&](const char* sig, size_t k) { return n >= k && std::memcmp(d, sig, k) == 0; };
-  if (starts("\x89PNG\r\n\x1a\n", 8)) return kTypePNG;
-  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return kTypeJPEG;
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return kTypeGIF;
-  if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) return kTypeTIFF;
-  if (starts("8BPS", 4)) return kTypePSD;
-  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
-    const uint32_t h = uint32_t(d[14] | d[15] << 8 | d[16] << 16 | uint32_t(d[17]) << 24);
-    if (h == 12 || h == 16 || h == 40 || h == 52 || h == 56 || h == 64 || h == 108 || h == 124) return kTypeBMP;
-  }
-  if (const int32_t m = metafile_type(d, n)) return m;
-  if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1 &&
-      (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8) && d[64] == 0)
-    return kTypePCX;
-  if (probe_tga(d, n)) return kTypeTGA;
-  return kTypeUnknown;
-}
-
-ReadFn reader_for(int32_t type) {
-  switch (type) {
-    case kTypeBMP: return read_bmp;
-    case kTypePCX: return read_pcx;
-    case kTypeJPEG: return read_jpeg;
-    case kTypePNG: return read_png;
-    case kTypeGIF: return read_gif;
-    case kTypeTIFF: return read_tiff;
-    case kTypeWMF: case kTypeEMF: return read_metafile;
-    case kTypeTGA: return read_tga;
-    case kTypePSD: return read_psd;
-    default: return nullptr;
-  }
-}
-
 }  // namespace isl
 
 namespace {
@@ -101,11 +65,11 @@ void* read_rgba(ISSource* src, uint32_t* w, uint32_t* h, bool keep_alpha) {
   try {
     uint64_t n;
     const uint8_t* d = isl::rest(src, n);
-    const isl::ReadFn fn = isl::reader_for(isl::detect_type(d, n));
-    if (!fn) return nullptr;
+    const isl::Format* format = isl::detect_format(d, n);
+    if (!format) return nullptr;
     isl::ImageInfo info;
     isl::Block px;
-    if (!fn(d, n, info, &px) || !px) return nullptr;
+    if (!format->read(d, n, info, &px) || !px) return nullptr;
     if (!keep_alpha)
       for (uint64_t i = 0; i < uint64_t(info.w) * info.h; ++i) px.get()[i * 4 + 3] = 255;
     *w = info.w;
@@ -145,7 +109,8 @@ int32_t IS3GuessFileType(ISSource* src) {
   if (!src) return 0;
   uint64_t n;
   const uint8_t* d = isl::rest(src, n);
-  return isl::detect_type(d, n);
+  const isl::Format* format = isl::detect_format(d, n);
+  return format ? format->type : IS_TYPE_UNKNOWN;
 }
 int32_t IS40_GuessFileType(ISSource* src) { return IS3GuessFileType(src); }
 
@@ -154,13 +119,12 @@ int32_t IS3GetImageDims(ISSource* src, int32_t type, uint32_t* w, uint32_t* h, I
   try {
     uint64_t n;
     const uint8_t* d = isl::rest(src, n);
-    if (isl::detect_type(d, n) != type) return 0;
-    const isl::ReadFn fn = isl::reader_for(type);
+    const isl::Format* format = isl::detect_format(d, n);
     isl::ImageInfo info;
-    if (!fn || !fn(d, n, info, nullptr)) return 0;
+    if (!format || format->type != type || !format->read(d, n, info, nullptr)) return 0;
     if (w) *w = info.w;
     if (h) *h = info.h;
-    if (res) *res = {info.res.x, info.res.y, info.res.unit};
+    if (res) *res = info.res;
     return 1;
   } catch (...) {
     return 0;

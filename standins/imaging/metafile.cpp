@@ -209,20 +209,24 @@ bool walk_wmf(const uint8_t* d, uint64_t n, Canvas* cv, ImageInfo& natural) {
   return true;
 }
 
+// IS_TYPE_EMF, IS_TYPE_WMF or IS_TYPE_UNKNOWN from the content.
+int32_t metafile_type(const uint8_t* data, uint64_t size) {
+  if (is_emf(data, size)) return IS_TYPE_EMF;
+  if (is_wmf(data, size)) return IS_TYPE_WMF;
+  return IS_TYPE_UNKNOWN;
+}
+
 }  // namespace
 
-int32_t metafile_type(const uint8_t* data, uint64_t size) {
-  if (is_emf(data, size)) return kTypeEMF;
-  if (is_wmf(data, size)) return kTypeWMF;
-  return kTypeUnknown;
-}
+bool probe_emf(const uint8_t* data, uint64_t size) { return is_emf(data, size); }
+bool probe_wmf(const uint8_t* data, uint64_t size) { return is_wmf(data, size); }
 
 bool render_metafile(const uint8_t* data, uint64_t size, uint32_t w, uint32_t h, uint32_t bg,
                      ImageInfo& info, Block* rgb) {
   const int32_t type = metafile_type(data, size);
-  if (type == kTypeUnknown) return false;
+  if (type == IS_TYPE_UNKNOWN) return false;
   ImageInfo natural;
-  if (!(type == kTypeEMF ? walk_emf(data, size, nullptr, natural) : walk_wmf(data, size, nullptr, natural)))
+  if (!(type == IS_TYPE_EMF ? walk_emf(data, size, nullptr, natural) : walk_wmf(data, size, nullptr, natural)))
     return false;
   if (w == 0 || h == 0) { w = natural.w; h = natural.h; }
   if (!image_size_ok(w, h)) return false;
@@ -234,7 +238,7 @@ bool render_metafile(const uint8_t* data, uint64_t size, uint32_t w, uint32_t h,
     px.get()[i * 3 + 2] = uint8_t(bg >> 16);
   }
   Canvas cv{px.get(), w, h, {0, 0, 0, 0}};
-  if (!(type == kTypeEMF ? walk_emf(data, size, &cv, natural) : walk_wmf(data, size, &cv, natural)))
+  if (!(type == IS_TYPE_EMF ? walk_emf(data, size, &cv, natural) : walk_wmf(data, size, &cv, natural)))
     return false;
   info.w = w;
   info.h = h;
@@ -248,8 +252,8 @@ bool read_metafile(const uint8_t* data, uint64_t size, ImageInfo& info, Block* o
   Block rgb;
   if (!out) {
     const int32_t type = metafile_type(data, size);
-    if (type == kTypeUnknown) return false;
-    if (!(type == kTypeEMF ? walk_emf(data, size, nullptr, got) : walk_wmf(data, size, nullptr, got))) return false;
+    if (type == IS_TYPE_UNKNOWN) return false;
+    if (!(type == IS_TYPE_EMF ? walk_emf(data, size, nullptr, got) : walk_wmf(data, size, nullptr, got))) return false;
     info = got;
     return true;
   }

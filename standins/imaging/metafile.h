@@ -5,8 +5,10 @@
 
 namespace isl {
 
-// kTypeWMF, kTypeEMF or kTypeUnknown from the content.
-int32_t metafile_type(const uint8_t* data, uint64_t size);
+// Whether the content is an enhanced metafile, or a Windows metafile (with
+// or without the placeable header).
+bool probe_emf(const uint8_t* data, uint64_t size);
+bool probe_wmf(const uint8_t* data, uint64_t size);
 // Renders the bitmap records at w x h (0 x 0: the metafile's own size) over
 // bg (R | G << 8 | B << 16) into a new block of R, G, B pixels.
 bool render_metafile(const uint8_t* data, uint64_t size, uint32_t w, uint32_t h, uint32_t bg,

@@ -1,0 +1,26 @@
+// The file formats of the imaging layer: one row per type with its content
+// probe and its reader. Rows are in probe order: strong signatures first, the
+// weakest (PCX, TGA) last, so a file is claimed by the format it really is.
+#pragma once
+
+#include <cstdint>
+
+#include "standins/imaging/codec.h"
+
+namespace isl {
+
+// True when the bytes start like a file of the row's type.
+using ProbeFn = bool (*)(const uint8_t* data, uint64_t size);
+
+struct Format {
+  int32_t type;  // IS_TYPE_*
+  ProbeFn probe;
+  ReadFn read;
+};
+
+// The row of a type; null for IS_TYPE_UNKNOWN and unknown codes.
+const Format* format_of(int32_t type);
+// The first row whose probe claims the bytes; null when none does.
+const Format* detect_format(const uint8_t* data, uint64_t size);
+
+}  // namespace isl

@@ -1,119 +1,414 @@
-// File destinations and the PNG writer (libpng).
-#include <png.h>
+// File destinations and the writer calls: each call turns its arguments into
+// the settings of its format's encoder (the format table's write column) and
+// feeds it the rows, whole or one per call.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
+#include <string>
 
+#include "standins/imaging/encoder.h"
+#include "standins/imaging/formats.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
 
-struct ISDest {
-  FILE* f = nullptr;
+struct ISLineWriter {
+  ISDest* dest = nullptr;
+  std::unique_ptr<isl::Encoder> encoder;
+  int64_t rows_left = 0;
+  uint64_t start = 0;  // the destination's byte count when the writer began
   bool failed = false;
-  uint64_t written = 0;
 };
+
+namespace isl {
+
+bool dest_put(ISDest& d, const void* data, size_t len) {
+  if (d.failed) return false;
+  if (len && std::fwrite(data, 1, len, d.f) != len) {
+    d.failed = true;
+    return false;
+  }
+  d.written += len;
+  return true;
+}
+
+uint64_t dest_tell(ISDest& d) {
+  const off_t at = ftello(d.f);
+  return at < 0 ? 0 : uint64_t(at);
+}
+
+bool dest_seek(ISDest& d, uint64_t pos) {
+  if (d.failed) return false;
+  if (pos > uint64_t(INT64_MAX) || fseeko(d.f, off_t(pos), SEEK_SET) != 0) {
+    d.failed = true;
+    return false;
+  }
+  return true;
+}
+
+size_t dest_read(ISDest& d, void* data, size_t len) {
+  return d.failed ? 0 : std::fread(data, 1, len, d.f);
+}
 
 namespace {
 
+// Coder settings of the version-4 JPEG writers.
+JpegCoder g_v4_jpeg;
+
+// The mode a new file gets: an existing file's own, else what the process's
+// creation mask leaves of read and write for all.
+mode_t new_file_mode(const struct stat* existing) {
+  if (existing) return existing->st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 ISDest* open_dest(const char* path, int32_t append) {
   if (!path || !*path) return nullptr;
-  FILE* f = std::fopen(path, append ? "ab" : "wb");
-  if (!f) return nullptr;
-  auto* d = new (std::nothrow) ISDest;
-  if (!d) {
-    std::fclose(f);
+  struct stat st;
+  const bool exists = stat(path, &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  std::unique_ptr<ISDest> d(new (std::nothrow) ISDest);
+  if (!d) return nullptr;
+  try {
+    if (append) {
+      const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) return nullptr;
+      d->f = fdopen(fd, "r+b");
+      if (!d->f) {
+        close(fd);
+        return nullptr;
+      }
+      if (fseeko(d->f, 0, SEEK_END) != 0) {
+        std::fclose(d->f);
+        return nullptr;
+      }
+      d->base = dest_tell(*d);
+    } else {
+      std::string temp = std::string(path) + ".XXXXXX";
+      const int fd = mkostemp(temp.data(), O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      d->f = fchmod(fd, new_file_mode(exists && S_ISREG(st.st_mode) ? &st : nullptr)) == 0
+                 ? fdopen(fd, "w+b")
+                 : nullptr;
+      if (!d->f) {
+        close(fd);
+        unlink(temp.c_str());
+        return nullptr;
+      }
+      d->target = path;
+      d->temp = std::move(temp);
+    }
+  } catch (...) {
+    if (d->f) std::fclose(d->f);
+    if (!d->temp.empty()) unlink(d->temp.c_str());
     return nullptr;
   }
-  d->f = f;
-  return d;
+  return d.release();
 }
 
 int32_t close_dest(ISDest* d) {
   if (!d) return 0;
-  const bool ok = std::fclose(d->f) == 0 && !d->failed;
+  bool ok = std::fflush(d->f) == 0 && !d->failed && d->written > 0;
+  if (!ok && d->temp.empty() && ftruncate(fileno(d->f), off_t(d->base)) != 0) ok = false;
+  if (std::fclose(d->f) != 0) ok = false;
+  if (!d->temp.empty()) {
+    if (ok && std::rename(d->temp.c_str(), d->target.c_str()) != 0) ok = false;
+    if (!ok) unlink(d->temp.c_str());
+  }
   delete d;
   return ok ? 1 : 0;
 }
 
-void png_write_cb(png_structp png, png_bytep data, size_t len) {
-  auto* d = static_cast<ISDest*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, len, d->f) != len) {
-    d->failed = true;
-    png_error(png, "write failed");
-  }
-  d->written += len;
+uint32_t byte_count(uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(n); }
+
+void set_res(WriteSettings& s, const IS3Resolution* r) {
+  if (!r) return;
+  s.has_res = true;
+  s.res_x = r->x;
+  s.res_y = r->y;
+  s.res_unit = int32_t(r->unit);
 }
-void png_flush_cb(png_structp) {}
-void png_error_cb(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_warning_cb(png_structp, png_const_charp) {}
 
-struct PngWrite {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWrite() { png_destroy_write_struct(&png, &info); }
-};
+void set_res(WriteSettings& s, const IS40_Resolution* r) {
+  if (!r) return;
+  s.has_res = true;
+  s.res_x = r->x;
+  s.res_y = r->y;
+  s.res_unit = r->unit;
+}
 
-bool write_png(PngWrite& pw, ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
-               int32_t color_type, const uint8_t* palette, int32_t palette_colors, double gamma,
-               const IS3Resolution* res) {
-  if (setjmp(png_jmpbuf(pw.png))) return false;
-  png_set_write_fn(pw.png, d, png_write_cb, png_flush_cb);
-  png_set_IHDR(pw.png, pw.info, uint32_t(w), uint32_t(h), 8, color_type, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (color_type == PNG_COLOR_TYPE_PALETTE) {
-    png_color pal[256];
-    for (int32_t i = 0; i < palette_colors; ++i)
-      pal[i] = {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]};
-    png_set_PLTE(pw.png, pw.info, pal, palette_colors);
+WriteSettings sized(int32_t w, int32_t h, int32_t bits) {
+  WriteSettings s;
+  s.w = w;
+  s.h = h;
+  s.bits = bits;
+  return s;
+}
+
+bool size_ok(int64_t w, int64_t h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide; }
+
+// A failure once bytes reached the destination spoils the file.
+void fail_if_written(ISDest& d, uint64_t before) {
+  if (d.written != before) d.failed = true;
+}
+
+// One whole image of bpp bytes a pixel through the type's encoder.
+uint32_t write_whole(ISDest* d, int32_t type, const WriteSettings& s, const uint8_t* px,
+                     int32_t row, int32_t bpp) {
+  if (!d || d->failed || !plane_ok(px, s.w, s.h, bpp, row)) return 0;
+  const Format* format = format_of(type);
+  if (!format || !format->write) return 0;
+  const uint64_t before = d->written;
+  try {
+    std::unique_ptr<Encoder> enc = format->write(*d, s);
+    if (!enc) {
+      fail_if_written(*d, before);
+      return 0;
+    }
+    for (int64_t i = 0; i < s.h; ++i) {
+      const int64_t y = format->bottom_up ? s.h - 1 - i : i;
+      if (!enc->row(px + y * row)) {
+        d->failed = true;
+        return 0;
+      }
+    }
+    if (!enc->finish()) {
+      d->failed = true;
+      return 0;
+    }
+  } catch (...) {
+    fail_if_written(*d, before);
+    return 0;
   }
-  if (gamma > 0.0) png_set_gAMA(pw.png, pw.info, gamma);
-  if (res && res->x && res->y && res->unit <= 1)
-    png_set_pHYs(pw.png, pw.info, res->x, res->y,
-                 res->unit == 1 ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);
-  png_write_info(pw.png, pw.info);
-  for (int32_t y = 0; y < h; ++y) png_write_row(pw.png, px + int64_t(y) * row);
-  png_write_end(pw.png, pw.info);
-  return !d->failed;
+  return byte_count(d->written - before);
+}
+
+ISLineWriter* start_lines(ISDest* d, int32_t type, const WriteSettings& s) {
+  if (!d || d->failed || !size_ok(s.w, s.h)) return nullptr;
+  const Format* format = format_of(type);
+  if (!format || !format->write) return nullptr;
+  const uint64_t before = d->written;
+  try {
+    std::unique_ptr<ISLineWriter> lw(new ISLineWriter);
+    lw->encoder = format->write(*d, s);
+    if (!lw->encoder) {
+      fail_if_written(*d, before);
+      return nullptr;
+    }
+    lw->dest = d;
+    lw->rows_left = s.h;
+    lw->start = before;
+    return lw.release();
+  } catch (...) {
+    fail_if_written(*d, before);
+    return nullptr;
+  }
 }
 
 }  // namespace
 
+void reset_v4_jpeg_coder() { g_v4_jpeg = JpegCoder{}; }
+
+}  // namespace isl
+
+using isl::WriteSettings;
+
 extern "C" {
 
-ISDest* IS3OpenFileDest(const char* path, int32_t append) { return open_dest(path, append); }
-ISDest* IS40_OpenFileDest(const char* path, int32_t append) { return open_dest(path, append); }
-ISDest* is5_OpenFileDest(const char* path, int32_t append) { return open_dest(path, append); }
-int32_t IS3CloseDest(ISDest* d) { return close_dest(d); }
-int32_t IS40_CloseDest(ISDest* d) { return close_dest(d); }
-int32_t is5_CloseDest(ISDest* d) { return close_dest(d); }
+ISDest* IS3OpenFileDest(const char* path, int32_t append) { return isl::open_dest(path, append); }
+ISDest* IS40_OpenFileDest(const char* path, int32_t append) { return isl::open_dest(path, append); }
+ISDest* is5_OpenFileDest(const char* path, int32_t append) { return isl::open_dest(path, append); }
+int32_t IS3CloseDest(ISDest* d) { return isl::close_dest(d); }
+int32_t IS40_CloseDest(ISDest* d) { return isl::close_dest(d); }
+int32_t is5_CloseDest(ISDest* d) { return isl::close_dest(d); }
 
 uint32_t IS3WritePNG(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
                      int32_t bit_depth, int32_t color_type, const uint8_t* palette,
                      int32_t palette_colors, double gamma, const IS3Resolution* res, uint32_t) {
-  if (!d || bit_depth != 8) return 0;
-  int32_t bpp;
-  switch (color_type) {
-    case 0: bpp = 1; break;
-    case 2: bpp = 3; break;
-    case 3: bpp = 1; break;
-    case 6: bpp = 4; break;
-    default: return 0;
+  WriteSettings s = isl::sized(w, h, bit_depth);
+  s.color_type = color_type;
+  s.palette = palette;
+  s.palette_colors = palette_colors;
+  s.gamma = gamma;
+  isl::set_res(s, res);
+  const int32_t bpp = color_type == 2 ? 3 : color_type == 6 ? 4 : 1;
+  return isl::write_whole(d, IS_TYPE_PNG, s, px, row, bpp);
+}
+
+uint32_t IS3WriteBMP(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
+                     const uint8_t* palette, int32_t compression, const IS3Resolution* res,
+                     uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  isl::set_res(s, res);
+  return isl::write_whole(d, IS_TYPE_BMP, s, px, row, 3);
+}
+
+uint32_t IS3WriteJPG(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t quality, int32_t bits, const IS3Resolution* res, uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.quality = quality;
+  isl::set_res(s, res);
+  return isl::write_whole(d, IS_TYPE_JPEG, s, px, row, 3);
+}
+
+uint32_t IS3Write8BitToGIF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                           int32_t interlace, int32_t background, int32_t transparent,
+                           int32_t bits, const uint8_t* palette) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.interlace = interlace;
+  s.background = background;
+  s.transparent = transparent;
+  s.palette = palette;
+  return isl::write_whole(d, IS_TYPE_GIF, s, px, row, 1);
+}
+
+uint32_t IS3WritePCX(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
+                     const uint8_t* palette, int32_t compression) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  return isl::write_whole(d, IS_TYPE_PCX, s, px, row, 3);
+}
+
+uint32_t IS3WritePSD(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
+                     const uint8_t* palette, int32_t compression) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  return isl::write_whole(d, IS_TYPE_PSD, s, px, row, 3);
+}
+
+uint32_t IS3WriteTGA(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
+                     const uint8_t* palette, int32_t compression) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  return isl::write_whole(d, IS_TYPE_TGA, s, px, row, 4);
+}
+
+uint32_t IS3WriteTIFF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
+                      const uint8_t* palette, int32_t compression, const IS3Resolution* res,
+                      uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  isl::set_res(s, res);
+  return isl::write_whole(d, IS_TYPE_TIFF, s, px, row, 4);
+}
+
+uint32_t IS3WriteEMF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, uint32_t) {
+  return isl::write_whole(d, IS_TYPE_EMF, isl::sized(w, h, 24), px, row, 3);
+}
+
+ISLineWriter* IS40_InitWriteBMPLines(ISDest* d, int32_t w, int32_t h, int32_t bits,
+                                     const uint8_t* palette, int32_t compression,
+                                     const IS40_Resolution* res, uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  isl::set_res(s, res);
+  return isl::start_lines(d, IS_TYPE_BMP, s);
+}
+
+ISLineWriter* IS40_InitWritePNGLines(ISDest* d, int32_t w, int32_t h, int32_t row,
+                                     int32_t bit_depth, int32_t color_type,
+                                     const uint8_t* palette, int32_t palette_colors, double gamma,
+                                     const IS40_Resolution* res, uint32_t) {
+  const int64_t bpp = color_type == 2 ? 3 : color_type == 6 ? 4 : 1;
+  if (row < w * bpp) return nullptr;
+  WriteSettings s = isl::sized(w, h, bit_depth);
+  s.color_type = color_type;
+  s.palette = palette;
+  s.palette_colors = palette_colors;
+  s.gamma = gamma;
+  isl::set_res(s, res);
+  return isl::start_lines(d, IS_TYPE_PNG, s);
+}
+
+ISLineWriter* IS40_InitWriteJPGLines(ISDest* d, int32_t w, int32_t h, int32_t quality,
+                                     int32_t bits, const IS40_Resolution* res, uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.quality = quality;
+  s.jpeg = isl::g_v4_jpeg;
+  isl::set_res(s, res);
+  return isl::start_lines(d, IS_TYPE_JPEG, s);
+}
+
+ISLineWriter* IS40_InitWriteTGALines(ISDest* d, int32_t w, int32_t h, int32_t bits,
+                                     const uint8_t* palette, int32_t compression) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  return isl::start_lines(d, IS_TYPE_TGA, s);
+}
+
+ISLineWriter* IS40_InitWriteTIFFLines(ISDest* d, int32_t w, int32_t h, int32_t bits,
+                                      const uint8_t* palette, int32_t compression,
+                                      const IS40_Resolution* res, uint32_t) {
+  WriteSettings s = isl::sized(w, h, bits);
+  s.palette = palette;
+  s.compression = compression;
+  isl::set_res(s, res);
+  return isl::start_lines(d, IS_TYPE_TIFF, s);
+}
+
+int32_t IS40_WriteNextLine(ISLineWriter* lw, const uint8_t* row) {
+  if (!lw || lw->failed || !row || lw->rows_left <= 0) return 0;
+  bool ok = false;
+  try {
+    ok = lw->encoder->row(row);
+  } catch (...) {
   }
-  if (!isl::plane_ok(px, w, h, bpp, row)) return 0;
-  if (color_type == 3 && (!palette || palette_colors < 1 || palette_colors > 256)) return 0;
-  PngWrite pw;
-  pw.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_cb, png_warning_cb);
-  if (!pw.png) return 0;
-  pw.info = png_create_info_struct(pw.png);
-  if (!pw.info) return 0;
-  const uint64_t before = d->written;
-  if (!write_png(pw, d, px, w, h, row, color_type, palette, palette_colors, gamma, res)) {
+  if (!ok) {
+    lw->failed = true;
+    lw->dest->failed = true;
+    return 0;
+  }
+  --lw->rows_left;
+  return 1;
+}
+
+uint32_t IS40_DestroyLineWriter(ISLineWriter* lw) {
+  if (!lw) return 0;
+  bool ok = !lw->failed && lw->rows_left == 0;
+  try {
+    ok = ok && lw->encoder->finish();
+    lw->encoder.reset();
+  } catch (...) {
+    ok = false;
+  }
+  ISDest* d = lw->dest;
+  const uint64_t start = lw->start;
+  delete lw;
+  if (!ok) {
     d->failed = true;
     return 0;
   }
-  return uint32_t(d->written - before);
+  return isl::byte_count(d->written - start);
+}
+
+int32_t IS40_SetJPGOptions(int32_t dct_method, int32_t smoothing, const int32_t* h_factors,
+                           const int32_t* v_factors) {
+  if (dct_method < 0 || dct_method > 3 || smoothing < 0 || smoothing > 100) return 0;
+  isl::JpegCoder c;
+  c.dct_method = dct_method;
+  c.smoothing = smoothing;
+  for (int i = 0; i < 10; ++i) {
+    const int32_t hf = h_factors ? h_factors[i] : 0, vf = v_factors ? v_factors[i] : 0;
+    if (hf < 0 || hf > 4 || vf < 0 || vf > 4) return 0;
+    c.h_factors[i] = hf;
+    c.v_factors[i] = vf;
+  }
+  isl::g_v4_jpeg = c;
+  return 1;
 }
 
 }  // extern "C"

@@ -38,16 +38,16 @@ bool probe_pcx(const uint8_t* d, uint64_t n) {
 }
 
 constexpr Format kFormats[] = {
-    {IS_TYPE_PNG, probe_png, read_png},
-    {IS_TYPE_JPEG, probe_jpeg, read_jpeg},
-    {IS_TYPE_GIF, probe_gif, read_gif},
-    {IS_TYPE_TIFF, probe_tiff, read_tiff},
-    {IS_TYPE_PSD, probe_psd, read_psd},
-    {IS_TYPE_BMP, probe_bmp, read_bmp},
-    {IS_TYPE_EMF, probe_emf, read_metafile},
-    {IS_TYPE_WMF, probe_wmf, read_metafile},
-    {IS_TYPE_PCX, probe_pcx, read_pcx},
-    {IS_TYPE_TGA, probe_tga, read_tga},
+    {IS_TYPE_PNG, probe_png, read_png, encode_png, false},
+    {IS_TYPE_JPEG, probe_jpeg, read_jpeg, encode_jpeg, false},
+    {IS_TYPE_GIF, probe_gif, read_gif, encode_gif, false},
+    {IS_TYPE_TIFF, probe_tiff, read_tiff, encode_tiff, false},
+    {IS_TYPE_PSD, probe_psd, read_psd, encode_psd, false},
+    {IS_TYPE_BMP, probe_bmp, read_bmp, encode_bmp, true},
+    {IS_TYPE_EMF, probe_emf, read_metafile, encode_emf, true},
+    {IS_TYPE_WMF, probe_wmf, read_metafile, nullptr, false},
+    {IS_TYPE_PCX, probe_pcx, read_pcx, encode_pcx, false},
+    {IS_TYPE_TGA, probe_tga, read_tga, encode_tga, false},
 };
 
 }  // namespace

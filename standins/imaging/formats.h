@@ -1,11 +1,12 @@
 // The file formats of the imaging layer: one row per type with its content
-// probe and its reader. Rows are in probe order: strong signatures first, the
+// probe, its reader and its encoder. Rows are in probe order: strong signatures first, the
 // weakest (PCX, TGA) last, so a file is claimed by the format it really is.
 #pragma once
 
 #include <cstdint>
 
 #include "standins/imaging/codec.h"
+#include "standins/imaging/encoder.h"
 
 namespace isl {
 
@@ -16,6 +17,8 @@ struct Format {
   int32_t type;  // IS_TYPE_*
   ProbeFn probe;
   ReadFn read;
+  EncoderFn write;  // null: the layer writes no files of the type
+  bool bottom_up;   // the file stores its bottom row first
 };
 
 // The row of a type; null for IS_TYPE_UNKNOWN and unknown codes.

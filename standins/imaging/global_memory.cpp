@@ -1,6 +1,7 @@
 // Result blocks of the imaging layer and the start/stop calls of its families.
 #include <cstdlib>
 
+#include "standins/imaging/encoder.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
 #include "standins/imaging/transform_list.h"
@@ -23,7 +24,10 @@ void* GlobalFree(void* block) {
 
 int32_t is6_Initialize(const char*) { return 1; }
 int32_t is5_Initialize(const char*) { return 1; }
-int32_t IS40_Initialize(const char*) { return 1; }
+int32_t IS40_Initialize(const char*) {
+  isl::reset_v4_jpeg_coder();
+  return 1;
+}
 int32_t ISE40_Initialize(const char*) { return 1; }
 int32_t IS3Initialize(const char*) { return 1; }
 int32_t ISE3Initialize(const char*) { return 1; }
@@ -32,7 +36,10 @@ int32_t SARAW_Initialize(const char*) { return 1; }
 int32_t is6_Exit(void) { return 1; }
 int32_t SARAW_Exit(void) { return 1; }
 int32_t is5_Exit(void) { isl::clear_transforms(); return 1; }
-int32_t IS40_Exit(void) { return 1; }
+int32_t IS40_Exit(void) {
+  isl::reset_v4_jpeg_coder();
+  return 1;
+}
 int32_t IS3Exit(void) { isl::clear_transforms(); return 1; }
 
 }  // extern "C"

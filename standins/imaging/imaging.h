@@ -153,24 +153,125 @@ void* IS40_ReadMetafileToRGB(const char* path, uint32_t w, uint32_t h, uint32_t 
 
 typedef struct ISDest ISDest;
 
-/* Creates (or with append non-zero, appends to) the file; null on failure. */
+/* A new file is written to a temporary file beside the path and put in the
+ * path's place when the destination closes after a successful write; an
+ * existing file of that name stays as it was until then, and for good when
+ * nothing was written or a write failed. With append non-zero the data goes
+ * straight to the end of the file (created when missing), and a failed write
+ * cuts the file back to its old length. Null when the file cannot be
+ * created, or the path names a directory. */
 ISDest* IS3OpenFileDest(const char* path, int32_t append);
 ISDest* IS40_OpenFileDest(const char* path, int32_t append);
 ISDest* is5_OpenFileDest(const char* path, int32_t append);
-/* Closes the file; 0 for null or when the data could not be written. */
+/* Closes the file; 1 when it now holds what was written, 0 for null, when
+ * nothing was written, a write failed or the file could not be completed. */
 int32_t IS3CloseDest(ISDest* dst);
 int32_t IS40_CloseDest(ISDest* dst);
 int32_t is5_CloseDest(ISDest* dst);
 
+/* Resolution record of the version-4 writers. */
+typedef struct IS40_Resolution {
+  double x, y;
+  int32_t unit;
+} IS40_Resolution;
+
+/* Whole-image writers: one image from a caller's pixel array into the
+ * destination. Each returns the number of bytes written (at most
+ * 0xFFFFFFFF), 0 on failure; arguments refused before anything was written
+ * leave the destination as it was, a failure after that makes it fail.
+ * Resolution records may be null (none written); their unit codes are the
+ * format's own (below), and a value below 1 writes none. flags: 0. */
+
 /* PNG: 8 bits per channel; color_type 0 grey (bpp 1), 2 RGB (3), 3 palette
  * (1 byte a pixel; palette_colors entries of 4 bytes R, G, B, unused), 6 RGBA
- * (4). gamma > 0 writes a gAMA record. res (may be null) writes the pHYs
- * record when x and y are non-zero: unit 1 = per metre, 0 = aspect only.
- * Returns the number of bytes written, 0 on failure. flags: 0. */
+ * (4). gamma > 0 writes a gAMA record. res writes the pHYs record: unit 1 =
+ * per metre, 0 = aspect only. */
 uint32_t IS3WritePNG(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
                      int32_t bit_depth, int32_t color_type, const uint8_t* palette,
                      int32_t palette_colors, double gamma, const IS3Resolution* res,
                      uint32_t flags);
+/* BMP of 24 bits from R, G, B pixels (bits: 24); palette: unused (null);
+ * compression: 0 (uncompressed rows). res: pixels per metre, whatever the
+ * unit. */
+uint32_t IS3WriteBMP(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t bits, const uint8_t* palette, int32_t compression,
+                     const IS3Resolution* res, uint32_t flags);
+/* Baseline JPEG from R, G, B pixels (bits: 24) at quality 1..100 (clamped),
+ * with libjpeg's standard coder settings. res: the JFIF density, unit 1 per
+ * inch, 2 per cm, 0 aspect only (up to 65535). */
+uint32_t IS3WriteJPG(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t quality, int32_t bits, const IS3Resolution* res, uint32_t flags);
+/* GIF of one image of palette indexes (1 byte a pixel) with a palette of
+ * 2^bits entries (bits 1..8) of 4 bytes R, G, B, unused. interlace: 0 (rows
+ * in order, the only layout written); background: the screen's colour index;
+ * transparent: the index shown transparent, -1 for none (which writes a
+ * GIF87a file). Indexes count modulo 2^bits. Sides up to 65535. */
+uint32_t IS3Write8BitToGIF(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                           int32_t interlace, int32_t background, int32_t transparent,
+                           int32_t bits, const uint8_t* palette);
+/* PCX (version 5, three run-length planes) from R, G, B pixels (bits: 24);
+ * palette: unused (null); compression: 0 (the format's run-length coding).
+ * Width up to 65534, height up to 65535. */
+uint32_t IS3WritePCX(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t bits, const uint8_t* palette, int32_t compression);
+/* PSD (one merged RGB image, 8 bits a channel, no layers) from R, G, B pixels
+ * (bits: 24); palette: unused (null); compression: 0 (raw channels). Sides up
+ * to 30000. */
+uint32_t IS3WritePSD(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t bits, const uint8_t* palette, int32_t compression);
+/* TGA (true colour, top row first) from R, G, B, A pixels (bits: 32);
+ * palette: unused (null); compression: 0 (uncompressed). Sides up to 65535. */
+uint32_t IS3WriteTGA(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     int32_t bits, const uint8_t* palette, int32_t compression);
+/* TIFF (RGB with unassociated alpha, 8 bits a sample) from R, G, B, A pixels
+ * (bits: 32); palette: unused (null); compression: 0 or 1 none, 8 deflate.
+ * res: unit 2 per inch, 3 per cm, 1 no unit. */
+uint32_t IS3WriteTIFF(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                      int32_t bits, const uint8_t* palette, int32_t compression,
+                      const IS3Resolution* res, uint32_t flags);
+/* Enhanced metafile holding the R, G, B pixels as one 24-bit bitmap record
+ * at 96 dots per inch. */
+uint32_t IS3WriteEMF(ISDest* dst, const uint8_t* px, int32_t w, int32_t h, int32_t row,
+                     uint32_t flags);
+
+/* Line writers: the same encoders fed one row per call, so that an image is
+ * never held whole. Rows go in the order the file stores them: BMP bottom
+ * row first, every other format top row first. An init call returns null for
+ * refused settings; destroy the writer before closing its destination. */
+typedef struct ISLineWriter ISLineWriter;
+
+ISLineWriter* IS40_InitWriteBMPLines(ISDest* dst, int32_t w, int32_t h, int32_t bits,
+                                     const uint8_t* palette, int32_t compression,
+                                     const IS40_Resolution* res, uint32_t flags);
+/* row: the bytes of one row the caller will pass (w x bpp of the colour type). */
+ISLineWriter* IS40_InitWritePNGLines(ISDest* dst, int32_t w, int32_t h, int32_t row,
+                                     int32_t bit_depth, int32_t color_type,
+                                     const uint8_t* palette, int32_t palette_colors,
+                                     double gamma, const IS40_Resolution* res, uint32_t flags);
+/* Takes the coder settings last given to IS40_SetJPGOptions. */
+ISLineWriter* IS40_InitWriteJPGLines(ISDest* dst, int32_t w, int32_t h, int32_t quality,
+                                     int32_t bits, const IS40_Resolution* res, uint32_t flags);
+ISLineWriter* IS40_InitWriteTGALines(ISDest* dst, int32_t w, int32_t h, int32_t bits,
+                                     const uint8_t* palette, int32_t compression);
+ISLineWriter* IS40_InitWriteTIFFLines(ISDest* dst, int32_t w, int32_t h, int32_t bits,
+                                      const uint8_t* palette, int32_t compression,
+                                      const IS40_Resolution* res, uint32_t flags);
+/* The next row; 0 for null, once every row was given, or when the encoder
+ * failed (the destination then fails). */
+int32_t IS40_WriteNextLine(ISLineWriter* writer, const uint8_t* row);
+/* Completes the file and frees the writer. Returns the bytes written (at most
+ * 0xFFFFFFFF), 0 for null or when rows are missing or the encoder failed; the
+ * destination then fails, so that no partial file takes the path's place. */
+uint32_t IS40_DestroyLineWriter(ISLineWriter* writer);
+
+/* Coder settings of the version-4 JPEG writers, kept until set again (the
+ * start and exit calls restore the standard ones). dct_method: 0 and 2
+ * accurate integer, 1 fast integer, 3 floating point. smoothing: 0..100.
+ * h_factors and v_factors: sampling factors 1..4 of up to ten components in
+ * coding order (Y, Cb, Cr), 0 keeping the standard factor; null keeps all.
+ * 0 (nothing changed) for a value out of range. */
+int32_t IS40_SetJPGOptions(int32_t dct_method, int32_t smoothing, const int32_t* h_factors,
+                           const int32_t* v_factors);
 
 /* ---- packed bitmaps ---------------------------------------------------- */
 

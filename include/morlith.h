@@ -552,6 +552,31 @@ MRL_API int32_t MRL_GetDPIFromFile(const char* path);
 MRL_API int32_t MRL_GetWidthFromPNG(const char* path);
 MRL_API int32_t MRL_GetHeightFromPNG(const char* path);
 
+/* Writers. The extension argument (".png", compared without regard to case)
+ * alone picks the format; dpi gives the resolution record. A file is put in
+ * place only once it is complete: a failed write leaves an existing file as
+ * it was. The buffer writers return non-zero when the file was written, 0
+ * for a null buffer, a size of 0 or less or an extension outside their list.
+ * RGB24: ".bmp", ".png", ".emf", ".gif" (256 colours), ".jpg" (quality 97),
+ * ".pcx", ".psd", ".wmf" (written as an enhanced metafile). */
+MRL_API int32_t MRL_WriteToFileRGB24(const uint8_t* rgb, int32_t w, int32_t h, const char* path,
+                                     const char* ext, int32_t dpi);
+/* RGBA32: ".png", ".tga", ".tif". */
+MRL_API int32_t MRL_WriteToFileRGBA32(const uint8_t* rgba, int32_t w, int32_t h, const char* path,
+                                      const char* ext, int32_t dpi);
+/* The flattened visible layers, one row at a time: RGB24 as ".bmp", ".png" or
+ * ".jpg", RGBA32 as ".png", ".tga" or ".tif". Always 0; a failure sets the
+ * last-error text. */
+MRL_API int32_t MRL_SavePageToFileRGB24(const char* path, const char* ext, int32_t dpi);
+MRL_API int32_t MRL_SavePageToFileRGB32(const char* path, const char* ext, int32_t dpi);
+/* A 24-bit BMP of any readable image, its longer side `size` pixels (at
+ * least 1 each), fully transparent pixels white. Always 0. */
+MRL_API int32_t MRL_MakeThumbnail(const char* src_path, const char* dst_path, int32_t size);
+/* A JPEG (quality 75) of any readable image fitted into box_w x box_h,
+ * never enlarged. Always 0. */
+MRL_API int32_t MRL_MakeWebPic(const char* src_path, const char* dst_path, int32_t box_w,
+                               int32_t box_h);
+
 
 /* ---- end of image files ---- */
 

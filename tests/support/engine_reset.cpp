@@ -21,6 +21,7 @@
 #include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
+#include "standins/imaging/imaging.h"
 #include "standins/scripthost/script_services.h"
 #include "standins/system/memory_status.h"
 #include "standins/window/system_parameters.h"
@@ -33,6 +34,7 @@ void reset_engine_state() {
   sw_reset_system_parameters();
   shost_reset();
   mrl::reset_script_host();
+  IS40_Initialize(nullptr);  // the imaging layer's JPEG coder settings
 
   // Frees every page plane, the undo steps, the blend buffers and the layer planes.
   MRL_DeleteImage();

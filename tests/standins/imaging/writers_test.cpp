@@ -50,12 +50,10 @@ class WriterDir : public ::testing::Test {
     std::string t = temp_path("writers_XXXXXX");
     ASSERT_NE(mkdtemp(t.data()), nullptr);
     dir_ = t + "/";
-    IS40_Initialize(nullptr);  // the standard JPEG coder settings
   }
   void TearDown() override {
     for (const std::string& f : files()) std::remove((dir_ + f).c_str());
     rmdir(dir_.c_str());
-    IS40_Initialize(nullptr);
   }
   std::string path(const std::string& name) const { return dir_ + name; }
   std::set<std::string> files() const {

@@ -91,6 +91,15 @@ inline void put_le32(uint8_t* p, uint32_t v) { put_le16(p, v & 0xFFFF); put_le16
 inline void put_be16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
 inline void put_be32(uint8_t* p, uint32_t v) { put_be16(p, v >> 16); put_be16(p + 2, v & 0xFFFF); }
 
+// R, G, B pixels in the B, G, R order of bitmap rows.
+inline void to_bgr(const uint8_t* px, int64_t w, uint8_t* out) {
+  for (int64_t x = 0; x < w; ++x) {
+    out[x * 3] = px[x * 3 + 2];
+    out[x * 3 + 1] = px[x * 3 + 1];
+    out[x * 3 + 2] = px[x * 3];
+  }
+}
+
 // A resolution value as the integer field of a file: truncated toward zero,
 // limited to 0..max.
 inline uint32_t res_field(double v, uint32_t max) {

@@ -127,29 +127,49 @@ int32_t close_dest(ISDest* d) {
 
 uint32_t byte_count(uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(n); }
 
-void set_res(WriteSettings& s, const IS3Resolution* r) {
-  if (!r) return;
-  s.has_res = true;
-  s.res_x = r->x;
-  s.res_y = r->y;
-  s.res_unit = int32_t(r->unit);
+// The settings with a resolution record (none for null).
+WriteSettings with_res(WriteSettings s, const IS3Resolution* r) {
+  if (r) {
+    s.has_res = true;
+    s.res_x = r->x;
+    s.res_y = r->y;
+    s.res_unit = int32_t(r->unit);
+  }
+  return s;
 }
 
-void set_res(WriteSettings& s, const IS40_Resolution* r) {
-  if (!r) return;
-  s.has_res = true;
-  s.res_x = r->x;
-  s.res_y = r->y;
-  s.res_unit = r->unit;
+WriteSettings with_res(WriteSettings s, const IS40_Resolution* r) {
+  if (r) {
+    s.has_res = true;
+    s.res_x = r->x;
+    s.res_y = r->y;
+    s.res_unit = r->unit;
+  }
+  return s;
 }
 
-WriteSettings sized(int32_t w, int32_t h, int32_t bits) {
+WriteSettings settings(int32_t w, int32_t h, int32_t bits, const uint8_t* palette = nullptr,
+                       int32_t compression = 0) {
   WriteSettings s;
   s.w = w;
   s.h = h;
   s.bits = bits;
+  s.palette = palette;
+  s.compression = compression;
   return s;
 }
+
+WriteSettings png_settings(int32_t w, int32_t h, int32_t bit_depth, int32_t color_type,
+                           const uint8_t* palette, int32_t palette_colors, double gamma) {
+  WriteSettings s = settings(w, h, bit_depth, palette);
+  s.color_type = color_type;
+  s.palette_colors = palette_colors;
+  s.gamma = gamma;
+  return s;
+}
+
+// Bytes a pixel of a PNG colour type (grey and palette 1).
+int32_t png_bpp(int32_t color_type) { return color_type == 2 ? 3 : color_type == 6 ? 4 : 1; }
 
 bool size_ok(int64_t w, int64_t h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide; }
 
@@ -231,38 +251,30 @@ int32_t is5_CloseDest(ISDest* d) { return isl::close_dest(d); }
 uint32_t IS3WritePNG(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
                      int32_t bit_depth, int32_t color_type, const uint8_t* palette,
                      int32_t palette_colors, double gamma, const IS3Resolution* res, uint32_t) {
-  WriteSettings s = isl::sized(w, h, bit_depth);
-  s.color_type = color_type;
-  s.palette = palette;
-  s.palette_colors = palette_colors;
-  s.gamma = gamma;
-  isl::set_res(s, res);
-  const int32_t bpp = color_type == 2 ? 3 : color_type == 6 ? 4 : 1;
-  return isl::write_whole(d, IS_TYPE_PNG, s, px, row, bpp);
+  WriteSettings s = isl::png_settings(w, h, bit_depth, color_type, palette, palette_colors, gamma);
+  s = isl::with_res(s, res);
+  return isl::write_whole(d, IS_TYPE_PNG, s, px, row, isl::png_bpp(color_type));
 }
 
 uint32_t IS3WriteBMP(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
                      const uint8_t* palette, int32_t compression, const IS3Resolution* res,
                      uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  isl::set_res(s, res);
+  const WriteSettings s = isl::with_res(isl::settings(w, h, bits, palette, compression), res);
   return isl::write_whole(d, IS_TYPE_BMP, s, px, row, 3);
 }
 
 uint32_t IS3WriteJPG(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
                      int32_t quality, int32_t bits, const IS3Resolution* res, uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
+  WriteSettings s = isl::settings(w, h, bits);
   s.quality = quality;
-  isl::set_res(s, res);
+  s = isl::with_res(s, res);
   return isl::write_whole(d, IS_TYPE_JPEG, s, px, row, 3);
 }
 
 uint32_t IS3Write8BitToGIF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row,
                            int32_t interlace, int32_t background, int32_t transparent,
                            int32_t bits, const uint8_t* palette) {
-  WriteSettings s = isl::sized(w, h, bits);
+  WriteSettings s = isl::settings(w, h, bits);
   s.interlace = interlace;
   s.background = background;
   s.transparent = transparent;
@@ -272,92 +284,66 @@ uint32_t IS3Write8BitToGIF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, i
 
 uint32_t IS3WritePCX(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
                      const uint8_t* palette, int32_t compression) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  return isl::write_whole(d, IS_TYPE_PCX, s, px, row, 3);
+  return isl::write_whole(d, IS_TYPE_PCX, isl::settings(w, h, bits, palette, compression), px, row, 3);
 }
 
 uint32_t IS3WritePSD(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
                      const uint8_t* palette, int32_t compression) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  return isl::write_whole(d, IS_TYPE_PSD, s, px, row, 3);
+  return isl::write_whole(d, IS_TYPE_PSD, isl::settings(w, h, bits, palette, compression), px, row, 3);
 }
 
 uint32_t IS3WriteTGA(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
                      const uint8_t* palette, int32_t compression) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  return isl::write_whole(d, IS_TYPE_TGA, s, px, row, 4);
+  return isl::write_whole(d, IS_TYPE_TGA, isl::settings(w, h, bits, palette, compression), px, row, 4);
 }
 
 uint32_t IS3WriteTIFF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, int32_t bits,
                       const uint8_t* palette, int32_t compression, const IS3Resolution* res,
                       uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  isl::set_res(s, res);
+  const WriteSettings s = isl::with_res(isl::settings(w, h, bits, palette, compression), res);
   return isl::write_whole(d, IS_TYPE_TIFF, s, px, row, 4);
 }
 
 uint32_t IS3WriteEMF(ISDest* d, const uint8_t* px, int32_t w, int32_t h, int32_t row, uint32_t) {
-  return isl::write_whole(d, IS_TYPE_EMF, isl::sized(w, h, 24), px, row, 3);
+  return isl::write_whole(d, IS_TYPE_EMF, isl::settings(w, h, 24), px, row, 3);
 }
 
 ISLineWriter* IS40_InitWriteBMPLines(ISDest* d, int32_t w, int32_t h, int32_t bits,
                                      const uint8_t* palette, int32_t compression,
                                      const IS40_Resolution* res, uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  isl::set_res(s, res);
-  return isl::start_lines(d, IS_TYPE_BMP, s);
+  return isl::start_lines(d, IS_TYPE_BMP,
+                          isl::with_res(isl::settings(w, h, bits, palette, compression), res));
 }
 
 ISLineWriter* IS40_InitWritePNGLines(ISDest* d, int32_t w, int32_t h, int32_t row,
                                      int32_t bit_depth, int32_t color_type,
                                      const uint8_t* palette, int32_t palette_colors, double gamma,
                                      const IS40_Resolution* res, uint32_t) {
-  const int64_t bpp = color_type == 2 ? 3 : color_type == 6 ? 4 : 1;
-  if (row < w * bpp) return nullptr;
-  WriteSettings s = isl::sized(w, h, bit_depth);
-  s.color_type = color_type;
-  s.palette = palette;
-  s.palette_colors = palette_colors;
-  s.gamma = gamma;
-  isl::set_res(s, res);
+  if (row < int64_t(w) * isl::png_bpp(color_type)) return nullptr;
+  WriteSettings s = isl::png_settings(w, h, bit_depth, color_type, palette, palette_colors, gamma);
+  s = isl::with_res(s, res);
   return isl::start_lines(d, IS_TYPE_PNG, s);
 }
 
 ISLineWriter* IS40_InitWriteJPGLines(ISDest* d, int32_t w, int32_t h, int32_t quality,
                                      int32_t bits, const IS40_Resolution* res, uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
+  WriteSettings s = isl::settings(w, h, bits);
   s.quality = quality;
   s.jpeg = isl::g_v4_jpeg;
-  isl::set_res(s, res);
+  s = isl::with_res(s, res);
   return isl::start_lines(d, IS_TYPE_JPEG, s);
 }
 
 ISLineWriter* IS40_InitWriteTGALines(ISDest* d, int32_t w, int32_t h, int32_t bits,
                                      const uint8_t* palette, int32_t compression) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  return isl::start_lines(d, IS_TYPE_TGA, s);
+  return isl::start_lines(d, IS_TYPE_TGA, isl::settings(w, h, bits, palette, compression));
 }
 
 ISLineWriter* IS40_InitWriteTIFFLines(ISDest* d, int32_t w, int32_t h, int32_t bits,
                                       const uint8_t* palette, int32_t compression,
                                       const IS40_Resolution* res, uint32_t) {
-  WriteSettings s = isl::sized(w, h, bits);
-  s.palette = palette;
-  s.compression = compression;
-  isl::set_res(s, res);
-  return isl::start_lines(d, IS_TYPE_TIFF, s);
+  return isl::start_lines(d, IS_TYPE_TIFF,
+                          isl::with_res(isl::settings(w, h, bits, palette, compression), res));
 }
 
 int32_t IS40_WriteNextLine(ISLineWriter* lw, const uint8_t* row) {

@@ -108,6 +108,14 @@ Sums sums_of(const std::vector<Cell>& cells, size_t lo, size_t hi) {
   return s;
 }
 
+// The box's cells in order of one channel of their means (ties by cell).
+void sort_along(std::vector<Cell>& cells, const Box& b, int axis) {
+  std::sort(cells.begin() + std::ptrdiff_t(b.lo), cells.begin() + std::ptrdiff_t(b.hi),
+            [axis](const Cell& a, const Cell& c) {
+              return a.m[axis] < c.m[axis] || (a.m[axis] == c.m[axis] && a.id < c.id);
+            });
+}
+
 // Sorts the box along the axis and at the cut that leave the least error;
 // returns the first cell of the second half (lo when no cut helps).
 size_t best_cut(std::vector<Cell>& cells, const Box& b) {
@@ -116,8 +124,7 @@ size_t best_cut(std::vector<Cell>& cells, const Box& b) {
   size_t best_at = b.lo;
   std::vector<double> left(b.hi - b.lo);
   for (int axis = 0; axis < 3; ++axis) {
-    std::sort(cells.begin() + std::ptrdiff_t(b.lo), cells.begin() + std::ptrdiff_t(b.hi),
-              [axis](const Cell& a, const Cell& c) { return a.m[axis] < c.m[axis] || (a.m[axis] == c.m[axis] && a.id < c.id); });
+    sort_along(cells, b, axis);
     Sums l;
     for (size_t i = b.lo; i + 1 < b.hi; ++i) {
       l.add(cells[i]);
@@ -135,10 +142,7 @@ size_t best_cut(std::vector<Cell>& cells, const Box& b) {
     }
   }
   if (best_axis < 0) return b.lo;
-  std::sort(cells.begin() + std::ptrdiff_t(b.lo), cells.begin() + std::ptrdiff_t(b.hi),
-            [best_axis](const Cell& a, const Cell& c) {
-              return a.m[best_axis] < c.m[best_axis] || (a.m[best_axis] == c.m[best_axis] && a.id < c.id);
-            });
+  sort_along(cells, b, best_axis);
   return best_at;
 }
 
@@ -155,7 +159,10 @@ struct Nearest {
   explicit Nearest(const std::vector<std::array<double, 3>>& pal) {
     std::vector<int32_t> order(pal.size());
     for (size_t i = 0; i < pal.size(); ++i) order[i] = int32_t(i);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return pal[size_t(a)][0] < pal[size_t(b)][0] || (pal[size_t(a)][0] == pal[size_t(b)][0] && a < b); });
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      const double ra = pal[size_t(a)][0], rb = pal[size_t(b)][0];
+      return ra < rb || (ra == rb && a < b);
+    });
     for (int32_t i : order) {
       by_red.push_back(pal[size_t(i)]);
       entry.push_back(i);

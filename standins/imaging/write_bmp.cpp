@@ -14,11 +14,7 @@ class BmpEncoder final : public Encoder {
   BmpEncoder(ISDest& d, int32_t w) : d_(d), line_(((uint64_t(w) * 3 + 3) / 4) * 4, 0), w_(w) {}
 
   bool row(const uint8_t* px) override {
-    for (int64_t x = 0; x < w_; ++x) {
-      line_[size_t(x * 3)] = px[x * 3 + 2];
-      line_[size_t(x * 3 + 1)] = px[x * 3 + 1];
-      line_[size_t(x * 3 + 2)] = px[x * 3];
-    }
+    to_bgr(px, w_, line_.data());
     return dest_put(d_, line_.data(), line_.size());
   }
 

@@ -24,11 +24,7 @@ class EmfEncoder final : public Encoder {
   EmfEncoder(ISDest& d, int32_t w, uint32_t line) : d_(d), w_(w), line_(line, 0) {}
 
   bool row(const uint8_t* px) override {
-    for (int64_t x = 0; x < w_; ++x) {
-      line_[size_t(x * 3)] = px[x * 3 + 2];
-      line_[size_t(x * 3 + 1)] = px[x * 3 + 1];
-      line_[size_t(x * 3 + 2)] = px[x * 3];
-    }
+    to_bgr(px, w_, line_.data());
     return dest_put(d_, line_.data(), line_.size());
   }
 

@@ -4,9 +4,6 @@
 // failed write.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -19,6 +16,7 @@
 #include "morlith/core/page/alloc.h"
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,28 +25,14 @@ using namespace file_decoders;
 
 class FileWrite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string t = temp_path("filewrite_XXXXXX");
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir_ = t + "/";
-    MRL_SetLastError("");
-  }
+  void SetUp() override { MRL_SetLastError(""); }
   void TearDown() override {
     mrl::set_alloc_fail_hook(nullptr, nullptr);
     MRL_DeleteImage();
     MRL_SetLastError("");
-    for (const std::string& f : files()) std::remove((dir_ + f).c_str());
-    rmdir(dir_.c_str());
   }
-  std::string path(const std::string& name) const { return dir_ + name; }
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    DIR* d = opendir(dir_.c_str());
-    while (dirent* e = d ? readdir(d) : nullptr)
-      if (e->d_name[0] != '.') names.insert(e->d_name);
-    if (d) closedir(d);
-    return names;
-  }
+  std::string path(const std::string& name) const { return tmp_.path(name); }
+  std::set<std::string> files() const { return tmp_.files(); }
   // A source file of the picture for the thumbnail makers.
   std::string source(const std::string& name, const Bytes& rgba, uint32_t w, uint32_t h) {
     const std::string p = path(name);
@@ -56,7 +40,7 @@ class FileWrite : public ::testing::Test {
     return p;
   }
 
-  std::string dir_;
+  test_dirs::TempDir tmp_{"filewrite"};
 };
 
 constexpr int32_t kW = 7, kH = 5;

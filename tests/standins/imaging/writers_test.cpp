@@ -4,10 +4,7 @@
 // write has succeeded, refused settings, and the colour quantiser.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -19,6 +16,7 @@
 #include "standins/imaging/quantize.h"
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -43,28 +41,11 @@ bool write_to(const std::string& path, const WriteFn& fn) {
   return (IS3CloseDest(d) == 1) && n > 0;
 }
 
-// A directory of its own, so that the files a test leaves behind can be listed.
 class WriterDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string t = temp_path("writers_XXXXXX");
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir_ = t + "/";
-  }
-  void TearDown() override {
-    for (const std::string& f : files()) std::remove((dir_ + f).c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string path(const std::string& name) const { return dir_ + name; }
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    DIR* d = opendir(dir_.c_str());
-    while (dirent* e = d ? readdir(d) : nullptr)
-      if (e->d_name[0] != '.') names.insert(e->d_name);
-    if (d) closedir(d);
-    return names;
-  }
-  std::string dir_;
+  std::string path(const std::string& name) const { return tmp_.path(name); }
+  std::set<std::string> files() const { return tmp_.files(); }
+  test_dirs::TempDir tmp_{"writers"};
 };
 
 constexpr uint32_t kW = 7, kH = 5;  // odd: rows of 21 bytes need padding in BMP, PCX and EMF
@@ -330,7 +311,7 @@ TEST_F(WriterDir, AFileIsReplacedOnlyWhenTheDestinationClosesAfterAGoodWrite) {
   EXPECT_EQ(files(), std::set<std::string>{"keep.bmp"});  // no temporary file left
 
   // A directory is no destination.
-  EXPECT_EQ(IS3OpenFileDest(dir_.c_str(), 0), nullptr);
+  EXPECT_EQ(IS3OpenFileDest(tmp_.dir().c_str(), 0), nullptr);
   EXPECT_EQ(IS3OpenFileDest(path("missing/x.bmp").c_str(), 0), nullptr);
   EXPECT_EQ(IS3OpenFileDest(nullptr, 0), nullptr);
   EXPECT_EQ(IS3CloseDest(nullptr), 0);

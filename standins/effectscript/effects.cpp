@@ -57,6 +57,91 @@ bool rotate(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
 
 void rotate_defaults(int32_t v[kValueCount]) { v[4] = 100; }
 
+// 50: zooms about the image centre by value 3 percent (100 = none, values
+// below 1 count as 1); the centre shows the source point moved by (value 4,
+// value 5) pixels. Value 7 = 1 smooths: bilinear samples, and when shrinking
+// the mean of up to 8 x 8 of them over each pixel's footprint; otherwise the
+// nearest pixel. Points with no source become 0 in all four bytes.
+bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
+  const double scale = std::max(v[3], 1) / 100.0;
+  const bool smooth = v[7] == 1;
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+  const double ox = cx + v[4], oy = cy + v[5];
+  // Samples per axis over a footprint of 1 / scale source pixels.
+  const int64_t n = smooth && scale < 1.0 ? std::min<int64_t>(8, int64_t(std::ceil(1.0 / scale))) : 1;
+  const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
+  const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
+  const uint8_t zero[4] = {0, 0, 0, 0};
+#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      uint8_t* out = px + (y * w + x) * 4;
+      const double sx = ox + (double(x) - cx) / scale, sy = oy + (double(y) - cy) / scale;
+      if (n == 1) {
+        isl::sample_or_background(src, sx, sy, {}, smooth, zero, out);
+        continue;
+      }
+      uint32_t sum[4] = {0, 0, 0, 0};
+      const double step = 1.0 / (scale * double(n));
+      for (int64_t j = 0; j < n; ++j)
+        for (int64_t i = 0; i < n; ++i) {
+          uint8_t s[4];
+          isl::sample_or_background(src, sx + (double(i) - (n - 1) / 2.0) * step,
+                                    sy + (double(j) - (n - 1) / 2.0) * step, {}, true, zero, s);
+          for (int c = 0; c < 4; ++c) sum[c] += s[c];
+        }
+      const uint32_t count = uint32_t(n * n);
+      for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + count / 2) / count);
+    }
+  return true;
+}
+
+void zoom_defaults(int32_t v[kValueCount]) { v[3] = 100; }
+
+// 54: tilts the picture like a plane turned away from the viewer: the bottom
+// edge becomes value 3 pixels wider than the top edge (negative: narrower) and
+// the right edge value 4 pixels taller than the left, each edge centred where
+// it was; the picture follows in perspective. Values are limited to the
+// image's width and height. 0 and 0 change nothing; points with no source
+// become 0 in all four bytes.
+bool tilt(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
+  if (v[3] == 0 && v[4] == 0) return true;
+  const double a = std::clamp<double>(v[3], -w, w) / 4.0, b = std::clamp<double>(v[4], -h, h) / 4.0;
+  // Corners of the picture (pixel edges) after the tilt: (0,0), (1,0), (1,1), (0,1) of the square.
+  const double qx[4] = {a, w - a, w + a, -a}, qy[4] = {b, -b, h + b, h - b};
+  // Square-to-quad projective map x = (m0 u + m1 v + m2) / (m6 u + m7 v + 1), y likewise.
+  double m[8];
+  const double dx1 = qx[1] - qx[2], dx2 = qx[3] - qx[2], dx3 = qx[0] - qx[1] + qx[2] - qx[3];
+  const double dy1 = qy[1] - qy[2], dy2 = qy[3] - qy[2], dy3 = qy[0] - qy[1] + qy[2] - qy[3];
+  const double den = dx1 * dy2 - dx2 * dy1;
+  if (den == 0) return false;
+  m[6] = (dx3 * dy2 - dx2 * dy3) / den;
+  m[7] = (dx1 * dy3 - dx3 * dy1) / den;
+  m[0] = qx[1] - qx[0] + m[6] * qx[1];
+  m[1] = qx[3] - qx[0] + m[7] * qx[3];
+  m[2] = qx[0];
+  m[3] = qy[1] - qy[0] + m[6] * qy[1];
+  m[4] = qy[3] - qy[0] + m[7] * qy[3];
+  m[5] = qy[0];
+  // Its inverse, as the adjugate: (u', v', q) = adj x (x, y, 1), u = u' / q.
+  const double A = m[4] - m[5] * m[7], B = m[2] * m[7] - m[1], C = m[1] * m[5] - m[2] * m[4];
+  const double D = m[5] * m[6] - m[3], E = m[0] - m[2] * m[6], F = m[2] * m[3] - m[0] * m[5];
+  const double G = m[3] * m[7] - m[4] * m[6], H = m[1] * m[6] - m[0] * m[7], I = m[0] * m[4] - m[1] * m[3];
+  const double det = m[0] * A + m[1] * D + m[2] * G;
+  if (!(std::fabs(det) > 1e-12)) return false;
+  remap(px, w, h, {}, [&](double& x, double& y) {
+    const double X = x + 0.5, Y = y + 0.5;
+    const double q = G * X + H * Y + I;
+    if (!(q * det > 0)) {  // behind the viewer: no source
+      x = y = -1e9;
+      return;
+    }
+    x = (A * X + B * Y + C) / q * w - 0.5;
+    y = (D * X + E * Y + F) / q * h - 0.5;
+  });
+  return true;
+}
+
 // 6: twirls. The image is cut into value 4 x value 5 cells; inside the
 // ellipse of each cell the middle turns by value 3 degrees, easing to no
 // turn at the rim. Value 7 = 1 turns every cell the same way; otherwise
@@ -144,9 +229,13 @@ struct EffectRow {
 const EffectRow kEffects[] = {
     {VXL_EFFECT_TWIRL, twirl_defaults, twirl},
     {VXL_EFFECT_SINE_DISTORTION, no_defaults, sine_distortion},
+    {VXL_EFFECT_RELIEF, no_defaults, relief},
     {VXL_EFFECT_COLORIZE, no_defaults, colorize},
     {VXL_EFFECT_KALEIDOSCOPE, kaleidoscope_defaults, kaleidoscope},
+    {VXL_EFFECT_ZOOM, zoom_defaults, zoom},
     {VXL_EFFECT_ROTATE, rotate_defaults, rotate},
+    {VXL_EFFECT_SEAMLESS, no_defaults, seamless},
+    {VXL_EFFECT_TILT, no_defaults, tilt},
 };
 
 const EffectRow* find(int32_t effect) {

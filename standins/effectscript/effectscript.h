@@ -34,9 +34,11 @@ typedef struct VxlScriptHeader {
 /* Value indexes of VXL_SetEffectValue. */
 enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 
-/* Effect numbers. All but colorize move pixels by a backward map sampled
- * bilinearly on all four bytes alike (so an alpha plane carried in any byte moves with the
- * colour); the same values give the same pixels.
+/* Effect numbers. The moves (twirl, sine distortion, kaleidoscope, zoom,
+ * rotation, tilt) map pixels backwards, sampled on all four bytes alike, and
+ * the seamless blend treats all four alike too (so an alpha plane carried in
+ * any byte moves with the colour); relief and colorize change the colour and
+ * keep the alpha. The same values give the same pixels.
  * - Twirl: value 3 the angle in degrees, values 4 and 5 the number of twirls
  *   across and down (at least 1), value 7 = 1 turns them all the same way
  *   (otherwise neighbours alternate). Angle 0 changes nothing.
@@ -45,30 +47,54 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   height, 7 and 8 the horizontal and vertical phase in pixels, 9 = 1 wraps
  *   around the edges (otherwise what comes in from beyond them is 0 in all
  *   four bytes). Amplitudes 0 change nothing.
+ * - Relief: value 3 the depth (0 or less changes nothing, 256 is steep),
+ *   value 4 the light's direction in degrees (counter-clockwise on screen
+ *   from +x), value 5 its elevation in degrees (1..90). The picture is shaded
+ *   as a surface whose height is its brightness: flat areas keep their
+ *   colour, slopes towards the light brighten, slopes away darken.
+ * - Colorize: values 3, 4, 5 a colour's red, green and blue (0..255,
+ *   clamped); every pixel takes the colour's HSL hue and saturation and keeps
+ *   its own HSL lightness (a grey colour turns the image grey).
  * - Kaleidoscope: values 3 and 4 move the point the first face shows from,
  *   value 5 the zoom (the picture scaled down that many times; at least 1),
  *   value 6 the face count (1: twelve, otherwise eight). The image repeats
  *   beyond its edges.
- * - Colorize (not a move): values 3, 4, 5 a colour's red, green and blue
- *   (0..255, clamped); every pixel takes the colour's HSL hue and saturation
- *   and keeps its own HSL lightness (a grey colour turns the image grey);
- *   alpha is kept.
+ * - Zoom: value 3 the zoom in percent about the image centre (100 = none;
+ *   below 1 counts as 1), values 4 and 5 move the point the centre shows by
+ *   that many source pixels, value 7 = 1 smooths (bilinear, and the mean of
+ *   up to 8 x 8 samples a pixel when shrinking; otherwise the nearest pixel).
+ *   Points with no source become 0 in all four bytes.
  * - Rotation: value 3 the angle in degrees (counter-clockwise on screen),
  *   value 4 the scale in percent (100 = none); the image turns about its
  *   centre at its own size, and points with no source become 0 in all four
- *   bytes. */
+ *   bytes.
+ * - Seamless: value 3 the width in pixels of a band along every edge (at
+ *   most half the side; 0 changes nothing) that is cross-faded with the
+ *   picture shifted by half its size, so copies side by side join without a
+ *   seam.
+ * - Tilt: the picture in perspective as a plane turned away from the viewer:
+ *   the bottom edge becomes value 3 pixels wider than the top edge (negative:
+ *   narrower) and the right edge value 4 pixels taller than the left, each
+ *   edge centred where it was; values are limited to the width and the
+ *   height. 0 and 0 change nothing; points with no source become 0 in all
+ *   four bytes. */
 enum {
   VXL_EFFECT_TWIRL = 6,
   VXL_EFFECT_SINE_DISTORTION = 13,
+  VXL_EFFECT_RELIEF = 23,
   VXL_EFFECT_COLORIZE = 28,
   VXL_EFFECT_KALEIDOSCOPE = 49,
-  VXL_EFFECT_ROTATE = 51
+  VXL_EFFECT_ZOOM = 50,
+  VXL_EFFECT_ROTATE = 51,
+  VXL_EFFECT_SEAMLESS = 52,
+  VXL_EFFECT_TILT = 54
 };
 
 /* Starts a run (abandoning any unfinished one); 1 when ready. */
 int32_t VXL_Initialize(void);
 /* Adds the effect as effect 0 of the run (its values reset to 0, except the
- * twirl counts, the kaleidoscope zoom (1) and the rotation's scale (100)). The second value is the caller's 1 and is not used. 0 for an
+ * twirl counts, the kaleidoscope zoom (1), the zoom (100) and the rotation's
+ * scale (100)). The second value is the caller's 1 and is not used. 0 for an
  * unknown effect or outside a run. */
 int32_t VXL_AddEffect(int32_t effect, int32_t unused);
 /* Sets value `index` (3..19) of effect 0; other slots and indexes are ignored. */

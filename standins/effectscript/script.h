@@ -48,5 +48,7 @@ bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bg
 
 // The effects of the table, in place on BGRA pixels with their values.
 bool colorize(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool relief(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool seamless(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 
 }  // namespace vxl

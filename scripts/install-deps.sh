@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libbenchmark-dev
   libomp-dev zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev libfreetype-dev
   liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev
+  doxygen  # the API reference
   libmypaint-dev)  # libmypaint: the peer of the dab benchmark only
 missing=()
 for p in "${packages[@]}"; do

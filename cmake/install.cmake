@@ -1,0 +1,41 @@
+# Installing the engine as a C library: the shared library with a versioned
+# SONAME, its header, a pkg-config file and a CMake package whose imported
+# target is morlith::morlith. The test tablet libraries and the test-only
+# pieces are not installed.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set_target_properties(morlith PROPERTIES
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR}
+  EXPORT_NAME morlith)
+
+install(TARGETS morlith EXPORT morlith-targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/include/morlith.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(MORLITH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/morlith)
+install(EXPORT morlith-targets NAMESPACE morlith:: DESTINATION ${MORLITH_CMAKE_DIR}
+  FILE morlith-targets.cmake)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/morlith-config.cmake.in
+  ${CMAKE_BINARY_DIR}/morlith-config.cmake INSTALL_DESTINATION ${MORLITH_CMAKE_DIR})
+# 0.x releases are compatible within one minor version.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/morlith-config-version.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/morlith-config.cmake ${CMAKE_BINARY_DIR}/morlith-config-version.cmake
+  DESTINATION ${MORLITH_CMAKE_DIR})
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/morlith.pc.in ${CMAKE_BINARY_DIR}/morlith.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/morlith.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The API reference, from the header's comments (doxygen, when installed).
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
+  add_custom_target(morlith_api_reference
+    COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "API reference in ${CMAKE_BINARY_DIR}/api/html/index.html"
+    VERBATIM)
+endif()

@@ -26,6 +26,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/morlith-config-version.cmak
 install(FILES ${CMAKE_BINARY_DIR}/morlith-config.cmake ${CMAKE_BINARY_DIR}/morlith-config-version.cmake
   DESTINATION ${MORLITH_CMAKE_DIR})
 
+# The pkg-config file finds the prefix from its own place, so an install
+# moved to or made under another prefix (cmake --install --prefix) still works.
+file(RELATIVE_PATH MORLITH_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" MORLITH_PC_TO_PREFIX "${MORLITH_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/morlith.pc.in ${CMAKE_BINARY_DIR}/morlith.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/morlith.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

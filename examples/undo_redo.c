@@ -8,8 +8,11 @@
 
 enum { kW = 200, kH = 120 };
 
-/* The red channel of the layer at (x, y), 0..255. */
-static int red_at(int x, int y) { return (int)(MRL_GetColorAtLayer(x, y, 1) & 0xFF); }
+/* The red channel of the layer at (x, y), 0..255 (the probe packs 0xAARRGGBB). */
+static int red_at(int x, int y) { return (int)((MRL_GetColorAtLayer(x, y, 1) >> 16) & 0xFF); }
+
+/* Within one unit: the dab's centre is painted at full opacity. */
+static int near(int v, int want) { return v >= want - 1 && v <= want + 1; }
 
 static void dab(int x, int y, int r, int g, int b) {
   MRL_SetColor(r, g, b);
@@ -33,12 +36,12 @@ int main(void) {
   dab(50, 60, 0, 0, 255);   /* blue: red 0 */
   dab(150, 60, 200, 0, 0);  /* dark red */
   const int steps[][2] = {{red_at(50, 60), 0}, {red_at(150, 60), 200}};
-  int bad = steps[0][0] != steps[0][1] || steps[1][0] != steps[1][1];
+  int bad = !near(steps[0][0], steps[0][1]) || !near(steps[1][0], steps[1][1]);
   printf("painted: %d undo steps, red at the dabs %d and %d\n", MRL_GetUndoCount(), steps[0][0],
          steps[1][0]);
 
   MRL_Undo(); /* the red dab goes */
-  bad |= red_at(150, 60) != 255 || red_at(50, 60) != 0;
+  bad |= red_at(150, 60) != 255 || !near(red_at(50, 60), 0);
   printf("undo:    red at the dabs %d and %d, can redo: %d\n", red_at(50, 60), red_at(150, 60),
          MRL_CanRedo());
   MRL_Undo(); /* the blue one too */
@@ -46,7 +49,7 @@ int main(void) {
   printf("undo:    red at the dabs %d and %d\n", red_at(50, 60), red_at(150, 60));
   MRL_Redo();
   MRL_Redo();
-  bad |= red_at(50, 60) != 0 || red_at(150, 60) != 200;
+  bad |= !near(red_at(50, 60), 0) || !near(red_at(150, 60), 200);
   printf("redo x2: red at the dabs %d and %d\n", red_at(50, 60), red_at(150, 60));
   MRL_DeleteImage();
   printf("%s\n", bad ? "MISMATCH" : "ok");

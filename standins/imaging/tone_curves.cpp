@@ -2,6 +2,7 @@
 // built once per call and then looked up for every pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "standins/imaging/tone_effects.h"
 #include "standins/imaging/tone_pixels.h"
@@ -37,11 +38,24 @@ void apply_tables(uint8_t* img, int64_t w, int64_t h, int32_t bpp, int64_t row,
       for (int64_t x = 0; x < w; ++x) p[x] = t[0][p[x]];
       return;
     }
+    if (bpp == 4) {
+      // Whole pixels as words: one load and one store a pixel.
+      const uint32_t keep = alpha ? 0u : 0xFF000000u;
+      const uint8_t* t3 = alpha ? t[3] : kIdentity.t;
+      for (int64_t x = 0; x < w; ++x, p += 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        const uint32_t a = keep ? (v & keep) : uint32_t(t3[v >> 24]) << 24;
+        v = uint32_t(t[0][v & 0xFF]) | uint32_t(t[1][(v >> 8) & 0xFF]) << 8 |
+            uint32_t(t[2][(v >> 16) & 0xFF]) << 16 | a;
+        std::memcpy(p, &v, 4);
+      }
+      return;
+    }
     for (int64_t x = 0; x < w; ++x, p += bpp) {
       p[0] = t[0][p[0]];
       p[1] = t[1][p[1]];
       p[2] = t[2][p[2]];
-      if (alpha) p[3] = t[3][p[3]];
     }
   });
 }

@@ -186,7 +186,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Feather", nullptr},
     {"HDRI", nullptr},
     {"Scribble", nullptr},
-    {"Vignette", nullptr},
+    {"Vignette", kernel_block<FilterVignette, Premultiply::no>, about(kVignetteControls)},
     {"Borderize", kernel_block<FilterBorderize, Premultiply::no>, about(kBorderizeControls)},
     {"Reflection", kernel_block<FilterReflection, Premultiply::no>, about(kReflectionControls)},
     {"Mirror", kernel_block<FilterMirror, Premultiply::no>, about(kMirrorControls)},

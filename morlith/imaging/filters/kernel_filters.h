@@ -88,6 +88,20 @@ inline constexpr ControlInfo kClampControls[] = {
     {Control::flag3, "Blue", 0, 1, Scaling::raw},
     {Control::flag4, "Alpha", 0, 1, Scaling::raw},
 };
+inline constexpr ControlInfo kVignetteControls[] = {
+    {Control::slider1, "Red", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Green", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Blue", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Blur", 0, 1000, Scaling::fraction},
+    {Control::slider5, "Size", 0, 1000, Scaling::fraction},
+    {Control::slider6, "Strength", 0, 1000, Scaling::fraction},
+    {Control::flag1, "Color border", 0, 1, Scaling::raw},
+    {Control::flag2, "Transparent border", 0, 1, Scaling::raw},
+    {Control::flag3, "Invert", 0, 1, Scaling::raw},
+    {Control::flag4, "Rectangle", 0, 1, Scaling::raw},
+    {Control::flag5, "Fixed Size Edges", 0, 1, Scaling::raw},
+    {Control::flag6, "Current Color", 0, 1, Scaling::raw},
+};
 inline constexpr ControlInfo kBorderizeControls[] = {
     {Control::slider1, "Source", 0, 1000, Scaling::fraction},
     {Control::slider2, "Size", 0, 1000, Scaling::fraction},

@@ -20,6 +20,7 @@ const InHouseFilterRow kInHouseFilters[] = {
     {"Bas Relief", FilterBasRelief},
     {"Grayscale", FilterGrayscale},
     {"Invert", FilterInvert},
+    {"Vignette", FilterVignette},
     {"Channel", FilterChannel},
     {"Reflection", FilterReflection},
     {"Mirror", FilterMirror},

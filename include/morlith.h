@@ -583,6 +583,26 @@ MRL_API int32_t MRL_MakeWebPic(const char* src_path, const char* dst_path, int32
 
 /* ---- Clipboard, screen capture and scanner ------------------------------ */
 
+/* Screen capture: the primary screen (the XRandR primary monitor, else the
+ * first monitor, else the root window). 0 without a display, the import
+ * buffer then as it was. */
+/* The picture into the import buffer, every alpha 255. */
+MRL_API int32_t MRL_ScreenCapture(void);
+/* The picture pasted at (0, 0) into the current layer with the coverage rule,
+ * cut to the page; the import buffer and the tool source buffer are freed
+ * afterwards. 0 without a current layer. */
+MRL_API int32_t MRL_ScreenCaptureInto(void);
+
+/* Scanners through SANE. There is no selection dialog: a source is the device
+ * SANE_DEFAULT_DEVICE names when it is listed, else the first device. */
+/* 1 when at least one device is listed. */
+MRL_API int32_t MRL_IsTwain(void);
+/* 1 when a source was chosen (0, the previous choice kept, without devices). */
+MRL_API int32_t MRL_TwainSelectSource(void);
+/* One colour scan into the import buffer, alpha 255; 0 with the import buffer
+ * as it was when there is no device or the scan fails or comes up short. */
+MRL_API int32_t MRL_TwainAcquire(void);
+
 /* ---- end of clipboard ---- */
 
 

@@ -22,6 +22,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
 #include "standins/imaging/imaging.h"
+#include "standins/scanner/scanner.h"
 #include "standins/scripthost/script_services.h"
 #include "standins/system/memory_status.h"
 #include "standins/window/system_parameters.h"
@@ -33,6 +34,7 @@ void reset_engine_state() {
   sys_set_memory_status_override(nullptr);
   sw_reset_system_parameters();
   shost_reset();
+  scanner_reset();
   mrl::reset_script_host();
   IS40_Initialize(nullptr);  // the imaging layer's JPEG coder settings
 

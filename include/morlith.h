@@ -717,6 +717,45 @@ MRL_API void MRL_IPLRotateRight(void);
 MRL_API void MRL_IPLFlipHorizontal(void);
 MRL_API void MRL_IPLFlipVertical(void);
 
+/* One-step tools on the current layer (nothing without one). Colours are
+ * 8-bit r, g, b; percentages become 0..255 as trunc(p x 2.559). The fill and
+ * the wand take a tolerance of 0..50000: colours match within a squared
+ * distance of trunc(t x 0.00002 x 195075), the ranges within t / 500. Every
+ * tool but the move marks the whole page for the next undo step. */
+/* Modes: "Paint Non-connected", "Erase Non-connected", "Paint Connected",
+ * "Erase Connected", "Paint Alpha Connected", "Paint Alpha Non-Connected". */
+MRL_API void MRL_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t tolerance,
+                              const char* mode);
+/* Every pixel of a page RGBA32 image whose byte in the page-sized mask is 1
+ * becomes (r, g, b, a). */
+MRL_API void MRL_ColorRGBA32FromFloodMask(uint8_t* rgba32, const uint8_t* mask, int32_t r, int32_t g,
+                                          int32_t b, int32_t a);
+MRL_API void MRL_IPLRectangle(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1,
+                              int32_t y1, int32_t opacity);
+MRL_API void MRL_IPLEllipse(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1, int32_t opacity);
+/* Up to four colours (count 0: colour 1 fading in, 1: fading out) from
+ * (x1, y1) to (x2, y2); type "Linear", or radial about (x1, y1). */
+MRL_API void MRL_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2,
+                             int32_t r3, int32_t g3, int32_t b3, int32_t r4, int32_t g4, int32_t b4,
+                             int32_t count, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                             const char* type);
+/* Selection shapes combined into the mask by "Add", "Subtract" or "Replace";
+ * invert 1 selects what lies outside. */
+MRL_API void MRL_IPLMaskEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t strength,
+                                int32_t invert, const char* combine);
+MRL_API void MRL_IPLMaskRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t strength,
+                                  int32_t invert, const char* combine);
+/* Modes: "Non-connected", "Connected", "Color Range", "Luminance Range",
+ * "Hue Range", "HSL Range", "Alpha Connected", "Alpha Non-connected". */
+MRL_API void MRL_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t strength, const char* mode);
+/* The move: the filter source shifted by (dx, dy), wrapped around the page
+ * unless wrap is 0 (then uncovered pixels are transparent), merged into the
+ * current layer, through the coverage when apply is set; r, g, b, a is the
+ * background of the wrapped shift. Nothing without both filter buffers. */
+MRL_API void MRL_IPLPan(int32_t dx, int32_t dy, int32_t wrap, int32_t r, int32_t g, int32_t b,
+                        int32_t a, int32_t apply);
+
 /* ---- end of image processing ---- */
 
 

@@ -49,7 +49,7 @@ int32_t draw_ellipse(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t ro
   const double a = clamp_value(opacity, 0.0, 1.0);
   if (a == 0.0) return 1;
   const Colour col(colour);
-  const bool smooth = (flags & 2u) != 0;
+  const bool smooth = (flags & 6u) != 0;
   const double orx = rx, ory = ry;
   // A rim is the ellipse less the one width pixels inside it.
   const int64_t width = std::max(outline_width, 1);
@@ -118,6 +118,11 @@ int32_t IS3DrawEllipseOnImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, i
 
 int32_t IS40_FillSolidRect(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
                            const ISRect* rect, uint32_t colour, uint32_t) {
+  return isl::fill_rect(img, w, h, bpp, row, rect, colour, 1.0);
+}
+
+int32_t IS3FillSolidRect(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
+                         const ISRect* rect, uint32_t colour, uint32_t) {
   return isl::fill_rect(img, w, h, bpp, row, rect, colour, 1.0);
 }
 

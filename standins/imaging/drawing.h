@@ -18,8 +18,8 @@ extern "C" {
 /* The ellipse of radii rx, ry (at least 1) about *centre: the pixels whose
  * centres satisfy (dx / rx)^2 + (dy / ry)^2 <= 1. fill 1 paints the whole
  * ellipse; fill 0 only its rim, outline_width pixels wide (0 counts as 1).
- * flags bit 1 (2): a smooth edge, rim pixels painted by the share of their
- * area inside (4 x 4 samples). unused: 0. */
+ * flags bit 1 (2) or bit 2 (4): a smooth edge, rim pixels painted by the share
+ * of their area inside (4 x 4 samples). unused: 0. */
 int32_t IS40_DrawEllipseOnImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
                                 uint32_t colour, const ISPoint* centre, int32_t rx, int32_t ry,
                                 int32_t fill, double opacity, int32_t outline_width,
@@ -33,6 +33,10 @@ int32_t IS3DrawEllipseOnImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, i
 /* Sets every pixel of *rect to the colour. flags: 0. */
 int32_t IS40_FillSolidRect(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
                            const ISRect* rect, uint32_t colour, uint32_t flags);
+
+/* The same call. */
+int32_t IS3FillSolidRect(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
+                         const ISRect* rect, uint32_t colour, uint32_t flags);
 
 /* Mixes the colour into every pixel of *rect at the opacity. flags: 0. */
 int32_t IS3FillTransparentRectOnImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp,

@@ -122,7 +122,7 @@ int32_t IS3FloodFillImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, int32
 int32_t IS3GetColorMatchMaskFromImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
                                       int32_t row, int32_t x, int32_t y, uint32_t channels,
                                       uint8_t mark, uint32_t tolerance, uint8_t* mask,
-                                      int32_t mask_row, uint32_t) {
+                                      int32_t mask_row, uint32_t flags) {
   if (!image_ok(src, w, h, bpp, row) || !isl::plane_ok(mask, w, h, 1, mask_row)) return 0;
   if (x < 0 || y < 0 || x >= w || y >= h) return 0;
   bool any = false;
@@ -133,9 +133,15 @@ int32_t IS3GetColorMatchMaskFromImage(const uint8_t* src, int32_t w, int32_t h, 
   try {
     const Matcher match = matcher(src + int64_t(y) * row + int64_t(x) * bpp, bpp, channels, tolerance);
     std::vector<uint8_t> region(size_t(int64_t(w) * h), 0);
-    for_each_span(src, w, h, bpp, row, x, y, match, [&](int64_t sy, int64_t x0, int64_t x1) {
-      std::memset(&region[size_t(sy * w + x0)], mark, size_t(x1 - x0 + 1));
-    });
+    if (flags & IS_MATCH_ANYWHERE) {
+      for (int64_t r = 0; r < h; ++r)
+        for (int64_t c = 0; c < w; ++c)
+          if (match(src + r * row + c * bpp)) region[size_t(r * w + c)] = mark;
+    } else {
+      for_each_span(src, w, h, bpp, row, x, y, match, [&](int64_t sy, int64_t x0, int64_t x1) {
+        std::memset(&region[size_t(sy * w + x0)], mark, size_t(x1 - x0 + 1));
+      });
+    }
     for (int64_t r = 0; r < h; ++r) std::memcpy(mask + r * mask_row, &region[size_t(r * w)], size_t(w));
     return 1;
   } catch (...) {

@@ -36,12 +36,16 @@ int32_t IS3FloodFillImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, int32
                           int32_t y, uint32_t colour, int32_t fill_value, uint32_t tolerance,
                           uint32_t flags);
 
+/* Flag of IS3GetColorMatchMaskFromImage: every matching pixel is marked,
+ * connected to the seed or not. */
+#define IS_MATCH_ANYWHERE 1u
+
 /* Writes the region connected to (x, y) into a byte mask of w x h (rows
  * mask_row bytes apart): `mark` where a pixel lies within tolerance of the
  * colour of (x, y), 0 everywhere else. `channels` picks the channels compared,
  * byte i non-zero comparing channel i (0xff0000ff: the first and the fourth;
  * 0x00ffffff: R, G and B). Returns 1, or 0 (mask untouched) for a bad image
- * or mask, a seed outside, or no channel picked. flags: 0. */
+ * or mask, a seed outside, or no channel picked. flags: 0 or IS_MATCH_ANYWHERE. */
 int32_t IS3GetColorMatchMaskFromImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
                                       int32_t row, int32_t x, int32_t y, uint32_t channels,
                                       uint8_t mark, uint32_t tolerance, uint8_t* mask,

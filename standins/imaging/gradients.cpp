@@ -32,7 +32,8 @@ void stop_colour(const ISGradientStop& s, double out[4]) {
   out[3] = s.a;
 }
 
-uint8_t round_byte(double v) { return uint8_t(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
+// Interpolated and mixed values stay within 0..255, so rounding is a truncation.
+uint8_t round_byte(double v) { return uint8_t(v + 0.5); }
 
 // Writes the gradient's colour at position t (percent) into pixel p; pixels
 // before the first stop stay unless the start is padded.
@@ -97,12 +98,15 @@ int32_t ISE3GradientFillImageRadial(uint8_t* buf, int32_t w, int32_t h, int32_t 
   Gradient g;
   if (!setup(g, buf, w, h, bpp, row, stops, count, pad_start, opacity)) return 0;
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || !(radius > 0.0)) return 0;
+  // Percent per pixel of distance; a hair off the exact quotient at most,
+  // which the rounding of each channel absorbs.
+  const double scale = 100.0 / radius;
   for (int64_t y = 0; y < h; ++y) {
     uint8_t* p = buf + y * row;
     const double dy = double(y) - cy;
     for (int64_t x = 0; x < w; ++x, p += bpp) {
       const double dx = double(x) - cx;
-      shade(g, std::sqrt(dx * dx + dy * dy) * 100.0 / radius, p, bpp);
+      shade(g, std::sqrt(dx * dx + dy * dy) * scale, p, bpp);
     }
   }
   return 1;

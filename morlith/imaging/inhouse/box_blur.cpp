@@ -8,13 +8,23 @@
 //
 // The window sums are kept as running sums (one sample leaves, one enters per
 // step), which gives exactly the sums of the 2r + 1 samples taken afresh: the
-// arithmetic is integer. The passes read only `source` and write only
-// `destination`, so their rows can be split among threads.
+// arithmetic is integer. The division by the sample count runs in single
+// precision, exactly (see Reciprocals). The passes read one image
+// and write another, so their rows can be split among threads.
+//
+// The six passes alternate between the two images instead of copying the
+// destination back into the source before each one; the last pass copies
+// each of its input rows into the source as it goes, so both images end as
+// with the copies: the source holds the input of the last pass and the
+// destination the result.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <omp.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "morlith/core/page/common.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
@@ -72,75 +82,230 @@ struct BoxAxis {
     if (seamless) return wrap(k);
     return (k >= 0 && k < n) ? k : -1;
   }
+
+  // Positions whose window lies inside the axis, so that the step to the
+  // next one moves plain indices: [first_inner, last_inner).
+  int64_t first_inner() const { return std::min(r, n); }
+  int64_t last_inner() const { return std::max(first_inner(), n - r - 1); }
 };
+
+// Exact division of window sums by their sample count c in single
+// precision: sum / c equals trunc((sum + 0.5) x f) with f = 1 / c rounded to
+// single precision. (sum + 0.5) / c lies between q + 0.5 / c and
+// q + 1 - 0.5 / c (q = sum / c); sum + 0.5 is exact below 2^23, and the two
+// roundings (of f and of the product) move a value of at most 255.5 by less
+// than 255.5 x 2^-23 < 3.1e-5, which stays inside that margin while
+// 0.5 / c > 3.1e-5: for every count up to 16383 (sums of bytes are at most
+// 255 c). Larger windows (radii beyond 8191, from sliders far outside the
+// dialog) divide plainly.
+constexpr int64_t kMaxExactCount = 16383;
+
+struct Reciprocals {
+  std::vector<float> f;  // f[c] for c = 1 .. 2r + 1
+  explicit Reciprocals(int64_t max_count) : f(static_cast<size_t>(max_count + 1), 0.0f) {
+    for (int64_t c = 1; c <= max_count; ++c) f[size_t(c)] = 1.0f / static_cast<float>(c);
+  }
+};
+
+inline uint8_t divide(uint32_t sum, float f) {
+  return static_cast<uint8_t>(static_cast<int32_t>((static_cast<float>(sum) + 0.5f) * f));
+}
 
 bool parallel_worthwhile() {
   const InHouseFilterState& s = g_inhouse;
   return static_cast<int64_t>(s.width - 1) * static_cast<int64_t>(s.height - 1) > 1000;
 }
 
-// Box pass along each row.
-void horizontal_pass(const BoxAxis& ax) {
+// ---- passes with the exact single-precision division ----
+
+// A row of column sums (vertical pass) divided into bytes while the window
+// moves on one row: `on` enters and `off` leaves (either may be null).
+__attribute__((target_clones("avx2", "default")))
+void emit_and_slide(uint32_t* sum, float f, uint8_t* out, const uint8_t* on, const uint8_t* off,
+                    int64_t n) {
+  if (on && off) {
+#pragma omp simd
+    for (int64_t i = 0; i < n; ++i) {
+      out[i] = divide(sum[i], f);
+      sum[i] = sum[i] + on[i] - off[i];
+    }
+  } else if (on) {
+#pragma omp simd
+    for (int64_t i = 0; i < n; ++i) {
+      out[i] = divide(sum[i], f);
+      sum[i] += on[i];
+    }
+  } else if (off) {
+#pragma omp simd
+    for (int64_t i = 0; i < n; ++i) {
+      out[i] = divide(sum[i], f);
+      sum[i] -= off[i];
+    }
+  } else {
+#pragma omp simd
+    for (int64_t i = 0; i < n; ++i) out[i] = divide(sum[i], f);
+  }
+}
+
+// The four channels of a pixel side by side, for the row pass.
+#if defined(__SSE2__)
+using Lanes4 = __m128i;
+inline Lanes4 pixel_lanes(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+}
+inline Lanes4 lanes_add(Lanes4 a, Lanes4 b) { return _mm_add_epi32(a, b); }
+inline Lanes4 lanes_sub(Lanes4 a, Lanes4 b) { return _mm_sub_epi32(a, b); }
+inline Lanes4 lanes_zero() { return _mm_setzero_si128(); }
+// Bytes times a multiplicity below 2^15 (windows hold at most 16383
+// samples): each 32-bit lane is (byte, 0) x (m, 0) as 16-bit pairs.
+inline Lanes4 lanes_times(Lanes4 a, int64_t m) {
+  return _mm_madd_epi16(a, _mm_set1_epi32(static_cast<int32_t>(m)));
+}
+inline void put_pixel(uint8_t* out, Lanes4 sum, float f) {
+  const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(0.5f)), _mm_set1_ps(f));
+  __m128i q = _mm_cvttps_epi32(v);
+  q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
+  const int32_t bytes = _mm_cvtsi128_si32(q);
+  std::memcpy(out, &bytes, 4);
+}
+#else
+struct Lanes4 {
+  uint32_t v[4];
+};
+inline Lanes4 pixel_lanes(const uint8_t* p) { return Lanes4{{p[0], p[1], p[2], p[3]}}; }
+inline Lanes4 lanes_zero() { return Lanes4{{0, 0, 0, 0}}; }
+inline Lanes4 lanes_add(Lanes4 a, Lanes4 b) {
+  for (int c = 0; c < 4; ++c) a.v[c] += b.v[c];
+  return a;
+}
+inline Lanes4 lanes_sub(Lanes4 a, Lanes4 b) {
+  for (int c = 0; c < 4; ++c) a.v[c] -= b.v[c];
+  return a;
+}
+inline Lanes4 lanes_times(Lanes4 a, int64_t m) {
+  for (int c = 0; c < 4; ++c) a.v[c] *= static_cast<uint32_t>(m);
+  return a;
+}
+inline void put_pixel(uint8_t* out, Lanes4 sum, float f) {
+  for (int c = 0; c < 4; ++c) out[c] = divide(sum.v[c], f);
+}
+#endif
+
+// One row along x: in -> out (4 channels a pixel). The window moves by plain
+// indices between first_inner and last_inner; at the ends it follows the axis
+// rule.
+void box_row(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_t* out) {
+  Lanes4 sum = lanes_zero();
+  ax.window(0, [&](int64_t k, int64_t m) { sum = lanes_add(sum, lanes_times(pixel_lanes(in + k * 4), m)); });
+  auto step = [&](int64_t x) {
+    const int64_t off = ax.leaving(x), on = ax.entering(x);
+    if (off >= 0) sum = lanes_sub(sum, pixel_lanes(in + off * 4));
+    if (on >= 0) sum = lanes_add(sum, pixel_lanes(in + on * 4));
+  };
+  const int64_t n = ax.n, r = ax.r;
+  const int64_t a = ax.first_inner(), b = ax.last_inner();
+  for (int64_t x = 0; x < a; ++x) {
+    put_pixel(out + x * 4, sum, rc.f[size_t(ax.count(x))]);
+    if (x + 1 < n) step(x);
+  }
+  const float f = rc.f[size_t(2 * r + 1)];
+  for (int64_t x = a; x < b; ++x) {
+    put_pixel(out + x * 4, sum, f);
+    sum = lanes_add(sum, lanes_sub(pixel_lanes(in + (x + r + 1) * 4), pixel_lanes(in + (x - r) * 4)));
+  }
+  for (int64_t x = b; x < n; ++x) {
+    put_pixel(out + x * 4, sum, rc.f[size_t(ax.count(x))]);
+    if (x + 1 < n) step(x);
+  }
+}
+
+// Box pass along each row from `in` to `out`. With `stage`, each row of `in`
+// is first copied from `stage` (in and out may then be the same image).
+void horizontal_pass(const BoxAxis& ax, const Reciprocals& rc, uint8_t* in, uint8_t* out,
+                     const uint8_t* stage) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t rows = s.height, stride = s.stride;
-  const uint8_t* src = s.source;
-  uint8_t* dst = s.destination;
 #pragma omp parallel for schedule(static) if (parallel_worthwhile())
   for (int64_t y = 0; y < rows; ++y) {
-    const uint8_t* in = src + y * stride;
-    uint8_t* out = dst + y * stride;
+    if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
+    box_row(ax, rc, in + y * stride, out + y * stride);
+  }
+}
+
+// Box pass along each column from `in` to `out`. The rows are split into one
+// band per thread; each band starts its column sums afresh and then slides
+// them down.
+void vertical_pass(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_t* out) {
+  const InHouseFilterState& s = g_inhouse;
+  const int64_t lanes = int64_t{s.width} * 4, rows = s.height, stride = s.stride;
+  const bool parallel = parallel_worthwhile();
+  const int64_t bands = parallel ? std::clamp<int64_t>(omp_get_max_threads(), 1, rows) : 1;
+  // The column sums of every band are allocated here: nothing may throw
+  // inside the parallel region.
+  std::vector<uint32_t> sums(static_cast<size_t>(lanes) * static_cast<size_t>(bands), 0);
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int64_t b = 0; b < bands; ++b) {
+    const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
+    if (y0 >= y1) continue;
+    uint32_t* sum = sums.data() + lanes * b;
+    ax.window(y0, [&](int64_t k, int64_t m) {
+      const uint8_t* row = in + k * stride;
+      for (int64_t i = 0; i < lanes; ++i) sum[i] += static_cast<uint32_t>(m * row[i]);
+    });
+    for (int64_t y = y0; y < y1; ++y) {
+      const bool last = y + 1 == y1;
+      const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
+      emit_and_slide(sum, rc.f[size_t(ax.count(y))], out + y * stride,
+                     on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
+    }
+  }
+}
+
+// ---- passes for windows too large for the exact multiply ----
+
+void wide_horizontal_pass(const BoxAxis& ax, uint8_t* in, uint8_t* out, const uint8_t* stage) {
+  const InHouseFilterState& s = g_inhouse;
+  const int64_t rows = s.height, stride = s.stride;
+#pragma omp parallel for schedule(static) if (parallel_worthwhile())
+  for (int64_t y = 0; y < rows; ++y) {
+    if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
+    const uint8_t* row = in + y * stride;
+    uint8_t* o = out + y * stride;
     int64_t sum[4] = {0, 0, 0, 0};
     ax.window(0, [&](int64_t k, int64_t m) {
-      for (int c = 0; c < 4; ++c) sum[c] += m * in[k * 4 + c];
+      for (int c = 0; c < 4; ++c) sum[c] += m * row[k * 4 + c];
     });
     for (int64_t x = 0; x < ax.n; ++x) {
       const int64_t cnt = ax.count(x);
-      for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(sum[c] / cnt);
+      for (int c = 0; c < 4; ++c) o[x * 4 + c] = static_cast<uint8_t>(sum[c] / cnt);
       if (x + 1 == ax.n) break;
       const int64_t off = ax.leaving(x), on = ax.entering(x);
       for (int c = 0; c < 4; ++c) {
-        if (off >= 0) sum[c] -= in[off * 4 + c];
-        if (on >= 0) sum[c] += in[on * 4 + c];
+        if (off >= 0) sum[c] -= row[off * 4 + c];
+        if (on >= 0) sum[c] += row[on * 4 + c];
       }
     }
   }
 }
 
-// Box pass along each column. The rows are split into one band per thread;
-// each band starts its column sums afresh and then slides them down.
-void vertical_pass(const BoxAxis& ax) {
+void wide_vertical_pass(const BoxAxis& ax, const uint8_t* in, uint8_t* out) {
   const InHouseFilterState& s = g_inhouse;
-  const int64_t width = s.width, rows = s.height, stride = s.stride;
-  const uint8_t* src = s.source;
-  uint8_t* dst = s.destination;
-  const bool parallel = parallel_worthwhile();
-  const int64_t bands = parallel ? std::clamp<int64_t>(omp_get_max_threads(), 1, rows) : 1;
-  // The column sums of every band are allocated here: nothing may throw
-  // inside the parallel region.
-  const auto band_values = static_cast<size_t>(width) * 4;
-  std::vector<int64_t> sums(band_values * static_cast<size_t>(bands), 0);
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t b = 0; b < bands; ++b) {
-    const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
-    if (y0 >= y1) continue;
-    int64_t* sum = sums.data() + band_values * static_cast<size_t>(b);
-    ax.window(y0, [&](int64_t k, int64_t m) {
-      const uint8_t* in = src + k * stride;
-      for (int64_t i = 0; i < width * 4; ++i) sum[i] += m * in[i];
-    });
-    for (int64_t y = y0; y < y1; ++y) {
-      const int64_t cnt = ax.count(y);
-      uint8_t* out = dst + y * stride;
-      for (int64_t i = 0; i < width * 4; ++i) out[i] = static_cast<uint8_t>(sum[i] / cnt);
-      if (y + 1 == y1) break;
-      const int64_t off = ax.leaving(y), on = ax.entering(y);
-      const uint8_t* out_row = off >= 0 ? src + off * stride : nullptr;
-      const uint8_t* in_row = on >= 0 ? src + on * stride : nullptr;
-      for (int64_t i = 0; i < width * 4; ++i) {
-        int64_t& v = sum[i];
-        if (out_row) v -= out_row[i];
-        if (in_row) v += in_row[i];
-      }
+  const int64_t lanes = int64_t{s.width} * 4, rows = s.height, stride = s.stride;
+  std::vector<int64_t> sum(static_cast<size_t>(lanes), 0);
+  ax.window(0, [&](int64_t k, int64_t m) {
+    for (int64_t i = 0; i < lanes; ++i) sum[size_t(i)] += m * in[k * stride + i];
+  });
+  for (int64_t y = 0; y < rows; ++y) {
+    const int64_t cnt = ax.count(y);
+    for (int64_t i = 0; i < lanes; ++i) out[y * stride + i] = static_cast<uint8_t>(sum[size_t(i)] / cnt);
+    if (y + 1 == rows) break;
+    const int64_t off = ax.leaving(y), on = ax.entering(y);
+    for (int64_t i = 0; i < lanes; ++i) {
+      if (off >= 0) sum[size_t(i)] -= in[off * stride + i];
+      if (on >= 0) sum[size_t(i)] += in[on * stride + i];
     }
   }
 }
@@ -158,11 +323,25 @@ void FilterBoxBlur() {
   // The passes read `source`; when the read rule points at the destination,
   // the first pass takes its input from there.
   if (s.inPlace) KernelSourceFromDestination();
+  uint8_t* src = s.source;
+  uint8_t* dst = s.destination;
+  if (2 * r + 1 > kMaxExactCount) {
+    for (int round = 0; round < 3; ++round) {
+      wide_vertical_pass(down, src, dst);
+      if (round < 2)
+        wide_horizontal_pass(across, dst, src, nullptr);
+      else
+        wide_horizontal_pass(across, src, dst, dst);
+    }
+    return;
+  }
+  const Reciprocals rc(2 * r + 1);
   for (int round = 0; round < 3; ++round) {
-    if (round > 0) KernelSourceFromDestination();
-    vertical_pass(down);
-    KernelSourceFromDestination();
-    horizontal_pass(across);
+    vertical_pass(down, rc, src, dst);
+    if (round < 2)
+      horizontal_pass(across, rc, dst, src, nullptr);
+    else
+      horizontal_pass(across, rc, src, dst, dst);
   }
 }
 

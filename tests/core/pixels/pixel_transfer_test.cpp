@@ -708,6 +708,38 @@ TEST(PixelAlpha, PreAndPostFilterEightBit) {
   }
 }
 
+// The four-pixel forms against the formulas written out plainly, for every
+// colour and alpha, at every position of a row (the row's length leaves a
+// tail for the per-pixel form).
+TEST(PixelAlpha, PreAndPostFilterMatchThePlainFormulas) {
+  const int32_t w = 257, h = 256;
+  std::vector<uint8_t> in(size_t(w) * h * 4);
+  for (size_t i = 0; i < in.size() / 4; ++i) {
+    const auto c = static_cast<uint8_t>(i), a = static_cast<uint8_t>(i / 256);
+    in[i * 4 + 0] = c;
+    in[i * 4 + 1] = static_cast<uint8_t>(255 - c);
+    in[i * 4 + 2] = static_cast<uint8_t>(c * 7);
+    in[i * 4 + 3] = a;
+  }
+  std::vector<uint8_t> pre = in, post = in;
+  MRL_AdjustRGBA32PreFilter(pre.data(), w, h);
+  MRL_AdjustRGBA32PostFilter(post.data(), w, h);
+  for (size_t i = 0; i < in.size(); i += 4) {
+    const uint32_t a = in[i + 3];
+    const bool edge = a == 0 || a == 255;
+    for (int k = 0; k < 3; ++k) {
+      const uint8_t c = in[i + k];
+      const auto want_pre = edge ? c : static_cast<uint8_t>(static_cast<float>(c + 1u) * static_cast<float>(a) * (1.0f / 255.0f));
+      const float f = 1.0f / (static_cast<float>(a) * (1.0f / 255.0f));
+      const auto want_post = edge ? c : static_cast<uint8_t>(std::min<int64_t>(static_cast<int64_t>(static_cast<float>(c) * f), 255));
+      ASSERT_EQ(pre[i + k], want_pre) << "c=" << int(c) << " a=" << a;
+      ASSERT_EQ(post[i + k], want_post) << "c=" << int(c) << " a=" << a;
+    }
+    ASSERT_EQ(pre[i + 3], a);
+    ASSERT_EQ(post[i + 3], a == 254 ? 255u : a);
+  }
+}
+
 TEST(PixelAlpha, SinglePrecisionDivisionStaysWithinOneUnit) {
   // Every colour and alpha: within one unit of trunc(C x 255 / a), capped.
   std::vector<uint8_t> buf(256 * 254 * 4);

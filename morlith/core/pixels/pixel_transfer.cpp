@@ -83,10 +83,10 @@ void load_row_plain(const uint8_t* s, uint16_t* d, int64_t n, bool lock) {
 }
 #endif
 
-// Coverage write by the high-byte rule; idx is the page index of the row's
-// first pixel.
-void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
-                      const CoveragePlanes& cov, uint64_t idx) {
+// Coverage write by the high-byte rule for n pixels; idx is the page index
+// of the first.
+void load_pixels_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
+                         const CoveragePlanes& cov, uint64_t idx) {
   for (int64_t i = 0; i < n; ++i, s += 4, d += 4) {
     const uint32_t c = cov.rule_high_byte(idx + static_cast<uint64_t>(i));
     if (c == 0u) continue;
@@ -113,6 +113,57 @@ void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
     }
   }
 }
+
+// Whether the four pixels from page index i are all fully covered: texture
+// at 128 or more and mask high byte 255 (or no such plane).
+inline bool four_fully_covered(const CoveragePlanes& cov, uint64_t i) {
+  if (cov.texture) {
+    uint32_t t;
+    std::memcpy(&t, cov.texture + i, 4);
+    if ((t & 0x80808080u) != 0x80808080u) return false;
+  }
+  if (cov.mask) {
+    uint64_t m;
+    std::memcpy(&m, cov.mask + i, 8);
+    if ((m & 0xFF00FF00FF00FF00u) != 0xFF00FF00FF00FF00u) return false;
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+// Runs of four fully covered pixels are written as v << 8 in every lane (no
+// clearing of transparent pixels: that is the plain write's rule); the rest
+// pixel by pixel.
+void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
+                      const CoveragePlanes& cov, uint64_t idx) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha16 = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4, s += 16, d += 16) {
+    if (!four_fully_covered(cov, idx + static_cast<uint64_t>(i))) {
+      load_pixels_covered(s, d, 4, lock, cov, idx + static_cast<uint64_t>(i));
+      continue;
+    }
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i lo = _mm_unpacklo_epi8(zero, v), hi = _mm_unpackhi_epi8(zero, v);
+    auto* out = reinterpret_cast<__m128i*>(d);
+    if (lock) {
+      const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
+      _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(alpha16, lo), _mm_and_si128(alpha16, d0)));
+      _mm_storeu_si128(out + 1, _mm_or_si128(_mm_andnot_si128(alpha16, hi), _mm_and_si128(alpha16, d1)));
+    } else {
+      _mm_storeu_si128(out, lo);
+      _mm_storeu_si128(out + 1, hi);
+    }
+  }
+  load_pixels_covered(s, d, n - i, lock, cov, idx + static_cast<uint64_t>(i));
+}
+#else
+void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
+                      const CoveragePlanes& cov, uint64_t idx) {
+  load_pixels_covered(s, d, n, lock, cov, idx);
+}
+#endif
 
 }  // namespace
 

@@ -8,9 +8,11 @@
 //
 // The window sums are kept as running sums (one sample leaves, one enters per
 // step), which gives exactly the sums of the 2r + 1 samples taken afresh: the
-// arithmetic is integer. The division by the sample count runs in single
-// precision, exactly (see Reciprocals). The passes read one image
-// and write another, so their rows can be split among threads.
+// arithmetic is integer. Windows of up to 257 samples (every radius the
+// dialog gives) keep their sums in 16 bits and divide them exactly by a
+// 16-bit multiply (divide_u16.h); wider ones keep 32-bit sums and divide them
+// exactly in single precision (see Divisors). The passes read one image and
+// write another, so their rows can be split among threads.
 //
 // The six passes alternate between the two images instead of copying the
 // destination back into the source before each one; the last pass copies
@@ -28,6 +30,8 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/box_blur_lanes.h"
+#include "morlith/imaging/inhouse/divide_u16.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 
 namespace mrl {
@@ -99,11 +103,19 @@ struct BoxAxis {
 // 255 c). Larger windows (radii beyond 8191, from sliders far outside the
 // dialog) divide plainly.
 constexpr int64_t kMaxExactCount = 16383;
+// Sums of windows of up to 257 bytes stay below 2^16.
+constexpr int64_t kMaxNarrowCount = 257;
 
-struct Reciprocals {
-  std::vector<float> f;  // f[c] for c = 1 .. 2r + 1
-  explicit Reciprocals(int64_t max_count) : f(static_cast<size_t>(max_count + 1), 0.0f) {
+// The divisions by every sample count a pass meets, 1 .. 2r + 1.
+struct Divisors {
+  bool narrow;                // 16-bit sums and divisions
+  std::vector<float> f;       // f[c] = 1 / c
+  std::vector<DivideU16> d16;  // narrow only
+  explicit Divisors(int64_t max_count)
+      : narrow(max_count <= kMaxNarrowCount), f(static_cast<size_t>(max_count + 1), 0.0f) {
     for (int64_t c = 1; c <= max_count; ++c) f[size_t(c)] = 1.0f / static_cast<float>(c);
+    if (narrow)
+      for (int64_t c = 0; c <= max_count; ++c) d16.emplace_back(static_cast<uint32_t>(c < 1 ? 1 : c));
   }
 };
 
@@ -147,6 +159,16 @@ void emit_and_slide(uint32_t* sum, float f, uint8_t* out, const uint8_t* on, con
   }
 }
 
+// One row of column sums divided and moved on, in either width.
+inline void emit_and_slide(uint32_t* sum, const Divisors& dv, int64_t count, uint8_t* out,
+                           const uint8_t* on, const uint8_t* off, int64_t n) {
+  emit_and_slide(sum, dv.f[size_t(count)], out, on, off, n);
+}
+inline void emit_and_slide(uint16_t* sum, const Divisors& dv, int64_t count, uint8_t* out,
+                           const uint8_t* on, const uint8_t* off, int64_t n) {
+  emit_and_slide16(sum, dv.d16[size_t(count)], out, on, off, n);
+}
+
 // The four channels of a pixel side by side, for the row pass.
 #if defined(__SSE2__)
 using Lanes4 = __m128i;
@@ -157,6 +179,8 @@ inline Lanes4 pixel_lanes(const uint8_t* p) {
   return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
 }
 inline Lanes4 lanes_add(Lanes4 a, Lanes4 b) { return _mm_add_epi32(a, b); }
+inline Lanes4 load_lanes(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store_lanes(uint32_t* p, Lanes4 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline Lanes4 lanes_sub(Lanes4 a, Lanes4 b) { return _mm_sub_epi32(a, b); }
 inline Lanes4 lanes_zero() { return _mm_setzero_si128(); }
 // Bytes times a multiplicity below 2^15 (windows hold at most 16383
@@ -177,6 +201,8 @@ struct Lanes4 {
 };
 inline Lanes4 pixel_lanes(const uint8_t* p) { return Lanes4{{p[0], p[1], p[2], p[3]}}; }
 inline Lanes4 lanes_zero() { return Lanes4{{0, 0, 0, 0}}; }
+inline Lanes4 load_lanes(const uint32_t* p) { return Lanes4{{p[0], p[1], p[2], p[3]}}; }
+inline void store_lanes(uint32_t* p, Lanes4 v) { std::memcpy(p, v.v, 16); }
 inline Lanes4 lanes_add(Lanes4 a, Lanes4 b) {
   for (int c = 0; c < 4; ++c) a.v[c] += b.v[c];
   return a;
@@ -194,10 +220,52 @@ inline void put_pixel(uint8_t* out, Lanes4 sum, float f) {
 }
 #endif
 
-// One row along x: in -> out (4 channels a pixel). The window moves by plain
-// indices between first_inner and last_inner; at the ends it follows the axis
-// rule.
-void box_row(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_t* out) {
+// Running sums of a row's channels: prefix[(k + 1) x 4 + c] is the sum of
+// channel c over pixels 0..k (prefix[c] = 0).
+void prefix_sums(const uint8_t* in, int64_t n, uint32_t* prefix) {
+  Lanes4 acc = lanes_zero();
+  store_lanes(prefix, acc);
+  for (int64_t k = 0; k < n; ++k) {
+    acc = lanes_add(acc, pixel_lanes(in + k * 4));
+    store_lanes(prefix + (k + 1) * 4, acc);
+  }
+}
+
+// Window sums of whole windows from the prefix sums, divided into bytes:
+// lanes i = x x 4 + c for the columns x of [x0, x1).
+__attribute__((target_clones("avx2", "default")))
+void emit_inner(const uint32_t* prefix, int64_t r, float f, uint8_t* out, int64_t x0, int64_t x1) {
+  const int64_t ahead = (r + 1) * 4, behind = r * 4;  // x0 >= r: i - behind >= 0
+#pragma omp simd
+  for (int64_t i = x0 * 4; i < x1 * 4; ++i) out[i] = divide(prefix[i + ahead] - prefix[i - behind], f);
+}
+
+// The same in 16 bits, wrapping: the difference of two prefix sums modulo
+// 2^16 is the window's sum, which stays below 2^16 in narrow windows.
+void prefix_sums16(const uint8_t* in, int64_t n, uint16_t* prefix) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix), acc);
+  for (int64_t k = 0; k < n; ++k) {
+    int32_t v;
+    std::memcpy(&v, in + k * 4, 4);
+    acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix + (k + 1) * 4), acc);
+  }
+#else
+  for (int c = 0; c < 4; ++c) prefix[c] = 0;
+  for (int64_t k = 0; k < n; ++k)
+    for (int c = 0; c < 4; ++c) prefix[(k + 1) * 4 + c] = static_cast<uint16_t>(prefix[k * 4 + c] + in[k * 4 + c]);
+#endif
+}
+
+// One row along x: in -> out (4 channels a pixel). Where the window lies
+// inside the row its sums come from the prefix sums; towards the ends the
+// window follows the axis rule with a running sum. `prefix` holds n + 1
+// pixels of lanes.
+void box_row(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out,
+             uint32_t* prefix, uint16_t* prefix16) {
   Lanes4 sum = lanes_zero();
   ax.window(0, [&](int64_t k, int64_t m) { sum = lanes_add(sum, lanes_times(pixel_lanes(in + k * 4), m)); });
   auto step = [&](int64_t x) {
@@ -211,10 +279,17 @@ void box_row(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_
     put_pixel(out + x * 4, sum, rc.f[size_t(ax.count(x))]);
     if (x + 1 < n) step(x);
   }
-  const float f = rc.f[size_t(2 * r + 1)];
-  for (int64_t x = a; x < b; ++x) {
-    put_pixel(out + x * 4, sum, f);
-    sum = lanes_add(sum, lanes_sub(pixel_lanes(in + (x + r + 1) * 4), pixel_lanes(in + (x - r) * 4)));
+  if (a < b && rc.narrow) {
+    prefix_sums16(in, n, prefix16);
+    emit_window_sums16(prefix16, (r + 1) * 4, r * 4, rc.d16[size_t(2 * r + 1)], out, a * 4, b * 4);
+  } else if (a < b) {
+    prefix_sums(in, n, prefix);
+    emit_inner(prefix, r, rc.f[size_t(2 * r + 1)], out, a, b);
+  }
+  if (a < b) {
+    // The window at b lies inside the row: pixels b - r .. b + r.
+    sum = lanes_zero();
+    for (int64_t k = b - r; k <= b + r; ++k) sum = lanes_add(sum, pixel_lanes(in + k * 4));
   }
   for (int64_t x = b; x < n; ++x) {
     put_pixel(out + x * 4, sum, rc.f[size_t(ax.count(x))]);
@@ -224,44 +299,61 @@ void box_row(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_
 
 // Box pass along each row from `in` to `out`. With `stage`, each row of `in`
 // is first copied from `stage` (in and out may then be the same image).
-void horizontal_pass(const BoxAxis& ax, const Reciprocals& rc, uint8_t* in, uint8_t* out,
+void horizontal_pass(const BoxAxis& ax, const Divisors& rc, uint8_t* in, uint8_t* out,
                      const uint8_t* stage) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t rows = s.height, stride = s.stride;
-#pragma omp parallel for schedule(static) if (parallel_worthwhile())
+  const bool parallel = parallel_worthwhile();
+  const int threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
+  // Prefix sums of one row per thread, in the width the divisions take,
+  // allocated before the parallel region.
+  const auto row_lanes = static_cast<size_t>(ax.n + 1) * 4;
+  std::vector<uint32_t> prefixes(rc.narrow ? 0 : row_lanes * static_cast<size_t>(threads));
+  std::vector<uint16_t> prefixes16(rc.narrow ? row_lanes * static_cast<size_t>(threads) : 0);
+#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
   for (int64_t y = 0; y < rows; ++y) {
     if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
-    box_row(ax, rc, in + y * stride, out + y * stride);
+    const size_t t = row_lanes * static_cast<size_t>(omp_get_thread_num());
+    box_row(ax, rc, in + y * stride, out + y * stride, rc.narrow ? nullptr : prefixes.data() + t,
+            rc.narrow ? prefixes16.data() + t : nullptr);
   }
 }
 
-// Box pass along each column from `in` to `out`. The rows are split into one
-// band per thread; each band starts its column sums afresh and then slides
-// them down.
-void vertical_pass(const BoxAxis& ax, const Reciprocals& rc, const uint8_t* in, uint8_t* out) {
+// Box pass along each column from `in` to `out` with column sums of type
+// Sum. The rows are split into one band per thread; each band starts its
+// column sums afresh and then slides them down.
+template <class Sum>
+void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t lanes = int64_t{s.width} * 4, rows = s.height, stride = s.stride;
   const bool parallel = parallel_worthwhile();
   const int64_t bands = parallel ? std::clamp<int64_t>(omp_get_max_threads(), 1, rows) : 1;
   // The column sums of every band are allocated here: nothing may throw
   // inside the parallel region.
-  std::vector<uint32_t> sums(static_cast<size_t>(lanes) * static_cast<size_t>(bands), 0);
+  std::vector<Sum> sums(static_cast<size_t>(lanes) * static_cast<size_t>(bands), 0);
 #pragma omp parallel for schedule(static) if (parallel)
   for (int64_t b = 0; b < bands; ++b) {
     const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
     if (y0 >= y1) continue;
-    uint32_t* sum = sums.data() + lanes * b;
+    Sum* sum = sums.data() + lanes * b;
     ax.window(y0, [&](int64_t k, int64_t m) {
       const uint8_t* row = in + k * stride;
-      for (int64_t i = 0; i < lanes; ++i) sum[i] += static_cast<uint32_t>(m * row[i]);
+      for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + m * row[i]);
     });
     for (int64_t y = y0; y < y1; ++y) {
       const bool last = y + 1 == y1;
       const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
-      emit_and_slide(sum, rc.f[size_t(ax.count(y))], out + y * stride,
-                     on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
+      emit_and_slide(sum, rc, ax.count(y), out + y * stride, on >= 0 ? in + on * stride : nullptr,
+                     off >= 0 ? in + off * stride : nullptr, lanes);
     }
   }
+}
+
+void vertical_pass(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out) {
+  if (rc.narrow)
+    vertical_pass_with<uint16_t>(ax, rc, in, out);
+  else
+    vertical_pass_with<uint32_t>(ax, rc, in, out);
 }
 
 // ---- passes for windows too large for the exact multiply ----
@@ -335,7 +427,7 @@ void FilterBoxBlur() {
     }
     return;
   }
-  const Reciprocals rc(2 * r + 1);
+  const Divisors rc(2 * r + 1);
   for (int round = 0; round < 3; ++round) {
     vertical_pass(down, rc, src, dst);
     if (round < 2)

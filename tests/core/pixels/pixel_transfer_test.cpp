@@ -871,6 +871,46 @@ TEST_F(PixelPage, PlainLoadMatchesThePerPixelRule) {
   }
 }
 
+// A coverage load of whole rows, where runs of fully covered pixels take the
+// four-pixel path, against the same pixels loaded one by one: textures and
+// masks mostly full, with partial and empty stretches.
+TEST_F(PixelPage, CoverageLoadMatchesPixelByPixel) {
+  const int32_t W = 61, H = 13;
+  page(W, H);
+  std::mt19937 rng(12);
+  const uint64_t n = mrl::pixel_count(W, H);
+  std::vector<uint8_t> src(n * 4);
+  std::vector<uint16_t> base(n * 4);
+  for (auto& v : src) v = static_cast<uint8_t>(rng() % 5 == 0 ? 0 : rng());
+  for (auto& v : base) v = static_cast<uint16_t>(rng() % 4 == 0 ? 0 : rng());
+  for (int planes = 0; planes < 3; ++planes)
+    for (int lock = 0; lock < 2; ++lock) {
+      uint8_t* t = planes != 1 ? texture(255) : nullptr;
+      uint16_t* m = planes != 0 ? mask(0xFFFF) : nullptr;
+      if (!t) {
+        mrl::heap_free(mrl::g_mask.texture);
+        mrl::g_mask.texture = nullptr;
+      }
+      for (uint64_t i = 0; i < n; ++i) {
+        const uint32_t r = rng() % 16;
+        if (t && r == 0) t[i] = static_cast<uint8_t>(rng());
+        if (m && r == 1) m[i] = static_cast<uint16_t>(rng());
+        if (m && r == 2) m[i] = 0xFF00;  // high byte 255: still full
+      }
+      mrl::LayerRecord* whole = layer(2);
+      mrl::LayerRecord* single = layer(3);
+      whole->lock_alpha = single->lock_alpha = static_cast<uint8_t>(lock);
+      std::memcpy(whole->pixels, base.data(), n * 8);
+      std::memcpy(single->pixels, base.data(), n * 8);
+      MRL_LoadRGBA32Layer(src.data(), W * 4, 2, 0, 0, W, H, 1);
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+          MRL_LoadRGBA32Layer(&src[(static_cast<size_t>(y) * W + x) * 4], 4, 3, x, y, 1, 1, 1);
+      for (uint64_t i = 0; i < n * 4; ++i)
+        ASSERT_EQ(whole->pixels[i], single->pixels[i]) << "value " << i << " planes " << planes << " lock " << lock;
+    }
+}
+
 }  // namespace
 
 // Through the page and the layer table as the application drives them.

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "morlith/imaging/inhouse/divide_u16.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
 namespace {
@@ -88,6 +89,8 @@ TEST(BoxBlur, MatchesTheReferenceOverSizesRadiiAndEdgeRules) {
       {5, 4, 0, 0},   {5, 4, 10, 1},   {7, 6, 30, 0},  {7, 6, 30, 1},   {9, 5, 1000, 0},
       {9, 5, 1000, 1}, {6, 7, 257, 2}, {6, 7, 20, 257}, {40, 31, 20, 0}, {40, 31, 45, 1},
       {4, 3, 5000, 1}, {4, 3, 5000, 0}, {3, 2, 99999, 1},
+      // The widest windows with 16-bit sums (257 samples) and the next ones.
+      {300, 3, 1270, 1}, {300, 3, 1270, 0}, {300, 3, 1280, 0}, {3, 300, 1280, 1}, {12, 9, 9000, 0},
   };
   for (const Case& c : cases) {
     const Pixels img = seeded(c.w, c.h, static_cast<uint32_t>(c.w * 100 + c.h + c.slider));
@@ -138,4 +141,40 @@ TEST(BoxBlur, SameResultOnOneAndEightThreadsAndInPlaceReadsTheDestination) {
   EXPECT_EQ(eight_cut, ref_box_blur(img, w, h, 60, 0));
   // Entered in place, the filter takes the destination as its input.
   EXPECT_EQ(run_box_blur(img, w, h, 60, 1, 1), eight);
+}
+
+// The passes alternate between the two images, but both end as if the
+// destination had been copied into the source before each pass: the source
+// holds the input of the last (horizontal) pass.
+TEST(BoxBlur, TheSourceEndsAsTheInputOfTheLastPass) {
+  for (int32_t flag : {0, 1})
+    for (int32_t slider : {0, 30, 5000}) {
+      const int32_t w = 13, h = 9;
+      const Pixels img = seeded(w, h, static_cast<uint32_t>(slider + flag));
+      const int64_t r = static_cast<int64_t>(slider * 0.001 * 100.0 + 1.0);
+      Pixels src = img, dst = img;
+      for (int round = 0; round < 3; ++round) {
+        if (round > 0) src = dst;
+        ref_pass(src, dst, w, h, r, flag == 1, true);
+        src = dst;
+        if (round < 2) ref_pass(src, dst, w, h, r, flag == 1, false);
+      }
+      Pixels s = img, d(img.size(), 0);
+      mrl::RunInHouseFilterOnBuffers(s.data(), d.data(), w, h, "Box Blur", 0, 0, box_args(slider, flag));
+      EXPECT_EQ(s, src) << slider << " " << flag;
+      EXPECT_EQ(d, ref_box_blur(img, w, h, slider, flag));
+    }
+}
+
+// The 16-bit division the narrow passes use, for every numerator and every
+// sample count they can meet.
+TEST(BoxBlur, SixteenBitDivisionIsExact) {
+  for (uint32_t d = 1; d <= 257; ++d) {
+    const mrl::DivideU16 div(d);
+    for (uint32_t n = 0; n < 65536; ++n) ASSERT_EQ(div(static_cast<uint16_t>(n)), n / d) << n << " / " << d;
+  }
+  for (uint32_t d : {1000u, 4097u, 65535u}) {
+    const mrl::DivideU16 div(d);
+    for (uint32_t n = 0; n < 65536; n += 7) ASSERT_EQ(div(static_cast<uint16_t>(n)), n / d) << n << " / " << d;
+  }
 }

@@ -1,6 +1,6 @@
 // The imaging layer's Gaussian and bilateral filters on a 2000 x 1500 RGBA32
 // page next to MagickWand's blurs of the same pixels, on one thread and on
-// all. Second argument: 1 = one thread, 0 = all. Reported as megapixels per
+// all, and "Gaussian Blur" through the dispatcher. Second argument: 1 = one thread, 0 = all. Reported as megapixels per
 // second of the page; "ns/px" is the cost per pixel.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "morlith.h"
 #include "standins/imaging/blur_effects.h"
 
 namespace {
@@ -111,8 +112,30 @@ void BM_BilateralMagickBlur(benchmark::State& st) {
   magick_blur<MagickBlurImage>(st, 0.0, double(st.range(0)) / 2.0);
 }
 
+// "Gaussian Blur" through the dispatcher on a page of the same pixels, with
+// "Proportional" set: sigma = slider1 / 10 on a 2000-pixel page (2, 20, 200);
+// the layer read, premultiply, un-premultiply and load are in the timing.
+void BM_GaussianBlurFilter(benchmark::State& st) {
+  Threads t(st.range(1) == 1);
+  MRL_CreateImage(nullptr, kW, kH, 16, 0);
+  MRL_CreateLayer(3, kW, kH);
+  MRL_SetLayer(3);
+  MRL_LoadRGBA32(page(4).data(), kW * 4, 0);
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  const auto slider = int32_t(st.range(0) * 10);
+  for (auto _ : st)
+    benchmark::DoNotOptimize(MRL_IPLImageProcess(0, "Gaussian Blur", 1, slider, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, ""));
+  MRL_IPLFreeSrcBuffer32();
+  MRL_IPLFreeDstBuffer32();
+  MRL_DeleteImage();
+  rates(st);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GaussianBlurFilter)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussianOurs)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussianMagickBlur)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 // The two-dimensional kernel grows with sigma squared: sigma 200 would take hours.

@@ -77,6 +77,7 @@ void reset_engine_state() {
   mrl::g_new_rgba = mrl::NewRGBA{};
   mrl::g_spline = mrl::SplinePoints{};
   mrl::engine_srand(1);
+  mrl::share_engine_random();
 }
 
 class EngineResetListener : public ::testing::EmptyTestEventListener {

@@ -23,4 +23,8 @@ inline void engine_srand(uint32_t seed) { t_random.state = seed; }
 // Reseeds the calling thread's generator from the stored page seed.
 void engine_reseed();
 
+// Makes the imaging layer's random choices draw from this generator (done
+// when the library loads).
+void share_engine_random();
+
 }  // namespace mrl

@@ -2,6 +2,7 @@
 // where given, what the dialog's controls mean to the block. The order is part
 // of the interface: a run compares the name with every row in this order.
 #include "morlith/imaging/filter_table.h"
+#include "morlith/imaging/filters/artistic_blocks.h"
 #include "morlith/imaging/filters/blur_blocks.h"
 #include "morlith/imaging/filters/buffer_blocks.h"
 #include "morlith/imaging/filters/distort_blocks.h"
@@ -9,8 +10,10 @@
 #include "morlith/imaging/filters/kernel_filters.h"
 #include "morlith/imaging/filters/mask_blocks.h"
 #include "morlith/imaging/filters/noise_blocks.h"
+#include "morlith/imaging/filters/pattern_blocks.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/filters/script_blocks.h"
+#include "morlith/imaging/filters/sharpen_blocks.h"
 #include "morlith/imaging/filters/tone_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 
@@ -35,15 +38,15 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls)},
     {"Load from Buffer", BlockLoadFromBuffer, about(kBufferNumberControls)},
     {"Merge from Buffer", BlockMergeFromBuffer, about(kMergeFromBufferControls)},
-    {"Charcoal", nullptr},
-    {"Charcoal 2", nullptr},
-    {"Color Pencil", nullptr},
-    {"Color Pencil 2", nullptr},
-    {"Crayon", nullptr},
-    {"Pointillism", nullptr},
-    {"Oil Paint", nullptr},
-    {"Stipple", nullptr},
-    {"Watercolor and Ink", nullptr},
+    {"Charcoal", BlockCharcoal, about(kCharcoalControls)},
+    {"Charcoal 2", BlockCharcoal2, about(kCharcoal2Controls)},
+    {"Color Pencil", BlockColorPencil, about(kColorPencilControls)},
+    {"Color Pencil 2", BlockColorPencil2, about(kColorPencil2Controls)},
+    {"Crayon", BlockCrayon, about(kCrayonControls)},
+    {"Pointillism", BlockPointillism, about(kPointillismControls)},
+    {"Oil Paint", BlockOilPaint, about(kOilPaintControls)},
+    {"Stipple", BlockStipple, about(kStippleControls)},
+    {"Watercolor and Ink", BlockWatercolorAndInk, about(kWatercolorAndInkControls)},
     // Blurs (14 to 31)
     {"Blur", BlockBlur, about(kBlurControls)},
     {"Blur More", BlockBlurMore, about(kBlurMoreControls)},
@@ -142,35 +145,35 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Glass", nullptr},
     {"Voxel", nullptr},
     // Geometry, noise and sharpening (107 to 135)
-    {"Zoom", nullptr},
-    {"Reduce", nullptr},
+    {"Zoom", BlockZoom, about(kZoomControls)},
+    {"Reduce", BlockReduce, about(kReduceControls)},
     {"Rotate", BlockRotate},
     {"Horizontal Flip", BlockHorizontalFlip},
     {"Vertical Flip", BlockVerticalFlip},
-    {"Tilt", nullptr},
-    {"Seamless", nullptr},
+    {"Tilt", BlockTilt, about(kTiltControls)},
+    {"Seamless", BlockSeamless, about(kSeamlessControls)},
     {"Noise Reduction", kernel_block<FilterNoiseReduction, Premultiply::yes>},
     {"Noise Reduction RGB", kernel_block<FilterNoiseReductionRGB, Premultiply::yes>},
     {"Denoise", BlockDenoise},
-    {"Despeckle", nullptr},
-    {"Dust and Scratches", nullptr},
-    {"Add Gaussian Noise", nullptr},
-    {"Add Negative Exponential Noise", nullptr},
-    {"Add Rayleigh Noise", nullptr},
-    {"Add Uniform Noise", nullptr},
-    {"Radiant", nullptr},
-    {"Radiant 2", nullptr},
-    {"Halftone", nullptr},
-    {"Mosaic", nullptr},
-    {"Color Noise", nullptr},
-    {"Hugo Noise", nullptr},
-    {"Perlin Noise", nullptr},
-    {"Sharpen", nullptr},
-    {"Sharpen More", nullptr},
-    {"Unsharp Mask", nullptr},
-    {"Adaptive Unsharp Mask", nullptr},
-    {"Adaptive Sharpen", nullptr},
-    {"Enhance Detail", nullptr},
+    {"Despeckle", BlockDespeckle},
+    {"Dust and Scratches", BlockDustAndScratches, about(kDustAndScratchesControls)},
+    {"Add Gaussian Noise", BlockAddGaussianNoise, about(kAddNoiseControls)},
+    {"Add Negative Exponential Noise", BlockAddNegativeExponentialNoise, about(kAddNoiseControls)},
+    {"Add Rayleigh Noise", BlockAddRayleighNoise, about(kAddNoiseControls)},
+    {"Add Uniform Noise", BlockAddUniformNoise, about(kAddNoiseControls)},
+    {"Radiant", BlockRadiant, about(kRadiantControls)},
+    {"Radiant 2", BlockRadiant2, about(kRadiant2Controls)},
+    {"Halftone", BlockHalftone, about(kHalftoneControls)},
+    {"Mosaic", BlockMosaic, about(kMosaicControls)},
+    {"Color Noise", BlockColorNoise, about(kColorNoiseControls)},
+    {"Hugo Noise", BlockHugoNoise, about(kHugoNoiseControls)},
+    {"Perlin Noise", BlockPerlinNoise, about(kPerlinNoiseControls)},
+    {"Sharpen", BlockSharpen, about(kSharpenControls)},
+    {"Sharpen More", BlockSharpenMore, about(kSharpenMoreControls)},
+    {"Unsharp Mask", BlockUnsharpMask, about(kUnsharpMaskControls)},
+    {"Adaptive Unsharp Mask", BlockAdaptiveUnsharpMask, about(kAdaptiveUnsharpMaskControls)},
+    {"Adaptive Sharpen", BlockAdaptiveSharpen, about(kAdaptiveSharpenControls)},
+    {"Enhance Detail", BlockEnhanceDetail, about(kEnhanceDetailControls)},
     // Stylize and edge filters (136 to 176)
     {"Bevel", nullptr},
     {"Bas Relief", kernel_block<FilterBasRelief, Premultiply::no>},

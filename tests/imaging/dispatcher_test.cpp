@@ -103,9 +103,16 @@ TEST_F(Dispatch, MissingFilterBufferReturnsZeroAndChangesNothing) {
 TEST_F(Dispatch, NamesNoBlockAcceptsRunTheEpilogueAndReturnOne) {
   ready();
   const Pixels img = layer();
+  // A table name whose block is not built yet runs nothing either.
+  const char* unbuilt = "No Such Filter";
+  for (const auto& row : mrl::kFilterTable)
+    if (!row.block) {
+      unbuilt = row.name;
+      break;
+    }
   for (const char* name : {"", static_cast<const char*>(nullptr), "No Such Filter", "copy to buffer",
                            "Copy to Buffer ", " Copy to Buffer", "Copy To Buffer", "box blur",
-                           "Box Blur\n", "Charcoal"}) {
+                           "Box Blur\n", unbuilt}) {
     const std::string shown = name ? name : "(null)";
     MRL_IPLAllocSrcBuffer24();
     MRL_IPLAllocDstBuffer24();

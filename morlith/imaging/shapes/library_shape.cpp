@@ -14,27 +14,17 @@ void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall cal
                 [&](uint8_t* src, uint8_t*, int32_t w, int32_t h) { return call(src, w, h) != 0; });
 }
 
-namespace {
+Rgb24Pair::Rgb24Pair() {
+  if (alloc_page_slot(g_imaging.ipl_src24, 3)) fill_rgb24_from_layer(g_imaging.ipl_src24);
+  alloc_page_slot(g_imaging.ipl_dst24, 3);
+  src = page_buffer(g_imaging.ipl_src24, 3);
+  dst = page_buffer(g_imaging.ipl_dst24, 3);
+}
 
-// Allocates and fills the two RGB24 buffers; both are freed on every way out.
-struct Rgb24Pair {
-  uint8_t* src = nullptr;
-  uint8_t* dst = nullptr;
-  Rgb24Pair() {
-    if (alloc_page_slot(g_imaging.ipl_src24, 3)) fill_rgb24_from_layer(g_imaging.ipl_src24);
-    alloc_page_slot(g_imaging.ipl_dst24, 3);
-    src = page_buffer(g_imaging.ipl_src24, 3);
-    dst = page_buffer(g_imaging.ipl_dst24, 3);
-  }
-  Rgb24Pair(const Rgb24Pair&) = delete;
-  Rgb24Pair& operator=(const Rgb24Pair&) = delete;
-  ~Rgb24Pair() {
-    free_buffer_slot(g_imaging.ipl_src24);
-    free_buffer_slot(g_imaging.ipl_dst24);
-  }
-};
-
-}  // namespace
+Rgb24Pair::~Rgb24Pair() {
+  free_buffer_slot(g_imaging.ipl_src24);
+  free_buffer_slot(g_imaging.ipl_dst24);
+}
 
 void rgb24_block(FilterRun& run, const char* what, PageCall call) {
   Rgb24Pair bufs;

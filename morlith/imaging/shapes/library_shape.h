@@ -18,6 +18,19 @@ using PageCall = FnRef<int32_t(const uint8_t* src, uint8_t* dst, int32_t w, int3
 // Library call that rewrites a page image in place; non-zero = success.
 using PageInPlaceCall = FnRef<int32_t(uint8_t* image, int32_t w, int32_t h)>;
 
+// The two RGB24 page buffers of a block: allocated on construction (the
+// source filled with the layer's colour), both freed on every way out. Either
+// is null when it could not be had.
+struct Rgb24Pair {
+  uint8_t* src = nullptr;
+  uint8_t* dst = nullptr;
+  Rgb24Pair();
+  Rgb24Pair(const Rgb24Pair&) = delete;
+  Rgb24Pair& operator=(const Rgb24Pair&) = delete;
+  ~Rgb24Pair();
+  bool ready() const { return src && dst; }
+};
+
 // Refill; premultiply the source; call src -> dst; on success un-premultiply
 // and load dst. `what` names the call in the run's failure notes.
 void library_block(FilterRun& run, const char* what, PageCall call);

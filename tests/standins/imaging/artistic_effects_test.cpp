@@ -126,8 +126,8 @@ TEST(ImagingStipple, FiltersOverTheSquareOnBlackAndWhite) {
     uint8_t near_speck, speck;
   } cases[] = {
       {0, 227, 227},  // mean: 8 x 255 / 9
-      {1, 0, 0},      // minimum: the speck grows to 3 x 3
-      {2, 255, 255},  // maximum: the speck vanishes
+      {1, 0, 0},      // minimum: the black pixel grows to 3 x 3
+      {2, 255, 255},  // maximum: the black pixel vanishes
       {3, 137, 137},  // geometric: 256^(8/9) - 1
       {4, 240, 240},  // quadratic: 255 sqrt(8 / 9)
   };

@@ -11,6 +11,7 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
+#include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/page_geometry.h"
 #include "support/seeded_images.h"
 
@@ -219,22 +220,29 @@ TEST(PageGeometryAnchors, OffsetsOfEveryAnchor) {
 }
 
 TEST_F(PageGeometry, CanvasPlacesTheImageAndFillsTheNewAreaBySlot) {
-  const std::vector<Pixels> before = snapshot();
-  MRL_IPLResizePage(9, 6, "BR", 10, 20, 30);
-  adopt_size(9, 6);
-  for (size_t i = 0; i < std::size(kSlots); ++i) {
-    const int32_t slot = kSlots[i];
-    expect_size(slot, 9, 6);
-    const Pixels now = get(slot);
-    const Pixels fill = slot == 1 ? Pixels{10, 20, 30, 255} : slot >= 254 ? Pixels{255, 255, 255, 255}
-                                                                          : Pixels{0, 0, 0, 0};
-    for (int32_t y = 0; y < 6; ++y)
-      for (int32_t x = 0; x < 9; ++x) {
-        const uint8_t* n = &now[size_t((y * 9 + x) * 4)];
-        const bool old = x >= 3 && y >= 2;
-        const uint8_t* want = old ? &before[i][size_t(((y - 2) * 6 + x - 3) * 4)] : fill.data();
-        EXPECT_EQ(0, std::memcmp(n, want, 4)) << slot << " at " << x << "," << y;
-      }
+  // 6 x 4 into 9 x 6: each anchor's position, the new area by slot.
+  struct Case { const char* anchor; int32_t dx, dy; };
+  const Case anchors[] = {{"TL", 0, 0}, {"TC", 1, 0}, {"TR", 3, 0}, {"ML", 0, 1}, {"MC", 1, 1},
+                          {"MR", 3, 1}, {"BL", 0, 2}, {"BC", 1, 2}, {"BR", 3, 2}, {"XX", 0, 0}};
+  for (const Case& c : anchors) {
+    page(6, 4);
+    const std::vector<Pixels> before = snapshot();
+    MRL_IPLResizePage(9, 6, c.anchor, 10, 20, 30);
+    adopt_size(9, 6);
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+      const int32_t slot = kSlots[i];
+      expect_size(slot, 9, 6);
+      const Pixels now = get(slot);
+      const Pixels fill = slot == 1 ? Pixels{10, 20, 30, 255} : slot >= 254 ? Pixels{255, 255, 255, 255}
+                                                                            : Pixels{0, 0, 0, 0};
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+          const uint8_t* n = &now[size_t((y * 9 + x) * 4)];
+          const bool old = x >= c.dx && x < c.dx + 6 && y >= c.dy && y < c.dy + 4;
+          const uint8_t* want = old ? &before[i][size_t(((y - c.dy) * 6 + x - c.dx) * 4)] : fill.data();
+          EXPECT_EQ(0, std::memcmp(n, want, 4)) << c.anchor << " slot " << slot << " at " << x << "," << y;
+        }
+    }
   }
 
   // Three pixels narrower at "TC": shifted left by one, two cut on the right.
@@ -319,4 +327,40 @@ TEST_F(PageGeometry, ALayerAboveAStaleHighestMarkIsStillTransformed) {
   adopt_size(4, 6);
   expect_size(260, 4, 6);
   EXPECT_EQ(get(260), turned_clockwise(before, 6, 4));
+}
+
+TEST_F(PageGeometry, TheNewSizeRebuildsThePagePlanesAroundTheTurnedLayers) {
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  mrl::g_mask.mask[0] = 0;
+  MRL_IPLRotateLeft();
+  adopt_size(4, 6);
+  EXPECT_EQ(mrl::g_page.width, 4);
+  EXPECT_EQ(mrl::g_page.height, 6);
+  // The mask is new, whole and on; the filter buffers went with the old page;
+  // the undo back buffer holds the current layer at its new size.
+  EXPECT_EQ(std::vector<uint16_t>(mrl::g_mask.mask, mrl::g_mask.mask + 24), std::vector<uint16_t>(24, 0xFFFF));
+  EXPECT_EQ(mrl::g_mask.enabled, 1);
+  EXPECT_EQ(mrl::g_imaging.ipl_src32.data, nullptr);
+  EXPECT_EQ(mrl::g_imaging.ipl_dst32.data, nullptr);
+  EXPECT_EQ(MRL_GetUndoCount(), 0);
+  const mrl::LayerRecord* cur = mrl::current_layer();
+  ASSERT_NE(cur, nullptr);
+  EXPECT_EQ(0, std::memcmp(mrl::g_undo_back.layer, cur->pixels, 4 * 6 * 8));
+}
+
+namespace {
+
+// Fails the allocation of a layer plane of the given size only.
+bool fail_plane(uint64_t bytes, void* ctx) { return bytes == *static_cast<uint64_t*>(ctx); }
+
+}  // namespace
+
+TEST_F(PageGeometry, ALayerThatCannotBeMadeAtTheNewSizeIsLeftWithoutPixels) {
+  uint64_t plane_bytes = 4 * 6 * 8;
+  mrl::set_alloc_fail_hook(fail_plane, &plane_bytes);
+  MRL_IPLRotateRight();
+  mrl::set_alloc_fail_hook(nullptr, nullptr);
+  for (int32_t slot : kSlots) EXPECT_EQ(mrl::layer_slot(slot)->pixels, nullptr) << slot;
+  EXPECT_EQ(mrl::current_layer(), nullptr);
 }

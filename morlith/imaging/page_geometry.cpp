@@ -64,6 +64,9 @@ bool transform_layers(int32_t nw, int32_t nh, LayerTransform transform) {
   HeapBytes new_img = scratch_image(nw, nh);
   if (!old_img || !new_img) return false;
   for_each_used_layer([&](int32_t slot, LayerRecord& rec) {
+    // A layer left at another size fills only part of the page image; the
+    // rest is transparent, not the previous layer's pixels.
+    if (!is_page_sized(&rec)) std::memset(old_img.get(), 0, static_cast<size_t>(pixel_count(w, h) * 4u));
     get_rgba32_layer(old_img.get(), row32(w), &rec);
     if (transform(old_img.get(), new_img.get(), slot)) recreate_layer(slot, new_img.get(), nw, nh);
   });

@@ -364,3 +364,16 @@ TEST_F(PageGeometry, ALayerThatCannotBeMadeAtTheNewSizeIsLeftWithoutPixels) {
   for (int32_t slot : kSlots) EXPECT_EQ(mrl::layer_slot(slot)->pixels, nullptr) << slot;
   EXPECT_EQ(mrl::current_layer(), nullptr);
 }
+
+TEST_F(PageGeometry, ALayerOfAnotherSizeIsTakenAsItsPartOfThePage) {
+  // Slot 9 holds only 3 x 2 pixels; the page image of it is transparent beyond.
+  ASSERT_EQ(MRL_CreateLayer(9, 3, 2), 1);
+  const Pixels small = seeded_rgba(3, 2, 9);
+  put(9, small);
+  MRL_IPLRotateRight();
+  adopt_size(4, 6);
+  expect_size(9, 4, 6);
+  Pixels page_image(6 * 4 * 4, 0);
+  for (int32_t y = 0; y < 2; ++y) std::memcpy(&page_image[size_t(y * 6 * 4)], &small[size_t(y * 3 * 4)], 12);
+  EXPECT_EQ(get(9), turned_clockwise(page_image, 6, 4));
+}

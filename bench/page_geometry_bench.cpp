@@ -91,6 +91,7 @@ void BM_MagickResize(benchmark::State& st) {
       mrl::MagickExportRGBA32(m.wand, out.data(), nw, nh);
     }
   MagickSetResourceLimit(ThreadResource, saved);
+  st.counters["magick_memory_MiB"] = double(MagickGetResourceLimit(MemoryResource) >> 20);
   st.SetLabel(kNames[st.range(1)]);
   st.SetItemsProcessed(int64_t(st.iterations()) * kLayers * kW * kH);
 }

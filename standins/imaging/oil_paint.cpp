@@ -21,36 +21,52 @@ namespace {
 
 constexpr int64_t kMaxOilRadius = 100;
 
+// A pixel as the histogram takes it: its brightness bin and colour.
+struct BinnedPixel {
+  uint8_t bin, r, g, b;
+};
+
+// The square's histogram. The fullest bin is kept up to date as pixels enter
+// (a bin that grows past it, or to its count from below it, takes its place)
+// and searched again only after a pixel left it.
+template <bool Totals>
 struct Bins {
-  uint32_t count[256];
+  uint16_t count[256];
   uint32_t sum[256][3];
   uint64_t occupied[4];
   uint64_t total[3];
+  int best;
+  bool stale;
 
   void clear() {
-    std::fill(&count[0], &count[0] + 256, 0u);
+    std::fill(count, count + 256, uint16_t{0});
     std::fill(&sum[0][0], &sum[0][0] + 256 * 3, 0u);
     std::fill(occupied, occupied + 4, uint64_t{0});
     std::fill(total, total + 3, uint64_t{0});
+    best = 0;
+    stale = false;
   }
-  void add(uint8_t bin, const uint8_t* p) {
-    if (count[bin]++ == 0) occupied[bin >> 6] |= uint64_t(1) << (bin & 63);
-    for (int c = 0; c < 3; ++c) {
-      sum[bin][c] += p[c];
-      total[c] += p[c];
-    }
+  void add(BinnedPixel p) {
+    const uint16_t c = ++count[p.bin];
+    if (c == 1) occupied[p.bin >> 6] |= uint64_t(1) << (p.bin & 63);
+    sum[p.bin][0] += p.r;
+    sum[p.bin][1] += p.g;
+    sum[p.bin][2] += p.b;
+    if constexpr (Totals) total[0] += p.r, total[1] += p.g, total[2] += p.b;
+    if (!stale && (c > count[best] || (c == count[best] && p.bin < best))) best = p.bin;
   }
-  void remove(uint8_t bin, const uint8_t* p) {
-    if (--count[bin] == 0) occupied[bin >> 6] &= ~(uint64_t(1) << (bin & 63));
-    for (int c = 0; c < 3; ++c) {
-      sum[bin][c] -= p[c];
-      total[c] -= p[c];
-    }
+  void remove(BinnedPixel p) {
+    if (--count[p.bin] == 0) occupied[p.bin >> 6] &= ~(uint64_t(1) << (p.bin & 63));
+    sum[p.bin][0] -= p.r;
+    sum[p.bin][1] -= p.g;
+    sum[p.bin][2] -= p.b;
+    if constexpr (Totals) total[0] -= p.r, total[1] -= p.g, total[2] -= p.b;
+    if (p.bin == best) stale = true;
   }
   // The fullest bin; of equally full bins the lowest.
-  int fullest() const {
-    int best = -1;
-    uint32_t most = 0;
+  int fullest() {
+    if (!stale) return best;
+    uint16_t most = 0;
     for (int word = 0; word < 4; ++word)
       for (uint64_t bits = occupied[word]; bits; bits &= bits - 1) {
         const int b = word * 64 + std::countr_zero(bits);
@@ -59,54 +75,30 @@ struct Bins {
           best = b;
         }
       }
+    stale = false;
     return best;
   }
 };
 
-}  // namespace
-}  // namespace isl
-
-int32_t ISE3OilPaintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, uint8_t* dst,
-                        int32_t dst_row, int32_t radius, int32_t levels, uint32_t options) {
-  if (!isl::blur_planes_ok(src, w, h, 3, src_row, dst, dst_row)) return 0;
-  const int64_t r = std::clamp<int64_t>(radius, 1, isl::kMaxOilRadius);
-  const int64_t n_levels = std::clamp(levels, 1, 256);
-  const bool blend = (options & 1) != 0, contrast = (options & 2) != 0;
-  std::vector<uint8_t> bin;
-  try {
-    bin.resize(size_t(w) * size_t(h));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      const uint8_t* p = src + y * src_row + x * 3;
-      const int64_t luma = (77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8;
-      bin[size_t(y * w + x)] = uint8_t(luma * n_levels / 256);
-    }
-
-  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
-  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
-  std::vector<isl::Bins> work;
+// False, with dst untouched, when the histograms cannot be had.
+template <bool Contrast>
+bool paint(const std::vector<BinnedPixel>& px, int64_t w, int64_t h, uint8_t* dst, int64_t dst_row, int64_t r,
+           bool blend, int threads) {
+  std::vector<Bins<Contrast>> work;
   try {
     work.resize(size_t(threads));
   } catch (const std::bad_alloc&) {
-    return 0;
+    return false;
   }
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int64_t y = 0; y < h; ++y) {
-    isl::Bins& b = work[size_t(omp_get_thread_num())];
+    Bins<Contrast>& b = work[size_t(omp_get_thread_num())];
     const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
-    auto column = [&](int64_t x, bool in) {
-      for (int64_t j = y0; j <= y1; ++j) {
-        const uint8_t k = bin[size_t(j * w + x)];
-        const uint8_t* p = src + j * src_row + x * 3;
-        if (in) b.add(k, p);
-        else b.remove(k, p);
-      }
-    };
+    const BinnedPixel* top = px.data() + y0 * w;
+    const int64_t rows = y1 - y0 + 1;
     b.clear();
-    for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x) column(x, true);
+    for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x)
+      for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x]);
     uint8_t* out = dst + y * dst_row;
     for (int64_t x = 0; x < w; ++x) {
       const int best = b.fullest();
@@ -117,19 +109,51 @@ int32_t ISE3OilPaintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_ro
             n += b.count[nb];
             for (int c = 0; c < 3; ++c) s[c] += b.sum[nb][c];
           }
-      const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
-      const double area = double((xs1 - xs0 + 1) * (y1 - y0 + 1));
-      for (int c = 0; c < 3; ++c) {
-        if (!contrast) {
-          out[x * 3 + c] = uint8_t((s[c] + n / 2) / n);
-          continue;
+      const double dn = double(n);
+      if constexpr (Contrast) {
+        const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
+        const double area = double((xs1 - xs0 + 1) * rows);
+        for (int c = 0; c < 3; ++c) {
+          const double v = double(s[c]) / dn, mean = double(b.total[c]) / area;
+          out[x * 3 + c] = round_byte(v + (v - mean) / 4.0);
         }
-        const double v = double(s[c]) / double(n), mean = double(b.total[c]) / area;
-        out[x * 3 + c] = isl::round_byte(v + (v - mean) / 4.0);
+      } else {
+        // (s + n / 2) / n, exact: the quotients are far from the next whole number.
+        for (int c = 0; c < 3; ++c) out[x * 3 + c] = uint8_t(double(s[c] + n / 2) / dn);
       }
-      if (x - r >= 0) column(x - r, false);
-      if (x + r + 1 < w) column(x + r + 1, true);
+      if (x - r >= 0)
+        for (int64_t j = 0; j < rows; ++j) b.remove(top[j * w + x - r]);
+      if (x + r + 1 < w)
+        for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
     }
   }
-  return 1;
+  return true;
+}
+
+}  // namespace
+}  // namespace isl
+
+int32_t ISE3OilPaintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, uint8_t* dst,
+                        int32_t dst_row, int32_t radius, int32_t levels, uint32_t options) {
+  if (!isl::blur_planes_ok(src, w, h, 3, src_row, dst, dst_row)) return 0;
+  const int64_t r = std::clamp<int64_t>(radius, 1, isl::kMaxOilRadius);
+  const int64_t n_levels = std::clamp(levels, 1, 256);
+  const bool blend = (options & 1) != 0, contrast = (options & 2) != 0;
+  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
+  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  std::vector<isl::BinnedPixel> px;
+  try {
+    px.resize(size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      const uint8_t* p = src + y * src_row + x * 3;
+      const int64_t luma = (77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8;
+      px[size_t(y * w + x)] = {uint8_t(luma * n_levels / 256), p[0], p[1], p[2]};
+    }
+  const bool ok = contrast ? isl::paint<true>(px, w, h, dst, dst_row, r, blend, threads)
+                          : isl::paint<false>(px, w, h, dst, dst_row, r, blend, threads);
+  return ok ? 1 : 0;
 }

@@ -1,0 +1,162 @@
+// "Unsharp Mask", "Despeckle" and "Oil Paint" on a 2000 x 1500 page next to
+// MagickWand's unsharp mask, despeckle and oil paint of the same pixels, on
+// one thread and on all: the filters through the dispatcher (layer read, RGB24
+// copies and load in the timing) and the imaging-layer calls alone. Second
+// argument: 1 = one thread, 0 = all.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+#include <wand/MagickWand.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "morlith.h"
+#include "standins/imaging/artistic_effects.h"
+#include "standins/imaging/noise_effects.h"
+#include "standins/imaging/sharpen_effects.h"
+
+namespace {
+
+constexpr int32_t kW = 2000, kH = 1500;
+
+// Broad shapes under noise, opaque.
+const std::vector<uint8_t>& page(int bpp) {
+  static std::vector<uint8_t> img[5];
+  auto& v = img[bpp];
+  if (v.empty()) {
+    v.resize(size_t(kW) * kH * size_t(bpp));
+    uint32_t s = 1;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        for (int c = 0; c < bpp; ++c) {
+          s = s * 214013u + 2531011u;
+          const int base = ((x / 250 + y / 250 + c) % 3) * 100;
+          v[(size_t(y) * kW + size_t(x)) * size_t(bpp) + size_t(c)] =
+              c == 3 ? 255 : uint8_t(base + int(s >> 16 & 31));
+        }
+  }
+  return v;
+}
+
+struct Threads {
+  int saved = omp_get_max_threads();
+  explicit Threads(bool one) {
+    MagickWandGenesis();
+    const int n = one ? 1 : saved;
+    omp_set_num_threads(n);
+    MagickSetResourceLimit(ThreadResource, MagickSizeType(n));
+  }
+  ~Threads() {
+    omp_set_num_threads(saved);
+    MagickSetResourceLimit(ThreadResource, MagickSizeType(saved));
+  }
+};
+
+void rates(benchmark::State& st) {
+  const double px = double(kW) * kH * double(st.iterations());
+  st.counters["Mpx/s"] = benchmark::Counter(px * 1e-6, benchmark::Counter::kIsRate);
+}
+
+// The filter by name on a page holding the test picture, sliders as given.
+void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
+  Threads t(st.range(1) == 1);
+  MRL_CreateImage(nullptr, kW, kH, 16, 0);
+  MRL_CreateLayer(3, kW, kH);
+  MRL_SetLayer(3);
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
+  for (auto _ : st) {
+    st.PauseTiming();
+    MRL_LoadRGBA32(page(4).data(), kW * 4, 0);
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(MRL_IPLImageProcess(0, name, 1, s1, s2, s3, s4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""));
+  }
+  MRL_IPLFreeSrcBuffer32();
+  MRL_IPLFreeDstBuffer32();
+  MRL_DeleteImage();
+  rates(st);
+}
+
+// One MagickWand operation on a copy of the picture; the copy is outside the timing.
+template <class Op>
+void magick(benchmark::State& st, Op op) {
+  Threads t(st.range(1) == 1);
+  MagickWand* wand = NewMagickWand();
+  MagickConstituteImage(wand, kW, kH, "RGBA", CharPixel, page(4).data());
+  for (auto _ : st) {
+    st.PauseTiming();
+    MagickWand* work = CloneMagickWand(wand);
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(op(work));
+    st.PauseTiming();
+    DestroyMagickWand(work);
+    st.ResumeTiming();
+  }
+  DestroyMagickWand(wand);
+  rates(st);
+}
+
+// ---- unsharp mask: sigma 2.2, amount 0.5, threshold 0, one pass ----
+
+void BM_UnsharpMaskFilter(benchmark::State& st) { filter(st, "Unsharp Mask", 0, 500, 500, 0); }
+
+void BM_UnsharpMaskCall(benchmark::State& st) {
+  Threads t(st.range(1) == 1);
+  const auto& src = page(3);
+  std::vector<uint8_t> dst(src.size());
+  for (auto _ : st)
+    benchmark::DoNotOptimize(
+        IS3UnsharpMaskImage(src.data(), kW, kH, 3, kW * 3, dst.data(), kW * 3, 0, 0.5, 2.2, 7));
+  rates(st);
+}
+
+void BM_UnsharpMaskMagick(benchmark::State& st) {
+  magick(st, [](MagickWand* w) { return MagickUnsharpMaskImage(w, 0.0, 2.2, 0.5, 0.0); });
+}
+
+// ---- despeckle ----
+
+void BM_DespeckleFilter(benchmark::State& st) { filter(st, "Despeckle", 0, 0, 0, 0); }
+
+void BM_DespeckleCall(benchmark::State& st) {
+  Threads t(st.range(1) == 1);
+  std::vector<uint8_t> img = page(4);
+  for (auto _ : st) benchmark::DoNotOptimize(IS3DespeckleImage(img.data(), kW, kH, 4, kW * 4, 7));
+  rates(st);
+}
+
+void BM_DespeckleMagick(benchmark::State& st) { magick(st, [](MagickWand* w) { return MagickDespeckleImage(w); }); }
+
+// ---- oil paint: range(0) the radius (2, 7, 12; slider1 0, 500, 1000), 255 levels ----
+
+void BM_OilPaintFilter(benchmark::State& st) {
+  filter(st, "Oil Paint", int32_t((st.range(0) - 2) * 100), 1000, 0, 0);
+}
+
+void BM_OilPaintCall(benchmark::State& st) {
+  Threads t(st.range(1) == 1);
+  const auto& src = page(3);
+  std::vector<uint8_t> dst(src.size());
+  for (auto _ : st)
+    benchmark::DoNotOptimize(
+        ISE3OilPaintRGB(src.data(), kW, kH, kW * 3, dst.data(), kW * 3, int32_t(st.range(0)), 255, 0));
+  rates(st);
+}
+
+// MagickWand's square is 2 ceil(radius) + 1 wide, the same as ours.
+void BM_OilPaintMagick(benchmark::State& st) {
+  const double radius = double(st.range(0));
+  magick(st, [&](MagickWand* w) { return MagickOilPaintImage(w, radius); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnsharpMaskFilter)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnsharpMaskCall)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnsharpMaskMagick)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DespeckleFilter)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DespeckleCall)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DespeckleMagick)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OilPaintFilter)->ArgsProduct({{2, 7, 12}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OilPaintCall)->ArgsProduct({{2, 7, 12}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OilPaintMagick)->ArgsProduct({{2, 7, 12}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();

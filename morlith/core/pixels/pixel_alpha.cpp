@@ -5,6 +5,9 @@
 // (reciprocal of alpha / 255, then the product), truncating; their results may
 // differ by one unit from exact division. Everything else is unsigned 32-bit.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
@@ -81,7 +84,7 @@ const AlphaTables& alpha_tables() {
   return tables;
 }
 
-void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
+void premultiply_pixels(uint8_t* px, int64_t n, const AlphaTables& t) {
   for (int64_t i = 0; i < n; ++i, px += 4) {
     const uint32_t a = px[3];
     if (a - 1u >= 254u) continue;  // alpha 0 or 255
@@ -91,6 +94,38 @@ void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
     px[2] = row[px[2]];
   }
 }
+
+#if defined(__SSE2__)
+// The single-precision premultiply equals ((c + 1) a) / 255 in integers for
+// every colour and alpha (a test compares them all), and x / 255 equals
+// (x + 1 + (x >> 8)) >> 8 below 2^16, so four pixels at a time run in 16-bit
+// lanes.
+inline __m128i premultiply_two(__m128i p) {
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
+  const __m128i x = _mm_mullo_epi16(_mm_add_epi16(p, one), a);
+  const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  // Pixels of alpha 0 or 255, and every alpha, keep their values.
+  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i keep = _mm_or_si128(alpha_lanes, _mm_or_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()),
+                                                              _mm_cmpeq_epi16(a, _mm_set1_epi16(255))));
+  return _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, q));
+}
+
+void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
+  const __m128i zero = _mm_setzero_si128();
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4, px += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i lo = premultiply_two(_mm_unpacklo_epi8(v, zero));
+    const __m128i hi = premultiply_two(_mm_unpackhi_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+  }
+  premultiply_pixels(px, n - i, t);
+}
+#else
+void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) { premultiply_pixels(px, n, t); }
+#endif
 
 void unpremultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
   for (int64_t i = 0; i < n; ++i, px += 4) {

@@ -14,11 +14,12 @@
 // exactly in single precision (see Divisors). The passes read one image and
 // write another, so their rows can be split among threads.
 //
-// The six passes alternate between the two images instead of copying the
-// destination back into the source before each one; the last pass copies
-// each of its input rows into the source as it goes, so both images end as
-// with the copies: the source holds the input of the last pass and the
-// destination the result.
+// The passes alternate between the two images instead of copying the
+// destination back into the source before each one, and the first two rounds
+// run each of their rows through both passes in one sweep; the last pass
+// copies each of its input rows into the source as it goes, so both images
+// end as with the copies: the source holds the input of the last pass and
+// the destination the result.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -243,21 +244,21 @@ void emit_inner(const uint32_t* prefix, int64_t r, float f, uint8_t* out, int64_
 // The same in 16 bits, wrapping: the difference of two prefix sums modulo
 // 2^16 is the window's sum, which stays below 2^16 in narrow windows.
 void prefix_sums16(const uint8_t* in, int64_t n, uint16_t* prefix) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  __m128i acc = zero;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix), acc);
-  for (int64_t k = 0; k < n; ++k) {
-    int32_t v;
-    std::memcpy(&v, in + k * 4, 4);
-    acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix + (k + 1) * 4), acc);
-  }
-#else
   for (int c = 0; c < 4; ++c) prefix[c] = 0;
-  for (int64_t k = 0; k < n; ++k)
-    for (int c = 0; c < 4; ++c) prefix[(k + 1) * 4 + c] = static_cast<uint16_t>(prefix[k * 4 + c] + in[k * 4 + c]);
+  int64_t k = 0;
+#if defined(__SSE2__)
+  // Two pixels at a time: the second adds the first, both add the sums so far.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i carry = zero;
+  for (; k + 2 <= n; k += 2) {
+    __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k * 4)), zero);
+    x = _mm_add_epi16(_mm_add_epi16(x, _mm_slli_si128(x, 8)), carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + (k + 1) * 4), x);
+    carry = _mm_unpackhi_epi64(x, x);
+  }
 #endif
+  for (; k < n; ++k)
+    for (int c = 0; c < 4; ++c) prefix[(k + 1) * 4 + c] = static_cast<uint16_t>(prefix[k * 4 + c] + in[k * 4 + c]);
 }
 
 // One row along x: in -> out (4 channels a pixel). Where the window lies
@@ -321,21 +322,33 @@ void horizontal_pass(const BoxAxis& ax, const Divisors& rc, uint8_t* in, uint8_t
 
 // Box pass along each column from `in` to `out` with column sums of type
 // Sum. The rows are split into one band per thread; each band starts its
-// column sums afresh and then slides them down.
+// column sums afresh and then slides them down. With `across`, each row of
+// the column pass goes through the row pass on its way out (a whole round in
+// one sweep, without an intermediate image).
 template <class Sum>
-void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out) {
+void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out,
+                        const BoxAxis* across) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t lanes = int64_t{s.width} * 4, rows = s.height, stride = s.stride;
   const bool parallel = parallel_worthwhile();
   const int64_t bands = parallel ? std::clamp<int64_t>(omp_get_max_threads(), 1, rows) : 1;
-  // The column sums of every band are allocated here: nothing may throw
-  // inside the parallel region.
-  std::vector<Sum> sums(static_cast<size_t>(lanes) * static_cast<size_t>(bands), 0);
+  // Every band's column sums, and for a whole round its row and the row
+  // pass's prefix sums, are allocated here: nothing may throw inside the
+  // parallel region.
+  const auto nb = static_cast<size_t>(bands), nl = static_cast<size_t>(lanes);
+  std::vector<Sum> sums(nl * nb, 0);
+  std::vector<uint8_t> row_bufs(across ? nl * nb : 0);
+  std::vector<uint32_t> prefixes(across && !rc.narrow ? (nl + 4) * nb : 0);
+  std::vector<uint16_t> prefixes16(across && rc.narrow ? (nl + 4) * nb : 0);
 #pragma omp parallel for schedule(static) if (parallel)
   for (int64_t b = 0; b < bands; ++b) {
     const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
     if (y0 >= y1) continue;
-    Sum* sum = sums.data() + lanes * b;
+    const auto bi = static_cast<size_t>(b);
+    Sum* sum = sums.data() + nl * bi;
+    uint8_t* row_buf = across ? row_bufs.data() + nl * bi : nullptr;
+    uint32_t* prefix = prefixes.empty() ? nullptr : prefixes.data() + (nl + 4) * bi;
+    uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
     ax.window(y0, [&](int64_t k, int64_t m) {
       const uint8_t* row = in + k * stride;
       for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + m * row[i]);
@@ -343,17 +356,19 @@ void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in
     for (int64_t y = y0; y < y1; ++y) {
       const bool last = y + 1 == y1;
       const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
-      emit_and_slide(sum, rc, ax.count(y), out + y * stride, on >= 0 ? in + on * stride : nullptr,
-                     off >= 0 ? in + off * stride : nullptr, lanes);
+      emit_and_slide(sum, rc, ax.count(y), across ? row_buf : out + y * stride,
+                     on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
+      if (across) box_row(*across, rc, row_buf, out + y * stride, prefix, prefix16);
     }
   }
 }
 
-void vertical_pass(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out) {
+void vertical_pass(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out,
+                   const BoxAxis* across = nullptr) {
   if (rc.narrow)
-    vertical_pass_with<uint16_t>(ax, rc, in, out);
+    vertical_pass_with<uint16_t>(ax, rc, in, out, across);
   else
-    vertical_pass_with<uint32_t>(ax, rc, in, out);
+    vertical_pass_with<uint32_t>(ax, rc, in, out, across);
 }
 
 // ---- passes for windows too large for the exact multiply ----
@@ -428,13 +443,12 @@ void FilterBoxBlur() {
     return;
   }
   const Divisors rc(2 * r + 1);
-  for (int round = 0; round < 3; ++round) {
-    vertical_pass(down, rc, src, dst);
-    if (round < 2)
-      horizontal_pass(across, rc, dst, src, nullptr);
-    else
-      horizontal_pass(across, rc, src, dst, dst);
-  }
+  // Rounds one and two in one sweep each (into the destination, then back
+  // into the source); the third as two passes, the last one staged.
+  vertical_pass(down, rc, src, dst, &across);
+  vertical_pass(down, rc, dst, src, &across);
+  vertical_pass(down, rc, src, dst);
+  horizontal_pass(across, rc, src, dst, dst);
 }
 
 }  // namespace mrl

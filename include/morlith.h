@@ -756,6 +756,39 @@ MRL_API void MRL_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t st
 MRL_API void MRL_IPLPan(int32_t dx, int32_t dy, int32_t wrap, int32_t r, int32_t g, int32_t b,
                         int32_t a, int32_t apply);
 
+/* Text. The text tool and the text brush each draw in a font of their own,
+ * without a face until one is set (they draw nothing then). Texts are UTF-8;
+ * bytes that are not valid UTF-8 are read as Windows-1252. Lines break at CR,
+ * LF or CR LF. */
+/* The text in the text tool font and (r, g, b), its box's top-left at (x, y),
+ * through the texture and mask coverage; smooth (low byte) antialiases. The
+ * four values before the text are not read. Nothing but marking the page for
+ * undo without the filter source buffer. */
+MRL_API void MRL_IPLText(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t unused1,
+                         int32_t unused2, int32_t unused3, int32_t unused4, const char* text,
+                         int32_t smooth);
+/* The font dialog for the text tool font and the text brush font: non-zero
+ * when a font was chosen. This platform has no font dialog: both answer 0, as
+ * a cancelled dialog does. */
+MRL_API int32_t MRL_ChooseFont(void);
+MRL_API int32_t MRL_ChooseTextBrushFont(void);
+/* Sets the text tool font and the text brush font: face name (up to 31 bytes;
+ * null or empty: none; a name the system does not know gives its default
+ * face), height in pixels (above 0 the cell height, below 0 the character
+ * height, 0 a 16-pixel cell; at most 4096), weight (0 or 400 normal, 700
+ * bold), and the italic, underline and strike-out flags (low byte). */
+MRL_API void MRL_SetTextToolFont(const char* face, int32_t height, int32_t weight, int32_t italic,
+                                 int32_t underline, int32_t strike_out);
+MRL_API void MRL_SetTextBrushFont(const char* face, int32_t height, int32_t weight, int32_t italic,
+                                  int32_t underline, int32_t strike_out);
+/* One PNG picture per character of the text, "<folder>/clip<i>.png" with i
+ * counting from 0: the character in the text brush font and (r, g, b) over
+ * transparency, as wide as the character (1 pixel when it has no width) and
+ * as high as "W", at 3937 pixels per metre. Paths longer than 255 bytes are
+ * not written. */
+MRL_API void MRL_BuildTextBrushClips(int32_t r, int32_t g, int32_t b, const char* text,
+                                     const char* folder);
+
 /* ---- end of image processing ---- */
 
 

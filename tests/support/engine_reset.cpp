@@ -21,6 +21,8 @@
 #include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
+#include "morlith/imaging/tools/text_tools.h"
+#include "standins/fonts/fonts.h"
 #include "standins/imaging/imaging.h"
 #include "standins/scanner/scanner.h"
 #include "standins/scripthost/script_services.h"
@@ -35,6 +37,7 @@ void reset_engine_state() {
   sw_reset_system_parameters();
   shost_reset();
   scanner_reset();
+  sf_set_font_dialog(nullptr, nullptr);
   mrl::reset_script_host();
   IS40_Initialize(nullptr);  // the imaging layer's JPEG coder settings
 
@@ -76,6 +79,7 @@ void reset_engine_state() {
   mrl::g_inhouse = mrl::InHouseFilterState{};
   mrl::g_new_rgba = mrl::NewRGBA{};
   mrl::g_spline = mrl::SplinePoints{};
+  mrl::g_text_fonts = mrl::TextFonts{};
   mrl::engine_srand(1);
   mrl::share_engine_random();
 }

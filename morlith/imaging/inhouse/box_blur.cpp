@@ -351,7 +351,9 @@ void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in
     uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
     ax.window(y0, [&](int64_t k, int64_t m) {
       const uint8_t* row = in + k * stride;
-      for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + m * row[i]);
+      const auto times = static_cast<Sum>(m);
+#pragma omp simd
+      for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + times * row[i]);
     });
     for (int64_t y = y0; y < y1; ++y) {
       const bool last = y + 1 == y1;

@@ -10,6 +10,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/brush/image_brush.h"
+#include "morlith/core/brush/lane_kernels.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/probes/probes.h"
@@ -82,6 +83,7 @@ void reset_engine_state() {
   mrl::g_text_fonts = mrl::TextFonts{};
   mrl::engine_srand(1);
   mrl::share_engine_random();
+  mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
 class EngineResetListener : public ::testing::EmptyTestEventListener {

@@ -13,7 +13,9 @@
 // Arithmetic: unsigned 32-bit; R x (65536 - k) stays below 2^32. The bodies
 // use signed arithmetic where their formulas go negative. The rows run as a
 // parallel loop above 36 rows; each row writes only its own buffer row, so
-// the result does not depend on the thread count.
+// the result does not depend on the thread count. Each row runs through the
+// processor's lane kernel (lane_kernels.h) when there is one; this loop is
+// its reference.
 #include <algorithm>
 
 #include "morlith.h"
@@ -21,6 +23,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "morlith/core/brush/lane_kernels.h"
 #include "morlith/core/brush/mix_codes.h"
 #include "morlith/core/history/undo.h"
 
@@ -76,6 +79,15 @@ inline void mix_pixel(uint16_t* d, const uint16_t* s, uint32_t a, uint32_t k, co
   d[3] = static_cast<uint16_t>(std::min((((A * rest) >> 8) + ((a * k) >> 8)) >> 8, 65535u));
 }
 
+// The lane row of the code, or null for the plain loop.
+BlendMixRowFn lane_mix_row(int32_t code) {
+  const LaneKernelTable* t = lane_kernels();
+  if (!t) return nullptr;
+  for (const LaneKernelRow& row : t->rows)
+    if (row.code == code) return row.mix;
+  return t->mix_keep;
+}
+
 }  // namespace
 
 void mix_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t amount) {
@@ -91,11 +103,18 @@ void mix_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t amoun
   const uint64_t width = static_cast<uint64_t>(g_page.width);
   const uint64_t stride = static_cast<uint64_t>(buffer->row_stride);
   uint16_t* pixels = buffer->pixels;
+  const BlendMixRowFn lane_row = lane_mix_row(g_brush.mix.code);
 
 #pragma omp parallel for schedule(static) if (sq.rows() > kBlendMixParallelRows)
   for (int64_t r = sq.r0; r < sq.r1; ++r) {
     uint16_t* row = pixels + static_cast<uint64_t>(r) * stride;
     const uint64_t page_row = static_cast<uint64_t>(sq.y0 + r) * width;
+    if (lane_row) {
+      const uint64_t first = page_row + static_cast<uint64_t>(sq.x0 + sq.c0);
+      lane_row(row + static_cast<uint64_t>(sq.c0) * 4u, plane + first * 4u, mask ? mask + first : nullptr,
+               sq.c1 - sq.c0, k, params);
+      continue;
+    }
     for (int64_t c = sq.c0; c < sq.c1; ++c) {
       const uint64_t i = page_row + static_cast<uint64_t>(sq.x0 + c);
       const uint16_t* s = plane + i * 4u;

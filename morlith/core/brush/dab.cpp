@@ -56,8 +56,13 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   const int32_t size = g_brush.size;
   if (n <= 0 || s <= 0 || size <= 0 || s > n || size > n || s > kScaleMapSize) return false;
   if (!g_brush_planes.shape) return false;
-  for (int32_t i = 0; i < s; ++i)
-    if (g_brush.scale_map[i] < 0 || g_brush.scale_map[i] >= size) return false;
+  bool identity = true, increasing = true;
+  for (int32_t i = 0; i < s; ++i) {
+    const int32_t m = g_brush.scale_map[i];
+    if (m < 0 || m >= size) return false;
+    identity = identity && m == i;
+    increasing = increasing && (i == 0 || m > g_brush.scale_map[i - 1]);
+  }
   bool paint_exists = false;
   LayerRecord* target = dab_target(paint_exists);
   if (!target) return false;
@@ -78,6 +83,8 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p.half = size / 2;
   p.n = n;
   p.map = g_brush.scale_map;
+  p.map_identity = identity;
+  p.map_increasing = increasing;
   p.crosses_edge = p.x0 < 0 || p.y0 < 0 || int64_t{p.x0} + s >= w || int64_t{p.y0} + s >= h;
   p.pickup = pickup;
   p.erase = g_brush.erase != 0;

@@ -29,6 +29,8 @@ struct DabParams {
   int32_t half = 0;        // trunc(size / 2), centre of rotation
   int32_t n = 0;           // maximum dab size: shape, grain and buffer row pitch
   const int32_t* map = nullptr;  // scale map, s entries below size
+  bool map_identity = false;      // map[k] = k: shape columns are dab columns
+  bool map_increasing = false;    // no two dab columns read one shape column
   bool crosses_edge = false;
 
   // Shape, grain and opacity.

@@ -1,4 +1,5 @@
-// The dab's kernel table and its row loop.
+// The dab's kernel table and its row loop: the lane kernels of the processor
+// where they fit the dab, else the plain kernels.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -6,6 +7,7 @@
 
 #include "morlith/core/brush/dab.h"
 #include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/brush/lane_kernels.h"
 
 namespace mrl {
 
@@ -43,9 +45,18 @@ constexpr KernelSet kLowNormalKernels = kernel_set<dab::LowNormal>();
 constexpr KernelSet kLowWeightedKernels = kernel_set<dab::LowWeighted>();
 constexpr KernelSet kBrushKernels = kernel_set<dab::High<mix::brush>>();
 
+DabRowFn select_lane_row(const LaneKernelTable& t, const DabParams& p) {
+  const bool full = dab_needs_full(p);
+  for (const LaneKernelRow& row : t.rows)
+    if (row.code == p.code) return full ? row.full : row.lean;
+  if (p.family == MixFamily::kLow) return full ? t.full_low : t.lean_low;
+  return full ? t.full_high : t.lean_high;
+}
+
 }  // namespace
 
 DabRowFn select_dab_row(const DabParams& p) {
+  if (const LaneKernelTable* t = lane_kernels(); t && dab_lanes_fit(p)) return select_lane_row(*t, p);
   const int index = (dab_needs_full(p) ? 4 : 0) + (p.grain ? 2 : 0) +
                     ((p.texture || p.mask) ? 1 : 0);
   if (p.family == MixFamily::kLow)

@@ -15,6 +15,8 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/lane_kernels.h"
+#include "morlith/core/brush/mix_codes.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -710,6 +712,51 @@ TEST_F(BlendBufferLargePage, MixIsIdenticalWithOneAndEightThreads) {
     EXPECT_NE(results[0], start);
   }
   omp_set_num_threads(saved_threads);
+}
+
+// The lane rows of the mix against the plain loop, over seeded random
+// buffers, pages, masks and amounts, for every code and codes without an
+// entry, with squares clipped at every edge and widths that leave a tail.
+TEST_F(BlendBufferPage, MixLaneRowsMatchThePlainLoop) {
+  std::vector<int32_t> codes = {20, 77, 500};
+  for (const MixCodeEntry& e : kMixCodes) codes.push_back(e.code);
+  std::mt19937 gen(31337);
+  auto pick = [&](uint32_t n) { return static_cast<int32_t>(gen() % n); };
+  auto value = [&] {  // ends of the range now and then
+    const int32_t k = pick(8);
+    return static_cast<uint16_t>(k == 0 ? 0 : (k == 1 ? 0xFFFF : (k == 2 ? 0xFF00 : gen() & 0xFFFF)));
+  };
+  MRL_SetColorBanks(0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC);
+  int32_t compared = 0;
+  for (LaneIsa isa : {LaneIsa::kSse41, LaneIsa::kAvx2}) {
+    if (static_cast<int>(isa) > static_cast<int>(best_lane_isa())) continue;
+    for (int i = 0; i < 200; ++i) {
+      const int32_t code = codes[static_cast<size_t>(i) % codes.size()];
+      SCOPED_TRACE(::testing::Message() << lane_isa_name(isa) << " mix " << i << " code " << code);
+      MRL_SetMixMode(code, pick(257));
+      MRL_SetSize(1 + pick(kN));
+      MRL_EnableMask(pick(2));
+      uint16_t* plane = layer(kLayer);
+      for (int64_t k = 0; k < int64_t{kW} * kH * 4; ++k) plane[k] = value();
+      for (int64_t k = 0; k < int64_t{kW} * kH; ++k) g_mask.mask[k] = value();
+      std::vector<uint16_t> start(size_t{kN} * kN * 4);
+      for (auto& v : start) v = value();
+      const int32_t x = pick(kW + 8) - 4, y = pick(kH + 8) - 4;
+      const int32_t amount = pick(4) == 0 ? pick(2) * 256 : pick(257);
+      std::vector<uint16_t> results[2];
+      for (int run = 0; run < 2; ++run) {
+        set_lane_isa(run == 0 ? LaneIsa::kPlain : isa);
+        std::copy(start.begin(), start.end(), selected_blend_buffer()->pixels);
+        MRL_MixBlendBufferSurface(x, y, amount);
+        results[run] = buffer_copy();
+      }
+      EXPECT_EQ(results[1], results[0]);
+      ++compared;
+    }
+  }
+  if (best_lane_isa() != LaneIsa::kPlain) {
+    EXPECT_GT(compared, 0);
+  }
 }
 
 }  // namespace

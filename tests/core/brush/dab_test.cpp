@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/brush/dab.h"
 #include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/brush/lane_kernels.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -896,6 +898,78 @@ TEST_F(DabKernels, ThreadCountInvariance) {
     }
     EXPECT_TRUE(result[0].target == result[1].target);
     EXPECT_TRUE(result[0].buffer == result[1].buffer);
+  }
+}
+
+// Every lane kernel set the processor has against the plain kernels, over
+// seeded random dabs: every mix code and codes without an entry, each option
+// of the dab, scaled and repeating scale maps, locks, transparent, opaque and
+// mixed layers, dabs across every edge.
+TEST_F(DabKernels, LaneKernelsMatchThePlainOnes) {
+  std::vector<int32_t> codes = {20, 77, 500};
+  for (const MixCodeEntry& e : kMixCodes) codes.push_back(e.code);
+  int32_t compared = 0;
+  for (LaneIsa isa : {LaneIsa::kSse41, LaneIsa::kAvx2}) {
+    if (static_cast<int>(isa) > static_cast<int>(best_lane_isa())) continue;
+    std::mt19937 rng(4711);
+    auto pick = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+    for (int i = 0; i < 240; ++i) {
+      Options o;
+      o.code = codes[static_cast<size_t>(i) % codes.size()];
+      o.size = 1 + pick(kN);
+      o.scaled = pick(3) == 0 ? 1 + pick(o.size) : o.size;
+      o.opacity = pick(2) ? 100 : pick(101);
+      o.grain = pick(4) == 0, o.texture = pick(3) == 0, o.mask = pick(3) == 0, o.paint = pick(3) == 0;
+      o.pickup = pick(2) == 0, o.remix = pick(2) == 0, o.rotate = pick(5) == 0, o.vary = pick(5) == 0;
+      o.lum = pick(5) == 0, o.solid = pick(8) == 0, o.image = pick(5) == 0, o.primary = pick(3) == 0;
+      o.erase = pick(6) == 0, o.opaque = pick(2) == 0;
+      o.x = pick(kW + o.size) - o.size / 2;
+      o.y = pick(kH + o.size) - o.size / 2;
+      SCOPED_TRACE(::testing::Message() << lane_isa_name(isa) << " dab " << i << " code " << o.code << " size "
+                                        << o.size << "/" << o.scaled << " at " << o.x << "," << o.y);
+      configure(o);
+      MRL_SetTool(1.0f, o.grain ? 3 : 0, 120, 200, pick(2) ? 0 : 180, 0, 5, 0, 0, 0, 0, 0, 0, "", "", 0);
+      MRL_SetBlendStrength(o.pickup ? 1 + pick(256) : 0);
+      MRL_SetBlendPrimaryColorStrength(o.primary ? 1 + pick(256) : 0);
+      MRL_SetBlendRemix(o.remix);
+      MRL_SetMixMode(o.code, pick(257));
+      if (o.erase) MRL_SetEraseModeOn();
+      g_brush.color_lock = pick(6) == 0;
+      g_brush.blob_lock = pick(4) == 0;
+      g_brush.alpha_level = pick(5) == 0 ? 1 + pick(65535) : 0;
+      g_brush.alpha_locked = pick(6) == 0;
+      g_layers.slots[2].lock_alpha = pick(6) == 0;
+      if (pick(4) == 0) {
+        // A layer where every pixel has the same alpha, thin or none.
+        const uint16_t a = static_cast<uint16_t>(pick(3) == 0 ? 0 : pick(65536));
+        LayerRecord* t = g_layers.paint.pixels ? &g_layers.paint : current_layer();
+        for (int64_t k = 0; k < int64_t{kW} * kH; ++k) t->pixels[k * 4 + 3] = a;
+      }
+      if (pick(8) == 0) {
+        // A scale map that reads some shape columns twice.
+        g_brush.scaled_size = std::min(kN, o.size + 1 + pick(o.size));
+        for (int32_t k = 0; k < g_brush.scaled_size; ++k)
+          g_brush.scale_map[k] = k * o.size / g_brush.scaled_size;
+      }
+      DabParams p;
+      if (!prepare_dab(o.x, o.y, p)) continue;
+      const Snapshot before = snapshot();
+      const RandomState rng_state = t_random;
+      set_lane_isa(LaneIsa::kPlain);
+      run_dab_rows(p);
+      const Snapshot expected = snapshot();
+      restore(before);
+      t_random = rng_state;
+      set_lane_isa(isa);
+      run_dab_rows(p);
+      const Snapshot got = snapshot();
+      EXPECT_TRUE(got.target == expected.target);
+      EXPECT_TRUE(got.buffer == expected.buffer);
+      ++compared;
+    }
+  }
+  if (best_lane_isa() != LaneIsa::kPlain) {
+    EXPECT_GT(compared, 200);
   }
 }
 

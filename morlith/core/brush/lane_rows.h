@@ -1,0 +1,519 @@
+// The dab's row kernels and the blend-buffer mix row over lanes, templates
+// over a lane type U and a mix kind. They follow the plain kernels of
+// dab_kernels.h and blend_buffer_mix.cpp step by step, with every branch of a
+// pixel taken as a select over the lanes, and give the same values.
+//
+// Included only inside the target region of a kernel file (after
+// mix_lanes.h). Everything here is internal to that file, so the two kernel
+// files never share a function compiled for different processors.
+#pragma once
+
+namespace mrl::lanes {
+namespace {
+
+// One block of pixels entering the mix.
+template <class U>
+struct MixIn {
+  U b[3], sA;   // brush colour and alpha
+  U d[3], dA;   // destination (0 for outside pixels)
+  U c;          // coverage, 1..65535 where live
+  U live;       // lanes that paint
+};
+
+// The mix's result: colour, alpha, the destination as the coverage blend and
+// the remix see it, and the brush alpha after the erase rule.
+template <class U>
+struct MixedLanes {
+  U rgb[3], alpha;
+  U d[3];
+  U sA;
+};
+
+struct RowMix {
+  bool pickup = false, erase = false;
+  uint32_t amount = 0, inverse = 0;
+  MixLanesParams lp;
+};
+
+// The multiplier of the divisor A, read once when every lane has the same A
+// (an opaque destination always does).
+template <class U>
+[[gnu::always_inline]] inline void magic_of(const uint64_t* magic, U A, U& ml, U& mh) {
+  if (all(eq(A, broadcast0(A)))) {
+    const uint64_t m = magic[lane0(A) & 0xFFFFu];
+    ml = U::of(static_cast<uint32_t>(m));
+    mh = U::of(static_cast<uint32_t>(m >> 32));
+  } else {
+    gather64(magic, A & U::of(0xFFFF), ml, mh);
+  }
+}
+
+// Codes up to 33 over a destination with alpha (the plain mix_low_normal_fast
+// and mix_low_weighted).
+template <class U>
+[[gnu::always_inline]] inline void normal_over(const MixIn<U>& in, const uint64_t* magic, U* rgb, U& A) {
+  const U w = U::of(65535);
+  const U a = (in.c * in.sA) >> 16;
+  const U na = w - a;
+  A = (((w - in.dA) * a) >> 16) + in.dA;
+  U ml, mh;
+  magic_of(magic, A, ml, mh);
+  for (int k = 0; k < 3; ++k) {
+    const U s = ((na * ((in.d[k] * in.dA) >> 16)) >> 16) + ((a * in.b[k]) >> 16);
+    rgb[k] = quotient_with(s << 16, A, ml, mh);
+  }
+}
+template <class U>
+[[gnu::always_inline]] inline void weighted_over(const MixIn<U>& in, const uint64_t* magic, U* rgb, U& A) {
+  const U w = U::of(65535);
+  const U a = quotient_by(in.c * in.sA, 65535, magic);
+  const U na = w - a, nd = w - in.dA;
+  A = quotient_by(nd * a, 65535, magic) + in.dA;
+  U ml, mh;
+  magic_of(magic, A, ml, mh);
+  for (int k = 0; k < 3; ++k) {
+    const U q = (a * in.b[k]) >> 16;
+    const U e = (in.d[k] * in.dA) >> 16;
+    const U sum = quotient_by(na * e, 65535, magic) + quotient_by(nd * q, 65535, magic) +
+                  quotient_by(e * q, 65535, magic);
+    rgb[k] = quotient_with(sum * w, A, ml, mh);  // sum <= A, so sum x 65535 < 2^32
+  }
+}
+
+template <bool kNormal>
+struct LowMixLanes {
+  template <class U>
+  [[gnu::always_inline]] static void mix(const RowMix& m, const MixIn<U>& in, MixedLanes<U>& o) {
+    const U zero = U::of(0);
+    const U clear = eq(in.dA, zero);
+    o.sA = in.sA;
+    for (int k = 0; k < 3; ++k) {
+      o.d[k] = sel(clear, zero, in.d[k]);  // the remix sees a transparent destination as colour 0
+      o.rgb[k] = in.b[k];
+    }
+    o.alpha = (in.c * in.sA) >> 16;
+    const U over = in.live & ~clear;
+    if (none(over)) return;
+    U rgb[3], A;
+    if (kNormal && m.pickup) {
+      const U i = U::of(65536) - in.c;
+      A = (((i * in.dA) >> 8) + ((in.c * in.sA) >> 8)) >> 8;
+      const U no_alpha = eq(in.sA, zero);
+      for (int k = 0; k < 3; ++k)
+        rgb[k] = sel(no_alpha, in.d[k], (((i * in.d[k]) >> 8) + ((in.c * in.b[k]) >> 8)) >> 8);
+    } else if (m.erase) {
+      A = ((U::of(65535) - in.c) * in.dA) >> 16;
+      for (int k = 0; k < 3; ++k) rgb[k] = in.d[k];
+    } else if (kNormal) {
+      normal_over(in, m.lp.magic, rgb, A);
+    } else {
+      weighted_over(in, m.lp.magic, rgb, A);
+    }
+    for (int k = 0; k < 3; ++k) o.rgb[k] = sel(clear, o.rgb[k], rgb[k]);
+    o.alpha = sel(clear, o.alpha, A);
+  }
+};
+
+// Codes 34 and above: pull, body, amount blend, coverage blend.
+template <class Body>
+struct HighMixLanes {
+  template <class U>
+  [[gnu::always_inline]] static void mix(const RowMix& m, const MixIn<U>& in, MixedLanes<U>& o) {
+    const U w = U::of(65535);
+    const U clear = eq(in.dA, U::of(0));
+    const U thin = lt_u(in.dA, w);
+    const U k = min_u((((w - in.dA) * in.c) >> 16) * U::of(3), w);
+    const U kk = w - k;
+    for (int i = 0; i < 3; ++i) {
+      const U pulled = (((kk * in.d[i]) >> 8) + ((k * in.b[i]) >> 8)) >> 8;
+      o.d[i] = sel(clear, in.b[i], sel(thin, pulled, in.d[i]));
+    }
+    o.sA = m.erase ? U::of(0) : in.sA;
+    U A = o.sA;
+    BodyLanes<U> r;
+    Body::run(in.b, o.d, m.lp, r);
+    if constexpr (Body::kDest) A = sel(r.dest, in.dA, A);
+    if constexpr (Body::kGrey) A = grey(in.b);
+    if constexpr (Body::kAmount) {
+      const U am = U::of(m.amount), inv = U::of(m.inverse);
+      for (int i = 0; i < 3; ++i) {
+        const U blended = min_u((((r.rgb[i] * am) >> 4) + ((in.b[i] * inv) >> 4)) >> 4, w);
+        if constexpr (Body::kDest) r.rgb[i] = sel(r.dest, r.rgb[i], blended);
+        else r.rgb[i] = blended;
+      }
+    }
+    if constexpr (Body::kGrey)
+      for (int i = 0; i < 3; ++i) o.d[i] = U::of(0x7FFF);
+    const U partial = lt_u(in.c, w);
+    if (!none(partial & in.live)) {
+      const U ic = U::of(65536) - in.c;
+      for (int i = 0; i < 3; ++i)
+        r.rgb[i] = sel(partial, ((((r.rgb[i] * in.c) >> 8) + ((ic * o.d[i]) >> 8)) >> 8) + U::of(1), r.rgb[i]);
+      A = sel(partial, (((A * in.c) >> 8) + ((ic * in.dA) >> 8)) >> 8, A);
+    }
+    for (int i = 0; i < 3; ++i) o.rgb[i] = r.rgb[i];
+    o.alpha = A;
+  }
+};
+
+// ---- the target write and the remix ----
+
+struct RowWrite {
+  bool erase = false, write_colour = false, alpha_ok = false, blob = false, cap = false;
+  uint32_t level = 0;
+};
+
+// px holds the destination and receives what the pixel becomes.
+template <class U>
+[[gnu::always_inline]] inline void write_lanes(const RowWrite& w, U live, U dA, const MixedLanes<U>& o, U mv, U* px) {
+  const U lim = U::of(65535);
+  if (w.write_colour)
+    for (int i = 0; i < 3; ++i) px[i] = sel(live, min_u(o.rgb[i], lim), px[i]);
+  if (w.alpha_ok) {
+    U cond = live;
+    if (w.blob) cond = cond & gt_u(dA, U::of(0x1FFF)) & gt_u(o.alpha, U::of(0x1FFF));
+    U a = w.level > 0 ? U::of(w.level) : o.alpha;
+    if (w.cap) a = min_u(a, mv);
+    px[3] = sel(cond, min_u(a, lim), px[3]);
+  } else if (w.erase) {
+    if (!w.blob) px[3] = sel(live, min_u(o.alpha, lim), px[3]);
+    else px[3] = sel(live & gt_u(dA, U::of(0x1FFF)), min_u(max_u(o.alpha, U::of(0x2400)), lim), px[3]);
+  }
+}
+
+RowWrite inline row_write(const DabParams& p, bool cap) {
+  RowWrite w;
+  w.erase = p.erase;
+  w.write_colour = !p.erase && !p.color_lock;
+  w.alpha_ok = !p.erase && p.alpha_ok;
+  w.blob = p.blob_lock;
+  w.cap = cap;
+  w.level = p.alpha_level;
+  return w;
+}
+
+template <class U>
+inline RowMix row_mix(const DabParams& p, const uint64_t* magic) {
+  RowMix m;
+  m.pickup = p.pickup;
+  m.erase = p.erase;
+  m.amount = p.amount;
+  m.inverse = p.inverse;
+  m.lp.mix = &p.mix;
+  m.lp.magic = magic;
+  return m;
+}
+
+// The blend-buffer pixel after the remix, per channel.
+template <class U>
+[[gnu::always_inline]] inline void remix_lanes(uint32_t strength, uint32_t complement, const MixIn<U>& in, const MixedLanes<U>& o,
+                        U* v) {
+  const U st = U::of(strength), ic = U::of(complement), w = U::of(65535), zero = U::of(0);
+  const U no_s = eq(o.sA, zero), no_d = eq(in.dA, zero);
+  for (int i = 0; i < 3; ++i) {
+    const U both = min_u((((o.d[i] * ic) + (st * in.b[i])) >> 8) + U::of(1), w);
+    v[i] = sel(no_s, min_u(o.d[i], w), sel(no_d, min_u(in.b[i], w), both));
+  }
+  const U both = min_u(((o.sA * st) + (in.dA * ic)) >> 8, w);
+  v[3] = sel(no_s, min_u((in.dA * ic) >> 8, w), sel(no_d, min_u((o.sA * st) >> 8, w), both));
+}
+
+// ---- lean rows: the dab colour, columns inside the page only ----
+
+struct LeanRow {
+  RowMix mix;
+  RowWrite write;
+  uint32_t colour[4] = {};
+  int32_t density = 0;
+  bool opacity_scaled = false, direct_mask = false, solid = false;
+  uint32_t opacity_factor = 0;
+};
+
+template <class U, class Kind>
+[[gnu::always_inline]] inline void lean_block(const LeanRow& L, const uint16_t* shape, const uint8_t* grain, const uint8_t* texture,
+                       const uint16_t* mask, uint16_t* px) {
+  const U zero = U::of(0);
+  U c = U::load16(shape);
+  U skip = zero;
+  if (grain) skip = gt_s(U::load8(grain), U::of(static_cast<uint32_t>(L.density)));
+  if (L.opacity_scaled) c = (c * U::of(L.opacity_factor)) >> 7;
+  U mv = U::of(0xFFFF);
+  if (texture) {
+    const U t = U::load8(texture);
+    c = sel(lt_u(t, U::of(255)), (t * c) >> 8, c);
+  }
+  if (mask) {
+    mv = U::load16(mask);
+    if (L.direct_mask) c = sel(lt_u(mv, U::of(0xFFFF)), (mv * c) >> 16, c);
+  }
+  MixIn<U> in;
+  in.live = ~(eq(c, zero) | skip);
+  if (none(in.live)) return;
+  in.c = L.solid ? U::of(0xFFFF) : c;
+  for (int i = 0; i < 3; ++i) in.b[i] = U::of(L.colour[i]);
+  in.sA = U::of(L.colour[3]);
+  load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
+  MixedLanes<U> o;
+  Kind::mix(L.mix, in, o);
+  U out[4] = {in.d[0], in.d[1], in.d[2], in.dA};
+  write_lanes(L.write, in.live, in.dA, o, mv, out);
+  store_pixels(px, out[0], out[1], out[2], out[3]);
+}
+
+template <class U, class Kind>
+void lean_row(const DabParams& p, int32_t r) {
+  constexpr int N = U::kLanes;
+  if (r + dab::kPrefetchRows < p.s) dab::prefetch_row(p, r + dab::kPrefetchRows);
+  const int32_t y = p.y0 + r;
+  if (y < 0 || y >= p.height) return;
+  const int32_t k_begin = p.x0 < 0 ? -p.x0 : 0;
+  const int32_t k_end = int64_t{p.width} - p.x0 < p.s ? static_cast<int32_t>(int64_t{p.width} - p.x0) : p.s;
+  if (k_end <= k_begin) return;
+  const int64_t count = k_end - k_begin;
+
+  const uint16_t* shape;
+  const uint8_t* grain = nullptr;
+  if (p.map_identity) {
+    const int64_t at = p.map[r] * int64_t{p.n} + k_begin;
+    shape = p.shape + at;
+    if (p.grain) grain = p.grain + at;
+  } else {
+    DabRowInputs& in = dab_row_inputs(p.s);
+    gather_shape_row(p, r, k_begin, k_end, in);
+    shape = in.shape;
+    if (p.grain) grain = in.grain;
+  }
+  const int64_t x_first = int64_t{p.x0} + k_begin;
+  const int64_t plane_at = int64_t{y} * p.width + x_first;
+  uint16_t* px = p.target + int64_t{y} * p.stride + x_first * 4;
+  const uint8_t* texture = p.texture ? p.texture + plane_at : nullptr;
+  const uint16_t* mask = p.mask ? p.mask + plane_at : nullptr;
+
+  LeanRow L;
+  L.mix = row_mix<U>(p, dab::division_magic());
+  L.write = row_write(p, p.mask && p.paint_regime);
+  for (int i = 0; i < 4; ++i) L.colour[i] = p.colour[i];
+  L.density = p.density_threshold;
+  L.opacity_scaled = p.opacity_scaled;
+  L.opacity_factor = p.opacity_factor;
+  L.direct_mask = p.mask && !p.paint_regime;
+  L.solid = p.solid;
+
+  int64_t j = 0;
+  for (; j + N <= count; j += N)
+    lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
+                        mask ? mask + j : nullptr, px + 4 * j);
+  if (j < count) {
+    // The last columns, through zero-padded copies (a zero shape value paints nothing).
+    const size_t t = static_cast<size_t>(count - j);
+    uint16_t s_tail[N] = {}, m_tail[N] = {}, px_tail[4 * N] = {};
+    uint8_t g_tail[N] = {}, t_tail[N] = {};
+    std::memcpy(s_tail, shape + j, t * 2);
+    if (grain) std::memcpy(g_tail, grain + j, t);
+    if (texture) std::memcpy(t_tail, texture + j, t);
+    if (mask) std::memcpy(m_tail, mask + j, t * 2);
+    std::memcpy(px_tail, px + 4 * j, t * 8);
+    lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr, mask ? m_tail : nullptr,
+                        px_tail);
+    std::memcpy(px + 4 * j, px_tail, t * 8);
+  }
+}
+
+// ---- full rows: pick-up, variation, rotation, remix; every column ----
+
+struct FullRow {
+  RowMix mix;
+  RowWrite write;
+  bool remix = false;
+  uint32_t strength = 0, complement = 0;
+  uint16_t* blend = nullptr;
+};
+
+// Columns k..k + N - 1 of the row inputs, live where `lanes` is set; px the
+// target pixels when the columns lie inside the page, else null.
+template <class U, class Kind>
+[[gnu::always_inline]] inline void full_block(const FullRow& F, const DabRowInputs& rin, int32_t k, U lanes, uint16_t* px) {
+  constexpr int N = U::kLanes;
+  MixIn<U> in;
+  in.c = U::load32(rin.c + k);
+  in.live = ~eq(in.c, U::of(0)) & lanes;
+  if (none(in.live)) return;
+  for (int i = 0; i < 3; ++i) in.b[i] = U::load32(rin.b[i] + k);
+  in.sA = U::load32(rin.sA + k);
+  if (px) {
+    load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
+  } else {
+    in.d[0] = in.d[1] = in.d[2] = in.dA = U::of(0);
+  }
+  MixedLanes<U> o;
+  Kind::mix(F.mix, in, o);
+  if (F.remix) {
+    U v[4];
+    remix_lanes(F.strength, F.complement, in, o, v);
+    uint32_t vals[4][N], live[N];
+    for (int i = 0; i < 4; ++i) v[i].store32(vals[i]);
+    in.live.store32(live);
+    for (int j = 0; j < N; ++j) {
+      if (!live[j]) continue;
+      uint16_t* bp = F.blend + rin.buffer[k + j];
+      for (int i = 0; i < 4; ++i) bp[i] = static_cast<uint16_t>(vals[i][j]);
+    }
+  }
+  if (px) {
+    U out[4] = {in.d[0], in.d[1], in.d[2], in.dA};
+    write_lanes(F.write, in.live, in.dA, o, U::load32(rin.mv + k), out);
+    store_pixels(px, out[0], out[1], out[2], out[3]);
+  }
+}
+
+// Columns k0..k1 - 1; px the target pixel of column k0 when they are inside
+// the page, else null.
+template <class U, class Kind>
+inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, int32_t k1, uint16_t* px) {
+  constexpr int N = U::kLanes;
+  const U every = U::of(0xFFFFFFFFu);
+  int32_t k = k0;
+  for (; k + N <= k1; k += N) full_block<U, Kind>(F, rin, k, every, px ? px + int64_t{k - k0} * 4 : nullptr);
+  if (k >= k1) return;
+  const int32_t t = k1 - k;
+  const U lanes = lt_u(U::iota(), U::of(static_cast<uint32_t>(t)));
+  if (!px) {
+    full_block<U, Kind>(F, rin, k, lanes, nullptr);
+    return;
+  }
+  uint16_t* at = px + int64_t{k - k0} * 4;
+  uint16_t px_tail[4 * N] = {};
+  std::memcpy(px_tail, at, size_t(t) * 8);
+  full_block<U, Kind>(F, rin, k, lanes, px_tail);
+  std::memcpy(at, px_tail, size_t(t) * 8);
+}
+
+template <class U, class Kind>
+void full_row(const DabParams& p, int32_t r) {
+  if (r + dab::kPrefetchRows < p.s) dab::prefetch_row(p, r + dab::kPrefetchRows);
+  DabRowInputs& rin = dab_row_inputs(p.s);
+  gather_full_row(p, r, rin);
+  const int32_t y = p.y0 + r;
+  int32_t kb = p.s, ke = p.s;  // the columns inside the page
+  if (y >= 0 && y < p.height) {
+    kb = p.x0 < 0 ? static_cast<int32_t>(std::min<int64_t>(-int64_t{p.x0}, p.s)) : 0;
+    ke = static_cast<int32_t>(std::clamp<int64_t>(int64_t{p.width} - p.x0, kb, p.s));
+  }
+  FullRow F;
+  F.mix = row_mix<U>(p, dab::division_magic());
+  F.write = row_write(p, p.mask && p.paint_regime);
+  F.remix = p.pickup && p.remix;
+  F.strength = p.strength;
+  F.complement = p.strength_complement;
+  F.blend = p.blend;
+  // Outside the page a pixel only remixes.
+  if (F.remix) full_segment<U, Kind>(F, rin, 0, kb, nullptr);
+  if (ke > kb) full_segment<U, Kind>(F, rin, kb, ke, p.target + int64_t{y} * p.stride + (int64_t{p.x0} + kb) * 4);
+  if (F.remix) full_segment<U, Kind>(F, rin, ke, p.s, nullptr);
+}
+
+// ---- the blend-buffer mix ----
+
+template <class U, class Body>
+[[gnu::always_inline]] inline void blend_mix_block(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask, uint32_t k,
+                            const MixLanesParams& lp) {
+  const U zero = U::of(0);
+  U b[3], bA, p[3], pA;
+  load_pixels(buffer, b[0], b[1], b[2], bA);
+  load_pixels(plane, p[0], p[1], p[2], pA);
+  U a = pA;
+  if (mask) {
+    const U m = U::load16(mask);
+    const U mp = sel(eq(m, U::of(65535)), U::of(65535), (m * U::of(65535)) >> 16);
+    a = double_weight(mp, pA);
+  }
+  BodyLanes<U> r;
+  Body::run(b, p, lp, r);
+  U A = bA;
+  if constexpr (Body::kDest) A = sel(r.dest, a, A);
+  if constexpr (Body::kGrey) A = grey(b);
+  const U kk = U::of(k), rest = U::of(65536 - k), chan = U::of(0xFF00);
+  const U clear_a = eq(a, zero), clear_b = eq(bA, zero);
+  U out[4];
+  for (int i = 0; i < 3; ++i) {
+    const U v = min_u(((((r.rgb[i] * rest) >> 8) + ((p[i] * kk) >> 8)) >> 8) + U::of(1), chan);
+    out[i] = sel(clear_a, b[i], sel(clear_b, min_u(p[i], chan), v));
+  }
+  const U va = min_u((((A * rest) >> 8) + ((a * kk) >> 8)) >> 8, U::of(65535));
+  out[3] = sel(clear_a, (bA * rest) >> 16, sel(clear_b, a, va));
+  store_pixels(buffer, out[0], out[1], out[2], out[3]);
+}
+
+template <class U, class Body>
+void blend_mix_row(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask, int64_t count, uint32_t k,
+                   const MixParams& params) {
+  constexpr int N = U::kLanes;
+  if (k == 0) return;  // amount 0 leaves every pixel as it is
+  MixLanesParams lp;
+  lp.mix = &params;
+  lp.magic = dab::division_magic();
+  int64_t j = 0;
+  for (; j + N <= count; j += N)
+    blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp);
+  if (j < count) {
+    const size_t t = static_cast<size_t>(count - j);
+    uint16_t b_tail[4 * N] = {}, p_tail[4 * N] = {}, m_tail[N] = {};
+    std::memcpy(b_tail, buffer + 4 * j, t * 8);
+    std::memcpy(p_tail, plane + 4 * j, t * 8);
+    if (mask) std::memcpy(m_tail, mask + j, t * 2);
+    blend_mix_block<U, Body>(b_tail, p_tail, mask ? m_tail : nullptr, k, lp);
+    std::memcpy(buffer + 4 * j, b_tail, t * 8);
+  }
+}
+
+// ---- the division, for the tests ----
+
+template <class U>
+void quotient_rows(const uint32_t* x, const uint32_t* d, uint32_t* q, int64_t n) {
+  constexpr int N = U::kLanes;
+  const uint64_t* magic = dab::division_magic();
+  for (int64_t i = 0; i < n; i += N) {
+    uint32_t xs[N] = {}, ds[N] = {}, qs[N];
+    const size_t t = static_cast<size_t>(n - i < N ? n - i : N);
+    std::memcpy(xs, x + i, t * 4);
+    std::memcpy(ds, d + i, t * 4);
+    quotient(U::load32(xs), U::load32(ds), magic).store32(qs);
+    std::memcpy(q + i, qs, t * 4);
+  }
+}
+
+// ---- the table ----
+
+template <class U, int32_t kCode, MixFamily kFamily>
+constexpr LaneKernelRow kernel_row() {
+  if constexpr (kCode == 32) {
+    return {kCode, lean_row<U, LowMixLanes<true>>, full_row<U, LowMixLanes<true>>, blend_mix_row<U, LaneBody<kCode>>};
+  } else if constexpr (kFamily == MixFamily::kLow) {
+    return {kCode, lean_row<U, LowMixLanes<false>>, full_row<U, LowMixLanes<false>>,
+            blend_mix_row<U, LaneBody<kCode>>};
+  } else {
+    return {kCode, lean_row<U, HighMixLanes<LaneBody<kCode>>>, full_row<U, HighMixLanes<LaneBody<kCode>>>,
+            blend_mix_row<U, LaneBody<kCode>>};
+  }
+}
+
+template <class U, size_t... I>
+constexpr LaneKernelTable kernel_table(std::index_sequence<I...>) {
+  return LaneKernelTable{
+      {kernel_row<U, kMixCodes[I].code, kMixCodes[I].family>()...},
+      lean_row<U, LowMixLanes<false>>,
+      full_row<U, LowMixLanes<false>>,
+      lean_row<U, HighMixLanes<BrushBody>>,
+      full_row<U, HighMixLanes<BrushBody>>,
+      blend_mix_row<U, BrushBody>,
+      quotient_rows<U>,
+  };
+}
+
+template <class U>
+constexpr LaneKernelTable kernel_table() {
+  return kernel_table<U>(std::make_index_sequence<kMixCodeCount>{});
+}
+
+}  // namespace
+}  // namespace mrl::lanes

@@ -6,7 +6,9 @@
 // libmypaint hardness 1; 0: softness 255, libmypaint hardness 0.1), opacity
 // percent (100, 50), opaque (1: the layer is opaque, 0: transparent), mix
 // code, threads (1 or every core; both libraries use OpenMP and the same
-// thread count). The layer is painted directly (no paint layer).
+// thread count), lanes (0: the plain row kernels, 1: the processor's lane
+// kernels; the plain ones are the engine's reference and its rows on other
+// processors). The layer is painted directly (no paint layer).
 //
 // Each benchmark iteration restores the layer (untimed) and stamps one batch
 // of dabs (about 1 Mpixel of dab area) with morlith; after the loop the same
@@ -15,15 +17,23 @@
 // mypaint_Mpix_s, and ratio = morlith rate / libmypaint rate (above 1:
 // morlith is faster). Without libmypaint only the morlith figures are
 // reported.
+//
+// BM_DabRowCopy copies the rows of the same dabs from the layer into a second
+// page plane with memcpy, the same rows in parallel where the dab runs them
+// in parallel: the memory traffic of a dab (each pixel read and written once)
+// without its arithmetic, as the bound a dab's rate is held to.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "morlith.h"
+#include "morlith/core/brush/dab.h"
+#include "morlith/core/brush/lane_kernels.h"
 #include "morlith/core/page/layers.h"
 
 #if MORLITH_HAVE_LIBMYPAINT
@@ -122,6 +132,8 @@ void BM_Dab(benchmark::State& state) {
   const int32_t threads =
       state.range(5) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(5));
   omp_set_num_threads(threads);
+  mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
+  state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
   double ours_s = 0.0;
   int64_t rounds = 0;
@@ -147,21 +159,59 @@ void BM_Dab(benchmark::State& state) {
   }
 #endif
   omp_set_num_threads(omp_get_num_procs());
+  mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
 void dab_args(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"size", "hard", "opacity", "opaque", "code", "threads"});
+  b->ArgNames({"size", "hard", "opacity", "opaque", "code", "threads", "lanes"});
   for (int64_t threads : {1, 0})
     for (int64_t size : {9, 35, 36, 101, 301, 999})
       for (int64_t hard : {1, 0})
         for (int64_t opacity : {100, 50})
-          for (int64_t opaque : {0, 1}) b->Args({size, hard, opacity, opaque, 32, threads});
+          for (int64_t opaque : {0, 1})
+            for (int64_t lanes : {0, 1}) b->Args({size, hard, opacity, opaque, 32, threads, lanes});
   // A few other codes: the weighted low code, a per-channel code and a bank code.
   for (int64_t threads : {1, 0})
     for (int64_t size : {9, 36, 101, 301})
-      for (int64_t code : {33, 47, 252}) b->Args({size, 0, 100, 1, code, threads});
+      for (int64_t code : {33, 47, 252})
+        for (int64_t lanes : {0, 1}) b->Args({size, 0, 100, 1, code, threads, lanes});
 }
 
 BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+
+void BM_DabRowCopy(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  const int32_t threads =
+      state.range(1) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(1));
+  omp_set_num_threads(threads);
+  const std::vector<Centre> c = centres(size, batch(size));
+  page().prepare(size, false, 100, true, 32);
+  const uint16_t* from = mrl::g_layers.slots[2].pixels;
+  std::vector<uint16_t> to(size_t{kPage} * kPage * 4, 1);
+  const int64_t stride = int64_t{kPage} * 4;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const Centre& d : c) {
+      const int64_t x0 = d.x - size / 2, y0 = d.y - size / 2;
+#pragma omp parallel for schedule(static) if (size > mrl::kDabParallelRows)
+      for (int32_t r = 0; r < size; ++r) {
+        const int64_t at = (y0 + r) * stride + x0 * 4;
+        std::memcpy(to.data() + at, from + at, size_t(size) * 8);
+      }
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(to.data());
+  }
+  const double mpix = double(size) * size * double(c.size()) / 1e6;
+  state.counters["Mpix_s"] = mpix * double(state.iterations()) / seconds;
+  omp_set_num_threads(omp_get_num_procs());
+}
+
+BENCHMARK(BM_DabRowCopy)
+    ->ArgNames({"size", "threads"})
+    ->ArgsProduct({{9, 35, 101, 301, 999}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.05);
 
 }  // namespace

@@ -49,33 +49,35 @@ template <class U>
 }
 
 // Codes up to 33 over a destination with alpha (the plain mix_low_normal_fast
-// and mix_low_weighted).
+// and mix_low_weighted). Every (x x y) >> 16 of two 16-bit values is one
+// 16-bit multiply-high.
 template <class U>
 [[gnu::always_inline]] inline void normal_over(const MixIn<U>& in, const uint64_t* magic, U* rgb, U& A) {
   const U w = U::of(65535);
-  const U a = (in.c * in.sA) >> 16;
+  const U a = mulhi16(in.c, in.sA);
   const U na = w - a;
-  A = (((w - in.dA) * a) >> 16) + in.dA;
+  A = mulhi16(w - in.dA, a) + in.dA;
   U ml, mh;
   magic_of(magic, A, ml, mh);
+#pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) {
-    const U s = ((na * ((in.d[k] * in.dA) >> 16)) >> 16) + ((a * in.b[k]) >> 16);
-    rgb[k] = quotient_with(s << 16, A, ml, mh);
+    const U s = mulhi16(na, mulhi16(in.d[k], in.dA)) + mulhi16(a, in.b[k]);  // below 65535
+    rgb[k] = quotient16(s, A, ml, mh);
   }
 }
 template <class U>
 [[gnu::always_inline]] inline void weighted_over(const MixIn<U>& in, const uint64_t* magic, U* rgb, U& A) {
   const U w = U::of(65535);
-  const U a = quotient_by(in.c * in.sA, 65535, magic);
+  const U a = div65535(in.c * in.sA);
   const U na = w - a, nd = w - in.dA;
-  A = quotient_by(nd * a, 65535, magic) + in.dA;
+  A = div65535(nd * a) + in.dA;
   U ml, mh;
   magic_of(magic, A, ml, mh);
+#pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) {
-    const U q = (a * in.b[k]) >> 16;
-    const U e = (in.d[k] * in.dA) >> 16;
-    const U sum = quotient_by(na * e, 65535, magic) + quotient_by(nd * q, 65535, magic) +
-                  quotient_by(e * q, 65535, magic);
+    const U q = mulhi16(a, in.b[k]);
+    const U e = mulhi16(in.d[k], in.dA);
+    const U sum = div65535(na * e) + div65535(nd * q) + div65535(e * q);
     rgb[k] = quotient_with(sum * w, A, ml, mh);  // sum <= A, so sum x 65535 < 2^32
   }
 }
@@ -87,11 +89,12 @@ struct LowMixLanes {
     const U zero = U::of(0);
     const U clear = eq(in.dA, zero);
     o.sA = in.sA;
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       o.d[k] = sel(clear, zero, in.d[k]);  // the remix sees a transparent destination as colour 0
       o.rgb[k] = in.b[k];
     }
-    o.alpha = (in.c * in.sA) >> 16;
+    o.alpha = mulhi16(in.c, in.sA);
     const U over = in.live & ~clear;
     if (none(over)) return;
     U rgb[3], A;
@@ -99,16 +102,19 @@ struct LowMixLanes {
       const U i = U::of(65536) - in.c;
       A = (((i * in.dA) >> 8) + ((in.c * in.sA) >> 8)) >> 8;
       const U no_alpha = eq(in.sA, zero);
+      #pragma GCC unroll 4
       for (int k = 0; k < 3; ++k)
         rgb[k] = sel(no_alpha, in.d[k], (((i * in.d[k]) >> 8) + ((in.c * in.b[k]) >> 8)) >> 8);
     } else if (m.erase) {
-      A = ((U::of(65535) - in.c) * in.dA) >> 16;
+      A = mulhi16(U::of(65535) - in.c, in.dA);
+      #pragma GCC unroll 4
       for (int k = 0; k < 3; ++k) rgb[k] = in.d[k];
     } else if (kNormal) {
       normal_over(in, m.lp.magic, rgb, A);
     } else {
       weighted_over(in, m.lp.magic, rgb, A);
     }
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(clear, o.rgb[k], rgb[k]);
     o.alpha = sel(clear, o.alpha, A);
   }
@@ -122,8 +128,9 @@ struct HighMixLanes {
     const U w = U::of(65535);
     const U clear = eq(in.dA, U::of(0));
     const U thin = lt_u(in.dA, w);
-    const U k = min_u((((w - in.dA) * in.c) >> 16) * U::of(3), w);
+    const U k = min_u(mulhi16(w - in.dA, in.c) * U::of(3), w);
     const U kk = w - k;
+    #pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) {
       const U pulled = (((kk * in.d[i]) >> 8) + ((k * in.b[i]) >> 8)) >> 8;
       o.d[i] = sel(clear, in.b[i], sel(thin, pulled, in.d[i]));
@@ -136,21 +143,26 @@ struct HighMixLanes {
     if constexpr (Body::kGrey) A = grey(in.b);
     if constexpr (Body::kAmount) {
       const U am = U::of(m.amount), inv = U::of(m.inverse);
+      #pragma GCC unroll 4
       for (int i = 0; i < 3; ++i) {
         const U blended = min_u((((r.rgb[i] * am) >> 4) + ((in.b[i] * inv) >> 4)) >> 4, w);
         if constexpr (Body::kDest) r.rgb[i] = sel(r.dest, r.rgb[i], blended);
         else r.rgb[i] = blended;
       }
     }
-    if constexpr (Body::kGrey)
+    if constexpr (Body::kGrey) {
+#pragma GCC unroll 4
       for (int i = 0; i < 3; ++i) o.d[i] = U::of(0x7FFF);
+    }
     const U partial = lt_u(in.c, w);
     if (!none(partial & in.live)) {
       const U ic = U::of(65536) - in.c;
+      #pragma GCC unroll 4
       for (int i = 0; i < 3; ++i)
         r.rgb[i] = sel(partial, ((((r.rgb[i] * in.c) >> 8) + ((ic * o.d[i]) >> 8)) >> 8) + U::of(1), r.rgb[i]);
       A = sel(partial, (((A * in.c) >> 8) + ((ic * in.dA) >> 8)) >> 8, A);
     }
+    #pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) o.rgb[i] = r.rgb[i];
     o.alpha = A;
   }
@@ -168,6 +180,7 @@ template <class U>
 [[gnu::always_inline]] inline void write_lanes(const RowWrite& w, U live, U dA, const MixedLanes<U>& o, U mv, U* px) {
   const U lim = U::of(65535);
   if (w.write_colour)
+    #pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) px[i] = sel(live, min_u(o.rgb[i], lim), px[i]);
   if (w.alpha_ok) {
     U cond = live;
@@ -210,6 +223,7 @@ template <class U>
                         U* v) {
   const U st = U::of(strength), ic = U::of(complement), w = U::of(65535), zero = U::of(0);
   const U no_s = eq(o.sA, zero), no_d = eq(in.dA, zero);
+  #pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) {
     const U both = min_u((((o.d[i] * ic) + (st * in.b[i])) >> 8) + U::of(1), w);
     v[i] = sel(no_s, min_u(o.d[i], w), sel(no_d, min_u(in.b[i], w), both));
@@ -231,25 +245,29 @@ struct LeanRow {
 
 template <class U, class Kind>
 [[gnu::always_inline]] inline void lean_block(const LeanRow& L, const uint16_t* shape, const uint8_t* grain, const uint8_t* texture,
-                       const uint16_t* mask, uint16_t* px) {
+                       const uint16_t* mask, uint16_t* px, U lanes) {
   const U zero = U::of(0);
   U c = U::load16(shape);
   U skip = zero;
   if (grain) skip = gt_s(U::load8(grain), U::of(static_cast<uint32_t>(L.density)));
-  if (L.opacity_scaled) c = (c * U::of(L.opacity_factor)) >> 7;
+  // (c x f) >> 7 = (c x 512f) >> 16 while 512f < 2^16 (opacity below 100);
+  // (t x c) >> 8 = (256t x c) >> 16.
+  if (L.opacity_scaled)
+    c = L.opacity_factor < 128 ? mulhi16(c, U::of(L.opacity_factor << 9)) : (c * U::of(L.opacity_factor)) >> 7;
   U mv = U::of(0xFFFF);
   if (texture) {
     const U t = U::load8(texture);
-    c = sel(lt_u(t, U::of(255)), (t * c) >> 8, c);
+    c = sel(eq(t, U::of(255)), c, mulhi16(t << 8, c));
   }
   if (mask) {
     mv = U::load16(mask);
-    if (L.direct_mask) c = sel(lt_u(mv, U::of(0xFFFF)), (mv * c) >> 16, c);
+    if (L.direct_mask) c = sel(eq(mv, U::of(0xFFFF)), c, mulhi16(mv, c));
   }
   MixIn<U> in;
-  in.live = ~(eq(c, zero) | skip);
+  in.live = lanes & ~(eq(c, zero) | skip);
   if (none(in.live)) return;
   in.c = L.solid ? U::of(0xFFFF) : c;
+  #pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) in.b[i] = U::of(L.colour[i]);
   in.sA = U::of(L.colour[3]);
   load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
@@ -292,6 +310,7 @@ void lean_row(const DabParams& p, int32_t r) {
   LeanRow L;
   L.mix = row_mix<U>(p, dab::division_magic());
   L.write = row_write(p, p.mask && p.paint_regime);
+  #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) L.colour[i] = p.colour[i];
   L.density = p.density_threshold;
   L.opacity_scaled = p.opacity_scaled;
@@ -299,24 +318,35 @@ void lean_row(const DabParams& p, int32_t r) {
   L.direct_mask = p.mask && !p.paint_regime;
   L.solid = p.solid;
 
-  int64_t j = 0;
-  for (; j + N <= count; j += N)
-    lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
-                        mask ? mask + j : nullptr, px + 4 * j);
-  if (j < count) {
-    // The last columns, through zero-padded copies (a zero shape value paints nothing).
-    const size_t t = static_cast<size_t>(count - j);
-    uint16_t s_tail[N] = {}, m_tail[N] = {}, px_tail[4 * N] = {};
-    uint8_t g_tail[N] = {}, t_tail[N] = {};
-    std::memcpy(s_tail, shape + j, t * 2);
-    if (grain) std::memcpy(g_tail, grain + j, t);
-    if (texture) std::memcpy(t_tail, texture + j, t);
-    if (mask) std::memcpy(m_tail, mask + j, t * 2);
-    std::memcpy(px_tail, px + 4 * j, t * 8);
-    lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr, mask ? m_tail : nullptr,
-                        px_tail);
-    std::memcpy(px + 4 * j, px_tail, t * 8);
+  const U every = U::of(0xFFFFFFFFu);
+  if (count >= N) {
+    int64_t j = 0;
+    for (; j + N <= count; j += N)
+      lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
+                          mask ? mask + j : nullptr, px + 4 * j, every);
+    if (j < count) {
+      // The last block ends with the row; its lanes before j were painted by
+      // the block before and are stored back as they are now.
+      j = count - N;
+      const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
+      lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
+                          mask ? mask + j : nullptr, px + 4 * j, lanes);
+    }
+    return;
   }
+  // A row narrower than a block, through zero-padded copies (a zero shape
+  // value paints nothing).
+  const size_t t = static_cast<size_t>(count);
+  uint16_t s_tail[N] = {}, m_tail[N] = {}, px_tail[4 * N] = {};
+  uint8_t g_tail[N] = {}, t_tail[N] = {};
+  std::memcpy(s_tail, shape, t * 2);
+  if (grain) std::memcpy(g_tail, grain, t);
+  if (texture) std::memcpy(t_tail, texture, t);
+  if (mask) std::memcpy(m_tail, mask, t * 2);
+  std::memcpy(px_tail, px, t * 8);
+  lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr, mask ? m_tail : nullptr,
+                      px_tail, every);
+  std::memcpy(px, px_tail, t * 8);
 }
 
 // ---- full rows: pick-up, variation, rotation, remix; every column ----
@@ -338,6 +368,7 @@ template <class U, class Kind>
   in.c = U::load32(rin.c + k);
   in.live = ~eq(in.c, U::of(0)) & lanes;
   if (none(in.live)) return;
+  #pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) in.b[i] = U::load32(rin.b[i] + k);
   in.sA = U::load32(rin.sA + k);
   if (px) {
@@ -351,11 +382,13 @@ template <class U, class Kind>
     U v[4];
     remix_lanes(F.strength, F.complement, in, o, v);
     uint32_t vals[4][N], live[N];
+    #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) v[i].store32(vals[i]);
     in.live.store32(live);
     for (int j = 0; j < N; ++j) {
       if (!live[j]) continue;
       uint16_t* bp = F.blend + rin.buffer[k + j];
+      #pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) bp[i] = static_cast<uint16_t>(vals[i][j]);
     }
   }
@@ -376,15 +409,20 @@ inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, 
   for (; k + N <= k1; k += N) full_block<U, Kind>(F, rin, k, every, px ? px + int64_t{k - k0} * 4 : nullptr);
   if (k >= k1) return;
   const int32_t t = k1 - k;
-  const U lanes = lt_u(U::iota(), U::of(static_cast<uint32_t>(t)));
   if (!px) {
-    full_block<U, Kind>(F, rin, k, lanes, nullptr);
+    full_block<U, Kind>(F, rin, k, lt_u(U::iota(), U::of(static_cast<uint32_t>(t))), nullptr);
+    return;
+  }
+  if (k1 - k0 >= N) {
+    // As in the lean rows: the last block ends with the segment.
+    const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - t)));
+    full_block<U, Kind>(F, rin, k1 - N, lanes, px + int64_t{k1 - N - k0} * 4);
     return;
   }
   uint16_t* at = px + int64_t{k - k0} * 4;
   uint16_t px_tail[4 * N] = {};
   std::memcpy(px_tail, at, size_t(t) * 8);
-  full_block<U, Kind>(F, rin, k, lanes, px_tail);
+  full_block<U, Kind>(F, rin, k, lt_u(U::iota(), U::of(static_cast<uint32_t>(t))), px_tail);
   std::memcpy(at, px_tail, size_t(t) * 8);
 }
 
@@ -416,7 +454,7 @@ void full_row(const DabParams& p, int32_t r) {
 
 template <class U, class Body>
 [[gnu::always_inline]] inline void blend_mix_block(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask, uint32_t k,
-                            const MixLanesParams& lp) {
+                            const MixLanesParams& lp, U lanes) {
   const U zero = U::of(0);
   U b[3], bA, p[3], pA;
   load_pixels(buffer, b[0], b[1], b[2], bA);
@@ -424,7 +462,7 @@ template <class U, class Body>
   U a = pA;
   if (mask) {
     const U m = U::load16(mask);
-    const U mp = sel(eq(m, U::of(65535)), U::of(65535), (m * U::of(65535)) >> 16);
+    const U mp = sel(eq(m, U::of(65535)), U::of(65535), mulhi16(m, U::of(65535)));
     a = double_weight(mp, pA);
   }
   BodyLanes<U> r;
@@ -435,12 +473,16 @@ template <class U, class Body>
   const U kk = U::of(k), rest = U::of(65536 - k), chan = U::of(0xFF00);
   const U clear_a = eq(a, zero), clear_b = eq(bA, zero);
   U out[4];
+  #pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) {
     const U v = min_u(((((r.rgb[i] * rest) >> 8) + ((p[i] * kk) >> 8)) >> 8) + U::of(1), chan);
     out[i] = sel(clear_a, b[i], sel(clear_b, min_u(p[i], chan), v));
   }
   const U va = min_u((((A * rest) >> 8) + ((a * kk) >> 8)) >> 8, U::of(65535));
   out[3] = sel(clear_a, (bA * rest) >> 16, sel(clear_b, a, va));
+#pragma GCC unroll 4
+  for (int i = 0; i < 3; ++i) out[i] = sel(lanes, out[i], b[i]);
+  out[3] = sel(lanes, out[3], bA);
   store_pixels(buffer, out[0], out[1], out[2], out[3]);
 }
 
@@ -452,18 +494,25 @@ void blend_mix_row(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask
   MixLanesParams lp;
   lp.mix = &params;
   lp.magic = dab::division_magic();
-  int64_t j = 0;
-  for (; j + N <= count; j += N)
-    blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp);
-  if (j < count) {
-    const size_t t = static_cast<size_t>(count - j);
-    uint16_t b_tail[4 * N] = {}, p_tail[4 * N] = {}, m_tail[N] = {};
-    std::memcpy(b_tail, buffer + 4 * j, t * 8);
-    std::memcpy(p_tail, plane + 4 * j, t * 8);
-    if (mask) std::memcpy(m_tail, mask + j, t * 2);
-    blend_mix_block<U, Body>(b_tail, p_tail, mask ? m_tail : nullptr, k, lp);
-    std::memcpy(buffer + 4 * j, b_tail, t * 8);
+  const U every = U::of(0xFFFFFFFFu);
+  if (count >= N) {
+    int64_t j = 0;
+    for (; j + N <= count; j += N)
+      blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp, every);
+    if (j < count) {
+      j = count - N;
+      const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
+      blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp, lanes);
+    }
+    return;
   }
+  const size_t t = static_cast<size_t>(count);
+  uint16_t b_tail[4 * N] = {}, p_tail[4 * N] = {}, m_tail[N] = {};
+  std::memcpy(b_tail, buffer, t * 8);
+  std::memcpy(p_tail, plane, t * 8);
+  if (mask) std::memcpy(m_tail, mask, t * 2);
+  blend_mix_block<U, Body>(b_tail, p_tail, mask ? m_tail : nullptr, k, lp, every);
+  std::memcpy(buffer, b_tail, t * 8);
 }
 
 // ---- the division, for the tests ----

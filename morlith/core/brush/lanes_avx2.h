@@ -71,6 +71,10 @@ inline bool all(U mask) { return _mm256_movemask_epi8(mask.v) == -1; }
 inline uint32_t lane0(U a) { return static_cast<uint32_t>(_mm256_cvtsi256_si32(a.v)); }
 inline U broadcast0(U a) { return {_mm256_broadcastd_epi32(_mm256_castsi256_si128(a.v))}; }
 
+// (a x b) >> 16 and (a x b) mod 2^16 for a, b below 2^16: one 16-bit
+// multiply, the high halves of the lanes being 0.
+inline U mulhi16(U a, U b) { return {_mm256_mulhi_epu16(a.v, b.v)}; }
+inline U mullo16(U a, U b) { return {_mm256_mullo_epi16(a.v, b.v)}; }
 // (a x b) >> 32 per lane, unsigned.
 inline U mulhi(U a, U b) {
   const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(a.v, b.v), 32);

@@ -69,6 +69,10 @@ inline bool all(U mask) { return _mm_movemask_epi8(mask.v) == 0xFFFF; }
 inline uint32_t lane0(U a) { return static_cast<uint32_t>(_mm_cvtsi128_si32(a.v)); }
 inline U broadcast0(U a) { return {_mm_shuffle_epi32(a.v, 0)}; }
 
+// (a x b) >> 16 and (a x b) mod 2^16 for a, b below 2^16: one 16-bit
+// multiply, the high halves of the lanes being 0.
+inline U mulhi16(U a, U b) { return {_mm_mulhi_epu16(a.v, b.v)}; }
+inline U mullo16(U a, U b) { return {_mm_mullo_epi16(a.v, b.v)}; }
 inline U mulhi(U a, U b) {
   const __m128i even = _mm_srli_epi64(_mm_mul_epu32(a.v, b.v), 32);
   const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a.v, 32), _mm_srli_epi64(b.v, 32));

@@ -30,13 +30,14 @@ template <class U>
 // min(floor(x / D), 65535) for any 32-bit x and 1 <= D <= 65535, with the
 // table's M = ceil(2^48 / D) = mh x 2^32 + ml. While the quotient is below
 // 2^16, x x M < 2^64 and floor(x x M / 2^48) is the exact quotient (the
-// proof is the one beside the table: the error x / 2^48 stays below 1 / D).
+// proof is the one beside the table: the error x / 2^48 stays below 1 / D);
 // floor(x x M / 2^32) = x x mh + hi32(x x ml) then fits in 32 bits. A
-// quotient of 2^16 or more is told by (x >> 16) >= D, which also covers D = 0.
+// quotient of 2^16 or more is told by (x >> 16) >= D, which also covers D = 0,
+// and saturates through the all-ones mask.
 template <class U>
 [[gnu::always_inline]] inline U quotient_with(U x, U D, U ml, U mh) {
   const U q = ((x * mh) + mulhi(x, ml)) >> 16;
-  return sel(ge_u(x >> 16, D), U::of(65535), q);
+  return min_u(q | ge_u(x >> 16, D), U::of(65535));
 }
 template <class U>
 [[gnu::always_inline]] inline U quotient(U x, U D, const uint64_t* magic) {
@@ -44,11 +45,19 @@ template <class U>
   gather64(magic, D & U::of(0xFFFF), ml, mh);  // lanes that are not painted may hold any divisor
   return quotient_with(x, D, ml, mh);
 }
-// The same for a divisor shared by every lane.
+// The same for x = s x 2^16 with s below 2^16: q = s x mh + hi32(s x ml),
+// where s x mh <= q fits in 16 bits wherever the quotient does (mh is 2^16
+// only for D = 1, where s = 0 or the quotient saturates).
 template <class U>
-[[gnu::always_inline]] inline U quotient_by(U x, uint32_t D, const uint64_t* magic) {
-  return quotient_with(x, U::of(D), U::of(static_cast<uint32_t>(magic[D])),
-                       U::of(static_cast<uint32_t>(magic[D] >> 32)));
+[[gnu::always_inline]] inline U quotient16(U s, U D, U ml, U mh) {
+  const U q = mullo16(s, mh) + mulhi(s, ml);
+  return min_u(q | ge_u(s, D), U::of(65535));
+}
+// floor(x / 65535) for x <= 65535^2: with x = 65535q + r, x >> 16 is q or
+// q - 1 (r < q), so x + (x >> 16) + 1 lies in [65536q, 65536q + 65535].
+template <class U>
+[[gnu::always_inline]] inline U div65535(U x) {
+  return (x + (x >> 16) + U::of(1)) >> 16;
 }
 
 // (sR + sG + sB) / 3: floor(x / 3) = (x x ceil(2^33 / 3)) >> 33 for 32-bit x.
@@ -83,10 +92,12 @@ struct ChoosesDest : BodyTraits {
 
 template <class U>
 [[gnu::always_inline]] inline void set_bank(U* o, const MixParams& p, int i) {
+  #pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o[k] = U::of(p.bank[i][k]);
 }
 template <class U>
 [[gnu::always_inline]] inline void select3(U mask, const U* yes, U* o) {
+  #pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o[k] = sel(mask, yes[k], o[k]);
 }
 
@@ -96,6 +107,7 @@ template <class Op>
 struct PerChannel : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = Op::f(b[k], d[k], p);
   }
 };
@@ -104,7 +116,7 @@ struct ScreenOp {
   template <class U>
   [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
     const U w = U::of(65535);
-    return w - (((w - d) * (w - b)) >> 16);
+    return w - mulhi16(w - d, w - b);
   }
 };
 struct DarkenOp {
@@ -208,13 +220,15 @@ struct Levels27Op {
 struct BrushBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams&, BodyLanes<U>& o) {
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = b[k];
   }
 };
 struct MultiplyBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
-    for (int k = 0; k < 3; ++k) o.rgb[k] = (b[k] * d[k]) >> 16;
+    #pragma GCC unroll 4
+    for (int k = 0; k < 3; ++k) o.rgb[k] = mulhi16(b[k], d[k]);
   }
 };
 struct Col2Body : BodyTraits {
@@ -259,6 +273,7 @@ struct ColorizeBody : BodyTraits {
     const U low = lt_u(g, U::of(0x7FFF));
     const U t = sel(low, (g << 1) >> 8, ((g << 1) - U::of(0xFFFE)) >> 8);  // 0..256
     const U it = U::of(256) - t;
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       const MixParams& m = *p.mix;
       const U lo_bank = sel(low, U::of(m.bank[0][k]), U::of(m.bank[1][k]));
@@ -272,6 +287,7 @@ struct Col1LoBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
     U bank[3];
     set_bank(bank, *p.mix, 0);
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = d[k];
     select3(lt_u(grey(b), U::of(0x7FFF)), bank, o.rgb);
   }
@@ -281,6 +297,7 @@ struct Col1HiBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
     U bank[3];
     set_bank(bank, *p.mix, 0);
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = d[k];
     select3(gt_u(grey(b), U::of(0x7FFF)), bank, o.rgb);
   }
@@ -290,6 +307,7 @@ struct ColHiLoBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams& p, BodyLanes<U>& o) {
     const U g = grey(b);
     U bank[3];
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = b[k];
     set_bank(bank, *p.mix, 1);
     select3(gt_u(g, U::of(0xBFFF)), bank, o.rgb);
@@ -301,6 +319,7 @@ struct ColHiLoBody : BodyTraits {
 template <class U>
 [[gnu::always_inline]] inline void dest_or(BodyLanes<U>& o, U dest, const U* d, const U* other) {
   o.dest = dest;
+  #pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o.rgb[k] = sel(dest, d[k], other[k]);
 }
 struct ClampLoBody : ChoosesDest {
@@ -342,6 +361,7 @@ struct BandBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams& p, BodyLanes<U>& o) {
     const int n = static_cast<int>(static_cast<uint32_t>(p.mix->shift) & 31u);
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = (b[k] >> n) << n;
   }
 };
@@ -349,6 +369,7 @@ struct LumAlphaBody : NoAmount {
   static constexpr bool kGrey = true;
   template <class U>
   [[gnu::always_inline]] static void run(const U*, const U*, const MixLanesParams&, BodyLanes<U>& o) {
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = U::of(0x7FFF);
   }
 };
@@ -356,6 +377,7 @@ struct LumaDarkerBody : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
     const U pick = lt_u(luma(d), luma(b));
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(pick, d[k], b[k]);
   }
 };
@@ -363,6 +385,7 @@ struct LumaLighterBody : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
     const U pick = gt_u(luma(d), luma(b));
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(pick, d[k], b[k]);
   }
 };
@@ -373,6 +396,7 @@ struct TintBody : BodyTraits {
     const U low = lt_u(g, U::of(0x7FFF));
     const U t_low = (g << 1) >> 8;
     const U t_high = sra((g << 1) - U::of(0x10000), 8);  // -1 at g = 0x7FFF
+    #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       const U c = U::of(p.mix->tint[k]);
       const U below = min_u((c * t_low) >> 8, U::of(65535));

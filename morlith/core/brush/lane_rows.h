@@ -241,10 +241,17 @@ struct LeanRow {
   int32_t density = 0;
   bool opacity_scaled = false, direct_mask = false, solid = false;
   uint32_t opacity_factor = 0;
+  // The mix of the last block whose lanes all had one coverage over one
+  // destination pixel: the brush colour is fixed for the row, so another
+  // such block with the same two values mixes to the same result.
+  bool memo = false;
+  uint32_t memo_c = 0;
+  uint64_t memo_dest = 0;
+  uint32_t memo_rgb[3] = {}, memo_alpha = 0;
 };
 
 template <class U, class Kind>
-[[gnu::always_inline]] inline void lean_block(const LeanRow& L, const uint16_t* shape, const uint8_t* grain, const uint8_t* texture,
+[[gnu::always_inline]] inline void lean_block(LeanRow& L, const uint16_t* shape, const uint8_t* grain, const uint8_t* texture,
                        const uint16_t* mask, uint16_t* px, U lanes) {
   const U zero = U::of(0);
   U c = U::load16(shape);
@@ -272,7 +279,25 @@ template <class U, class Kind>
   in.sA = U::of(L.colour[3]);
   load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
   MixedLanes<U> o;
-  Kind::mix(L.mix, in, o);
+  if (all(eq(in.c, broadcast0(in.c))) && U::uniform(px)) {
+    const uint32_t c0 = lane0(in.c);
+    uint64_t dest;
+    std::memcpy(&dest, px, 8);
+    if (!L.memo || L.memo_c != c0 || L.memo_dest != dest) {
+      Kind::mix(L.mix, in, o);
+      L.memo = true;
+      L.memo_c = c0;
+      L.memo_dest = dest;
+#pragma GCC unroll 4
+      for (int i = 0; i < 3; ++i) L.memo_rgb[i] = lane0(o.rgb[i]);
+      L.memo_alpha = lane0(o.alpha);
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 3; ++i) o.rgb[i] = U::of(L.memo_rgb[i]);
+    o.alpha = U::of(L.memo_alpha);
+  } else {
+    Kind::mix(L.mix, in, o);
+  }
   U out[4] = {in.d[0], in.d[1], in.d[2], in.dA};
   write_lanes(L.write, in.live, in.dA, o, mv, out);
   store_pixels(px, out[0], out[1], out[2], out[3]);

@@ -35,6 +35,7 @@ struct U {
     return {_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
   }
   static U load32(const uint32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+  static bool uniform(const uint16_t* p);  // the lanes' pixels at p are one value
   void store32(uint32_t* p) const { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 };
 
@@ -87,6 +88,15 @@ inline void gather64(const uint64_t* table, U index, U& lo, U& hi) {
   const int* t = reinterpret_cast<const int*>(table);
   lo = {_mm256_i32gather_epi32(t, index.v, 8)};
   hi = {_mm256_i32gather_epi32(t + 1, index.v, 8)};
+}
+
+// True when the eight RGBA64 pixels at p are one value.
+inline bool U::uniform(const uint16_t* p) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+  const __m256i first = _mm256_permute4x64_epi64(lo, 0);
+  const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi64(lo, first), _mm256_cmpeq_epi64(hi, first));
+  return _mm256_movemask_epi8(same) == -1;
 }
 
 // Eight RGBA64 pixels as four channel lanes, and back (each value below 2^16).

@@ -34,6 +34,7 @@ struct U {
     return {_mm_cvtepu8_epi32(_mm_cvtsi32_si128(w))};
   }
   static U load32(const uint32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+  static bool uniform(const uint16_t* p);  // the lanes' pixels at p are one value
   void store32(uint32_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
@@ -89,6 +90,14 @@ inline void gather64(const uint64_t* table, U index, U& lo, U& hi) {
   const __m128i b = _mm_shuffle_epi32(e23, 0xD8);
   lo = {_mm_unpacklo_epi64(a, b)};
   hi = {_mm_unpackhi_epi64(a, b)};
+}
+
+inline bool U::uniform(const uint16_t* p) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i first = _mm_unpacklo_epi64(lo, lo);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi64(lo, first), _mm_cmpeq_epi64(hi, first));
+  return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 // Four RGBA64 pixels as four channel lanes, and back.

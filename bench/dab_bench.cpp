@@ -11,12 +11,14 @@
 // processors). The layer is painted directly (no paint layer).
 //
 // Each benchmark iteration restores the layer (untimed) and stamps one batch
-// of dabs (about 1 Mpixel of dab area) with morlith; after the loop the same
-// batch (same centres) is stamped with libmypaint on a fresh surface, each dab
-// with its begin and end of atomic work, up to three times. Counters: Mpix/s (size^2 pixels a dab) for morlith and
-// mypaint_Mpix_s, and ratio = morlith rate / libmypaint rate (above 1:
-// morlith is faster). Without libmypaint only the morlith figures are
-// reported.
+// of dabs (about 1 Mpixel of dab area) with morlith; after each of the first
+// five iterations the same batch (same centres) is stamped with libmypaint on
+// a fresh surface, each dab with its begin and end of atomic work. Each side
+// counts its best batch, so that other work on a shared machine, which can
+// only slow a batch down, shows in neither figure more than in the other.
+// Counters: Mpix/s (size^2 pixels a dab) for morlith and mypaint_Mpix_s, and
+// ratio = morlith rate / libmypaint rate (above 1: morlith is faster).
+// Without libmypaint only the morlith figures are reported.
 //
 // BM_DabRowCopy copies the rows of the same dabs from the layer into a second
 // page plane with memcpy, the same rows in parallel where the dab runs them
@@ -135,29 +137,30 @@ void BM_Dab(benchmark::State& state) {
   mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
-  double ours_s = 0.0;
-  int64_t rounds = 0;
+  double ours_s = 1e30, theirs_s = 1e30;
+  int64_t their_rounds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     page().prepare(size, hard, opacity, opaque, code);  // the layer as it was
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     for (const Centre& d : c) MRL_DrawDabGrit(d.x, d.y, 0x8000, 0x4000, 0xC000);
-    ours_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++rounds;
+    ours_s = std::min(ours_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+#if MORLITH_HAVE_LIBMYPAINT
+    if (code == 32 && their_rounds < 5) {
+      state.PauseTiming();
+      theirs_s = std::min(theirs_s, mypaint_seconds(c, size, hard, opacity, opaque));
+      ++their_rounds;
+      state.ResumeTiming();
+    }
+#endif
   }
   const double mpix = double(size) * size * double(c.size()) / 1e6;
-  state.counters["Mpix_s"] = mpix * double(rounds) / ours_s;
-#if MORLITH_HAVE_LIBMYPAINT
-  if (code == 32) {
-    double theirs_s = 0.0;
-    const int64_t their_rounds = std::min<int64_t>(rounds, 3);
-    for (int64_t r = 0; r < their_rounds; ++r) theirs_s += mypaint_seconds(c, size, hard, opacity, opaque);
-    const double theirs = mpix * double(their_rounds) / theirs_s;
-    state.counters["mypaint_Mpix_s"] = theirs;
-    state.counters["ratio"] = state.counters["Mpix_s"] / theirs;
+  state.counters["Mpix_s"] = mpix / ours_s;
+  if (their_rounds > 0) {
+    state.counters["mypaint_Mpix_s"] = mpix / theirs_s;
+    state.counters["ratio"] = theirs_s / ours_s;
   }
-#endif
   omp_set_num_threads(omp_get_num_procs());
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
@@ -177,7 +180,7 @@ void dab_args(benchmark::internal::Benchmark* b) {
         for (int64_t lanes : {0, 1}) b->Args({size, 0, 100, 1, code, threads, lanes});
 }
 
-BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 
 void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
@@ -189,7 +192,7 @@ void BM_DabRowCopy(benchmark::State& state) {
   const uint16_t* from = mrl::g_layers.slots[2].pixels;
   std::vector<uint16_t> to(size_t{kPage} * kPage * 4, 1);
   const int64_t stride = int64_t{kPage} * 4;
-  double seconds = 0.0;
+  double seconds = 1e30;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const Centre& d : c) {
@@ -200,11 +203,11 @@ void BM_DabRowCopy(benchmark::State& state) {
         std::memcpy(to.data() + at, from + at, size_t(size) * 8);
       }
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(to.data());
   }
   const double mpix = double(size) * size * double(c.size()) / 1e6;
-  state.counters["Mpix_s"] = mpix * double(state.iterations()) / seconds;
+  state.counters["Mpix_s"] = mpix / seconds;  // the best batch, as for the dabs
   omp_set_num_threads(omp_get_num_procs());
 }
 
@@ -212,6 +215,6 @@ BENCHMARK(BM_DabRowCopy)
     ->ArgNames({"size", "threads"})
     ->ArgsProduct({{9, 35, 101, 301, 999}, {1, 0}})
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.05);
+    ->MinTime(0.1);
 
 }  // namespace

@@ -232,6 +232,43 @@ template <class U>
   v[3] = sel(no_s, min_u((in.dA * ic) >> 8, w), sel(no_d, min_u((o.sA * st) >> 8, w), both));
 }
 
+// ---- prefetch ----
+
+// A row prefetches the pixels and mask values the row kAheadRows below it
+// will read, one line of each as it goes; the dab's first row also prefetches
+// the rows between. A row's lines asked for all at once at its start
+// overflow the line-fill buffers and stall the row; one line per block keeps
+// enough of them in flight. (Inlined always: a function made only of
+// prefetches counts as free of effects, and a call to it is dropped.)
+constexpr int32_t kAheadRows = 4;
+
+struct Ahead {
+  int32_t rows = 0;
+  const char* px[kAheadRows] = {};    // the target pixel below the row's first column
+  const char* mask[kAheadRows] = {};  // and its mask value, or null
+};
+
+[[gnu::always_inline]] inline Ahead ahead_of(const DabParams& p, int32_t r, int32_t y, int64_t x_first) {
+  Ahead a;
+  const bool first = r == (p.y0 < 0 ? -p.y0 : 0);
+  for (int32_t d = first ? 1 : kAheadRows; d <= kAheadRows; ++d) {
+    const int64_t y2 = int64_t{y} + d;
+    if (r + d >= p.s || y2 >= p.height) break;
+    a.px[a.rows] = reinterpret_cast<const char*>(p.target + y2 * p.stride + x_first * 4);
+    if (p.mask) a.mask[a.rows] = reinterpret_cast<const char*>(p.mask + y2 * p.width + x_first);
+    ++a.rows;
+  }
+  return a;
+}
+
+// Column j of the row (a block starts there).
+[[gnu::always_inline]] inline void prefetch_ahead(const Ahead& a, int64_t j) {
+  for (int32_t i = 0; i < a.rows; ++i) {
+    __builtin_prefetch(a.px[i] + j * 8, 1);
+    if (a.mask[i] && (j & 31) == 0) __builtin_prefetch(a.mask[i] + j * 2, 0);
+  }
+}
+
 // ---- lean rows: the dab colour, columns inside the page only ----
 
 struct LeanRow {
@@ -306,7 +343,6 @@ template <class U, class Kind>
 template <class U, class Kind>
 void lean_row(const DabParams& p, int32_t r) {
   constexpr int N = U::kLanes;
-  if (r + dab::kPrefetchRows < p.s) dab::prefetch_row(p, r + dab::kPrefetchRows);
   const int32_t y = p.y0 + r;
   if (y < 0 || y >= p.height) return;
   const int32_t k_begin = p.x0 < 0 ? -p.x0 : 0;
@@ -345,10 +381,13 @@ void lean_row(const DabParams& p, int32_t r) {
 
   const U every = U::of(0xFFFFFFFFu);
   if (count >= N) {
+    const Ahead ahead = ahead_of(p, r, y, x_first);
     int64_t j = 0;
-    for (; j + N <= count; j += N)
+    for (; j + N <= count; j += N) {
+      prefetch_ahead(ahead, j);
       lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
                           mask ? mask + j : nullptr, px + 4 * j, every);
+    }
     if (j < count) {
       // The last block ends with the row; its lanes before j were painted by
       // the block before and are stored back as they are now.
@@ -427,11 +466,15 @@ template <class U, class Kind>
 // Columns k0..k1 - 1; px the target pixel of column k0 when they are inside
 // the page, else null.
 template <class U, class Kind>
-inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, int32_t k1, uint16_t* px) {
+inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, int32_t k1, uint16_t* px,
+                         const Ahead& ahead = Ahead{}) {
   constexpr int N = U::kLanes;
   const U every = U::of(0xFFFFFFFFu);
   int32_t k = k0;
-  for (; k + N <= k1; k += N) full_block<U, Kind>(F, rin, k, every, px ? px + int64_t{k - k0} * 4 : nullptr);
+  for (; k + N <= k1; k += N) {
+    prefetch_ahead(ahead, k - k0);
+    full_block<U, Kind>(F, rin, k, every, px ? px + int64_t{k - k0} * 4 : nullptr);
+  }
   if (k >= k1) return;
   const int32_t t = k1 - k;
   if (!px) {
@@ -453,7 +496,6 @@ inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, 
 
 template <class U, class Kind>
 void full_row(const DabParams& p, int32_t r) {
-  if (r + dab::kPrefetchRows < p.s) dab::prefetch_row(p, r + dab::kPrefetchRows);
   DabRowInputs& rin = dab_row_inputs(p.s);
   gather_full_row(p, r, rin);
   const int32_t y = p.y0 + r;
@@ -471,7 +513,9 @@ void full_row(const DabParams& p, int32_t r) {
   F.blend = p.blend;
   // Outside the page a pixel only remixes.
   if (F.remix) full_segment<U, Kind>(F, rin, 0, kb, nullptr);
-  if (ke > kb) full_segment<U, Kind>(F, rin, kb, ke, p.target + int64_t{y} * p.stride + (int64_t{p.x0} + kb) * 4);
+  if (ke > kb)
+    full_segment<U, Kind>(F, rin, kb, ke, p.target + int64_t{y} * p.stride + (int64_t{p.x0} + kb) * 4,
+                          ahead_of(p, r, y, int64_t{p.x0} + kb));
   if (F.remix) full_segment<U, Kind>(F, rin, ke, p.s, nullptr);
 }
 

@@ -939,7 +939,15 @@ TEST_F(DabKernels, LaneKernelsMatchThePlainOnes) {
       g_brush.alpha_level = pick(5) == 0 ? 1 + pick(65535) : 0;
       g_brush.alpha_locked = pick(6) == 0;
       g_layers.slots[2].lock_alpha = pick(6) == 0;
-      if (pick(4) == 0) {
+      if (pick(5) == 0) {
+        // Stripes of two colours, ten pixels wide, where whole blocks of a
+        // dab mix alike and the next such block may lie over the other colour.
+        LayerRecord* t = g_layers.paint.pixels ? &g_layers.paint : current_layer();
+        uint16_t v[2][4];
+        for (auto& c : v)
+          for (int k = 0; k < 4; ++k) c[k] = uint16_t(k == 3 && pick(2) ? 0xFF00 : rng());
+        for (int64_t k = 0; k < int64_t{kW} * kH * 4; ++k) t->pixels[k] = v[(k / 4 % kW) / 10 % 2][k % 4];
+      } else if (pick(4) == 0) {
         // A layer where every pixel has the same alpha, thin or none.
         const uint16_t a = static_cast<uint16_t>(pick(3) == 0 ? 0 : pick(65536));
         LayerRecord* t = g_layers.paint.pixels ? &g_layers.paint : current_layer();

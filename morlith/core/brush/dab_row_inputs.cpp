@@ -35,8 +35,8 @@ DabRowInputs& dab_row_inputs(int32_t s) {
     t.shape.assign(static_cast<size_t>(need), 0);
     t.grain.assign(static_cast<size_t>(need), 0);
     uint32_t* w = t.words.data();
-    uint32_t** arrays[kWordArrays] = {&t.in.c, &t.in.mv, &t.in.b[0], &t.in.b[1], &t.in.b[2], &t.in.sA,
-                                      &t.in.buffer};
+    uint32_t** arrays[kWordArrays] = {&t.in.c,    &t.in.mv, &t.in.b[0],  &t.in.b[1],
+                                      &t.in.b[2], &t.in.sA, &t.in.buffer};
     for (int i = 0; i < kWordArrays; ++i) *arrays[i] = w + i * need;
     t.in.shape = t.shape.data();
     t.in.grain = t.grain.data();

@@ -30,17 +30,23 @@ void set_lane_isa(LaneIsa isa) {
 
 const char* lane_isa_name(LaneIsa isa) {
   switch (isa) {
-    case LaneIsa::kSse41: return "sse4.1";
-    case LaneIsa::kAvx2: return "avx2";
-    default: return "plain";
+    case LaneIsa::kSse41:
+      return "sse4.1";
+    case LaneIsa::kAvx2:
+      return "avx2";
+    default:
+      return "plain";
   }
 }
 
 const LaneKernelTable* lane_kernels() {
   switch (g_lane_isa) {
-    case LaneIsa::kSse41: return &lane_kernels_sse41();
-    case LaneIsa::kAvx2: return &lane_kernels_avx2();
-    default: return nullptr;
+    case LaneIsa::kSse41:
+      return &lane_kernels_sse41();
+    case LaneIsa::kAvx2:
+      return &lane_kernels_avx2();
+    default:
+      return nullptr;
   }
 }
 

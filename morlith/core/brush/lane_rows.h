@@ -14,10 +14,10 @@ namespace {
 // One block of pixels entering the mix.
 template <class U>
 struct MixIn {
-  U b[3], sA;   // brush colour and alpha
-  U d[3], dA;   // destination (0 for outside pixels)
-  U c;          // coverage, 1..65535 where live
-  U live;       // lanes that paint
+  U b[3], sA;  // brush colour and alpha
+  U d[3], dA;  // destination (0 for outside pixels)
+  U c;         // coverage, 1..65535 where live
+  U live;      // lanes that paint
 };
 
 // The mix's result: colour, alpha, the destination as the coverage blend and
@@ -36,7 +36,7 @@ struct RowMix {
 };
 
 // The multiplier of the divisor A, read once when every lane has the same A
-// (an opaque destination always does).
+// (a destination of alpha 65535 always does).
 template <class U>
 [[gnu::always_inline]] inline void magic_of(const uint64_t* magic, U A, U& ml, U& mh) {
   if (all(eq(A, broadcast0(A)))) {
@@ -89,7 +89,7 @@ struct LowMixLanes {
     const U zero = U::of(0);
     const U clear = eq(in.dA, zero);
     o.sA = in.sA;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       o.d[k] = sel(clear, zero, in.d[k]);  // the remix sees a transparent destination as colour 0
       o.rgb[k] = in.b[k];
@@ -102,19 +102,19 @@ struct LowMixLanes {
       const U i = U::of(65536) - in.c;
       A = (((i * in.dA) >> 8) + ((in.c * in.sA) >> 8)) >> 8;
       const U no_alpha = eq(in.sA, zero);
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int k = 0; k < 3; ++k)
         rgb[k] = sel(no_alpha, in.d[k], (((i * in.d[k]) >> 8) + ((in.c * in.b[k]) >> 8)) >> 8);
     } else if (m.erase) {
       A = mulhi16(U::of(65535) - in.c, in.dA);
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int k = 0; k < 3; ++k) rgb[k] = in.d[k];
     } else if (kNormal) {
       normal_over(in, m.lp.magic, rgb, A);
     } else {
       weighted_over(in, m.lp.magic, rgb, A);
     }
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(clear, o.rgb[k], rgb[k]);
     o.alpha = sel(clear, o.alpha, A);
   }
@@ -130,7 +130,7 @@ struct HighMixLanes {
     const U thin = lt_u(in.dA, w);
     const U k = min_u(mulhi16(w - in.dA, in.c) * U::of(3), w);
     const U kk = w - k;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) {
       const U pulled = (((kk * in.d[i]) >> 8) + ((k * in.b[i]) >> 8)) >> 8;
       o.d[i] = sel(clear, in.b[i], sel(thin, pulled, in.d[i]));
@@ -143,11 +143,13 @@ struct HighMixLanes {
     if constexpr (Body::kGrey) A = grey(in.b);
     if constexpr (Body::kAmount) {
       const U am = U::of(m.amount), inv = U::of(m.inverse);
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int i = 0; i < 3; ++i) {
         const U blended = min_u((((r.rgb[i] * am) >> 4) + ((in.b[i] * inv) >> 4)) >> 4, w);
-        if constexpr (Body::kDest) r.rgb[i] = sel(r.dest, r.rgb[i], blended);
-        else r.rgb[i] = blended;
+        if constexpr (Body::kDest)
+          r.rgb[i] = sel(r.dest, r.rgb[i], blended);
+        else
+          r.rgb[i] = blended;
       }
     }
     if constexpr (Body::kGrey) {
@@ -157,12 +159,13 @@ struct HighMixLanes {
     const U partial = lt_u(in.c, w);
     if (!none(partial & in.live)) {
       const U ic = U::of(65536) - in.c;
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int i = 0; i < 3; ++i)
-        r.rgb[i] = sel(partial, ((((r.rgb[i] * in.c) >> 8) + ((ic * o.d[i]) >> 8)) >> 8) + U::of(1), r.rgb[i]);
+        r.rgb[i] =
+            sel(partial, ((((r.rgb[i] * in.c) >> 8) + ((ic * o.d[i]) >> 8)) >> 8) + U::of(1), r.rgb[i]);
       A = sel(partial, (((A * in.c) >> 8) + ((ic * in.dA) >> 8)) >> 8, A);
     }
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) o.rgb[i] = r.rgb[i];
     o.alpha = A;
   }
@@ -177,11 +180,13 @@ struct RowWrite {
 
 // px holds the destination and receives what the pixel becomes.
 template <class U>
-[[gnu::always_inline]] inline void write_lanes(const RowWrite& w, U live, U dA, const MixedLanes<U>& o, U mv, U* px) {
+[[gnu::always_inline]] inline void write_lanes(const RowWrite& w, U live, U dA, const MixedLanes<U>& o, U mv,
+                                               U* px) {
   const U lim = U::of(65535);
-  if (w.write_colour)
-    #pragma GCC unroll 4
+  if (w.write_colour) {
+#pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) px[i] = sel(live, min_u(o.rgb[i], lim), px[i]);
+  }
   if (w.alpha_ok) {
     U cond = live;
     if (w.blob) cond = cond & gt_u(dA, U::of(0x1FFF)) & gt_u(o.alpha, U::of(0x1FFF));
@@ -189,8 +194,10 @@ template <class U>
     if (w.cap) a = min_u(a, mv);
     px[3] = sel(cond, min_u(a, lim), px[3]);
   } else if (w.erase) {
-    if (!w.blob) px[3] = sel(live, min_u(o.alpha, lim), px[3]);
-    else px[3] = sel(live & gt_u(dA, U::of(0x1FFF)), min_u(max_u(o.alpha, U::of(0x2400)), lim), px[3]);
+    if (!w.blob)
+      px[3] = sel(live, min_u(o.alpha, lim), px[3]);
+    else
+      px[3] = sel(live & gt_u(dA, U::of(0x1FFF)), min_u(max_u(o.alpha, U::of(0x2400)), lim), px[3]);
   }
 }
 
@@ -219,11 +226,11 @@ inline RowMix row_mix(const DabParams& p, const uint64_t* magic) {
 
 // The blend-buffer pixel after the remix, per channel.
 template <class U>
-[[gnu::always_inline]] inline void remix_lanes(uint32_t strength, uint32_t complement, const MixIn<U>& in, const MixedLanes<U>& o,
-                        U* v) {
+[[gnu::always_inline]] inline void remix_lanes(uint32_t strength, uint32_t complement, const MixIn<U>& in,
+                                               const MixedLanes<U>& o, U* v) {
   const U st = U::of(strength), ic = U::of(complement), w = U::of(65535), zero = U::of(0);
   const U no_s = eq(o.sA, zero), no_d = eq(in.dA, zero);
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) {
     const U both = min_u((((o.d[i] * ic) + (st * in.b[i])) >> 8) + U::of(1), w);
     v[i] = sel(no_s, min_u(o.d[i], w), sel(no_d, min_u(in.b[i], w), both));
@@ -288,8 +295,9 @@ struct LeanRow {
 };
 
 template <class U, class Kind>
-[[gnu::always_inline]] inline void lean_block(LeanRow& L, const uint16_t* shape, const uint8_t* grain, const uint8_t* texture,
-                       const uint16_t* mask, uint16_t* px, U lanes) {
+[[gnu::always_inline]] inline void lean_block(LeanRow& L, const uint16_t* shape, const uint8_t* grain,
+                                              const uint8_t* texture, const uint16_t* mask, uint16_t* px,
+                                              U lanes) {
   const U zero = U::of(0);
   U c = U::load16(shape);
   U skip = zero;
@@ -297,7 +305,8 @@ template <class U, class Kind>
   // (c x f) >> 7 = (c x 512f) >> 16 while 512f < 2^16 (opacity below 100);
   // (t x c) >> 8 = (256t x c) >> 16.
   if (L.opacity_scaled)
-    c = L.opacity_factor < 128 ? mulhi16(c, U::of(L.opacity_factor << 9)) : (c * U::of(L.opacity_factor)) >> 7;
+    c = L.opacity_factor < 128 ? mulhi16(c, U::of(L.opacity_factor << 9))
+                               : (c * U::of(L.opacity_factor)) >> 7;
   U mv = U::of(0xFFFF);
   if (texture) {
     const U t = U::load8(texture);
@@ -311,7 +320,7 @@ template <class U, class Kind>
   in.live = lanes & ~(eq(c, zero) | skip);
   if (none(in.live)) return;
   in.c = L.solid ? U::of(0xFFFF) : c;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) in.b[i] = U::of(L.colour[i]);
   in.sA = U::of(L.colour[3]);
   load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
@@ -371,7 +380,7 @@ void lean_row(const DabParams& p, int32_t r) {
   LeanRow L;
   L.mix = row_mix<U>(p, dab::division_magic());
   L.write = row_write(p, p.mask && p.paint_regime);
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) L.colour[i] = p.colour[i];
   L.density = p.density_threshold;
   L.opacity_scaled = p.opacity_scaled;
@@ -408,8 +417,8 @@ void lean_row(const DabParams& p, int32_t r) {
   if (texture) std::memcpy(t_tail, texture, t);
   if (mask) std::memcpy(m_tail, mask, t * 2);
   std::memcpy(px_tail, px, t * 8);
-  lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr, mask ? m_tail : nullptr,
-                      px_tail, every);
+  lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr,
+                      mask ? m_tail : nullptr, px_tail, every);
   std::memcpy(px, px_tail, t * 8);
 }
 
@@ -426,13 +435,14 @@ struct FullRow {
 // Columns k..k + N - 1 of the row inputs, live where `lanes` is set; px the
 // target pixels when the columns lie inside the page, else null.
 template <class U, class Kind>
-[[gnu::always_inline]] inline void full_block(const FullRow& F, const DabRowInputs& rin, int32_t k, U lanes, uint16_t* px) {
+[[gnu::always_inline]] inline void full_block(const FullRow& F, const DabRowInputs& rin, int32_t k, U lanes,
+                                              uint16_t* px) {
   constexpr int N = U::kLanes;
   MixIn<U> in;
   in.c = U::load32(rin.c + k);
   in.live = ~eq(in.c, U::of(0)) & lanes;
   if (none(in.live)) return;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) in.b[i] = U::load32(rin.b[i] + k);
   in.sA = U::load32(rin.sA + k);
   if (px) {
@@ -446,13 +456,13 @@ template <class U, class Kind>
     U v[4];
     remix_lanes(F.strength, F.complement, in, o, v);
     uint32_t vals[4][N], live[N];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) v[i].store32(vals[i]);
     in.live.store32(live);
     for (int j = 0; j < N; ++j) {
       if (!live[j]) continue;
       uint16_t* bp = F.blend + rin.buffer[k + j];
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) bp[i] = static_cast<uint16_t>(vals[i][j]);
     }
   }
@@ -522,8 +532,9 @@ void full_row(const DabParams& p, int32_t r) {
 // ---- the blend-buffer mix ----
 
 template <class U, class Body>
-[[gnu::always_inline]] inline void blend_mix_block(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask, uint32_t k,
-                            const MixLanesParams& lp, U lanes) {
+[[gnu::always_inline]] inline void blend_mix_block(uint16_t* buffer, const uint16_t* plane,
+                                                   const uint16_t* mask, uint32_t k, const MixLanesParams& lp,
+                                                   U lanes) {
   const U zero = U::of(0);
   U b[3], bA, p[3], pA;
   load_pixels(buffer, b[0], b[1], b[2], bA);
@@ -542,7 +553,7 @@ template <class U, class Body>
   const U kk = U::of(k), rest = U::of(65536 - k), chan = U::of(0xFF00);
   const U clear_a = eq(a, zero), clear_b = eq(bA, zero);
   U out[4];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) {
     const U v = min_u(((((r.rgb[i] * rest) >> 8) + ((p[i] * kk) >> 8)) >> 8) + U::of(1), chan);
     out[i] = sel(clear_a, b[i], sel(clear_b, min_u(p[i], chan), v));
@@ -605,7 +616,8 @@ void quotient_rows(const uint32_t* x, const uint32_t* d, uint32_t* q, int64_t n)
 template <class U, int32_t kCode, MixFamily kFamily>
 constexpr LaneKernelRow kernel_row() {
   if constexpr (kCode == 32) {
-    return {kCode, lean_row<U, LowMixLanes<true>>, full_row<U, LowMixLanes<true>>, blend_mix_row<U, LaneBody<kCode>>};
+    return {kCode, lean_row<U, LowMixLanes<true>>, full_row<U, LowMixLanes<true>>,
+            blend_mix_row<U, LaneBody<kCode>>};
   } else if constexpr (kFamily == MixFamily::kLow) {
     return {kCode, lean_row<U, LowMixLanes<false>>, full_row<U, LowMixLanes<false>>,
             blend_mix_row<U, LaneBody<kCode>>};

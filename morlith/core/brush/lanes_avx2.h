@@ -102,7 +102,8 @@ inline bool U::uniform(const uint16_t* p) {
 // Eight RGBA64 pixels as four channel lanes, and back (each value below 2^16).
 inline void load_pixels(const uint16_t* p, U& r, U& g, U& b, U& a) {
   const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m256i lo = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), order);
+  const __m256i lo =
+      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), order);
   const __m256i hi =
       _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)), order);
   const __m256i rg = _mm256_permute2x128_si256(lo, hi, 0x20);

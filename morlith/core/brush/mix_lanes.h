@@ -92,12 +92,12 @@ struct ChoosesDest : BodyTraits {
 
 template <class U>
 [[gnu::always_inline]] inline void set_bank(U* o, const MixParams& p, int i) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o[k] = U::of(p.bank[i][k]);
 }
 template <class U>
 [[gnu::always_inline]] inline void select3(U mask, const U* yes, U* o) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o[k] = sel(mask, yes[k], o[k]);
 }
 
@@ -107,7 +107,7 @@ template <class Op>
 struct PerChannel : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = Op::f(b[k], d[k], p);
   }
 };
@@ -121,15 +121,21 @@ struct ScreenOp {
 };
 struct DarkenOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return min_u(d, b); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return min_u(d, b);
+  }
 };
 struct LightenOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return max_u(d, b); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return max_u(d, b);
+  }
 };
 struct DiffOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return abs_s(d - b); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return abs_s(d - b);
+  }
 };
 struct NegationOp {
   template <class U>
@@ -140,7 +146,9 @@ struct NegationOp {
 };
 struct ExclusionOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return clamp16_s(d - ((d * b) >> 15) + b); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return clamp16_s(d - ((d * b) >> 15) + b);
+  }
 };
 // d x b >> 15 below the threshold, the inverted product above it.
 template <class U>
@@ -152,11 +160,15 @@ template <class U>
 }
 struct OverlayOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return overlay_of(d, b, d); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return overlay_of(d, b, d);
+  }
 };
 struct HardLightOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return overlay_of(b, b, d); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return overlay_of(b, b, d);
+  }
 };
 struct SoftLightOp {
   template <class U>
@@ -174,7 +186,9 @@ struct SoftLightOp {
 };
 struct DodgeOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) { return quotient(d << 16, U::of(65535) - b, p.magic); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) {
+    return quotient(d << 16, U::of(65535) - b, p.magic);
+  }
 };
 struct BurnOp {
   template <class U>
@@ -185,19 +199,27 @@ struct BurnOp {
 };
 struct ReflectOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) { return quotient(d * d, U::of(65535) - b, p.magic); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) {
+    return quotient(d * d, U::of(65535) - b, p.magic);
+  }
 };
 struct GlowOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) { return quotient(b * b, U::of(65535) - d, p.magic); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams& p) {
+    return quotient(b * b, U::of(65535) - d, p.magic);
+  }
 };
 struct AddOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return min_u(d + b, U::of(65535)); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return min_u(d + b, U::of(65535));
+  }
 };
 struct SubOp {
   template <class U>
-  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) { return max_s(d + b - U::of(65535), U::of(0)); }
+  [[gnu::always_inline]] static U f(U b, U d, const MixLanesParams&) {
+    return max_s(d + b - U::of(65535), U::of(0));
+  }
 };
 struct Levels64Op {
   template <class U>
@@ -220,14 +242,14 @@ struct Levels27Op {
 struct BrushBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams&, BodyLanes<U>& o) {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = b[k];
   }
 };
 struct MultiplyBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = mulhi16(b[k], d[k]);
   }
 };
@@ -273,7 +295,7 @@ struct ColorizeBody : BodyTraits {
     const U low = lt_u(g, U::of(0x7FFF));
     const U t = sel(low, (g << 1) >> 8, ((g << 1) - U::of(0xFFFE)) >> 8);  // 0..256
     const U it = U::of(256) - t;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       const MixParams& m = *p.mix;
       const U lo_bank = sel(low, U::of(m.bank[0][k]), U::of(m.bank[1][k]));
@@ -287,7 +309,7 @@ struct Col1LoBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
     U bank[3];
     set_bank(bank, *p.mix, 0);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = d[k];
     select3(lt_u(grey(b), U::of(0x7FFF)), bank, o.rgb);
   }
@@ -297,7 +319,7 @@ struct Col1HiBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams& p, BodyLanes<U>& o) {
     U bank[3];
     set_bank(bank, *p.mix, 0);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = d[k];
     select3(gt_u(grey(b), U::of(0x7FFF)), bank, o.rgb);
   }
@@ -307,7 +329,7 @@ struct ColHiLoBody : BodyTraits {
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams& p, BodyLanes<U>& o) {
     const U g = grey(b);
     U bank[3];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = b[k];
     set_bank(bank, *p.mix, 1);
     select3(gt_u(g, U::of(0xBFFF)), bank, o.rgb);
@@ -319,7 +341,7 @@ struct ColHiLoBody : BodyTraits {
 template <class U>
 [[gnu::always_inline]] inline void dest_or(BodyLanes<U>& o, U dest, const U* d, const U* other) {
   o.dest = dest;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int k = 0; k < 3; ++k) o.rgb[k] = sel(dest, d[k], other[k]);
 }
 struct ClampLoBody : ChoosesDest {
@@ -361,7 +383,7 @@ struct BandBody : NoAmount {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U*, const MixLanesParams& p, BodyLanes<U>& o) {
     const int n = static_cast<int>(static_cast<uint32_t>(p.mix->shift) & 31u);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = (b[k] >> n) << n;
   }
 };
@@ -369,7 +391,7 @@ struct LumAlphaBody : NoAmount {
   static constexpr bool kGrey = true;
   template <class U>
   [[gnu::always_inline]] static void run(const U*, const U*, const MixLanesParams&, BodyLanes<U>& o) {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = U::of(0x7FFF);
   }
 };
@@ -377,7 +399,7 @@ struct LumaDarkerBody : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
     const U pick = lt_u(luma(d), luma(b));
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(pick, d[k], b[k]);
   }
 };
@@ -385,7 +407,7 @@ struct LumaLighterBody : BodyTraits {
   template <class U>
   [[gnu::always_inline]] static void run(const U* b, const U* d, const MixLanesParams&, BodyLanes<U>& o) {
     const U pick = gt_u(luma(d), luma(b));
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) o.rgb[k] = sel(pick, d[k], b[k]);
   }
 };
@@ -396,7 +418,7 @@ struct TintBody : BodyTraits {
     const U low = lt_u(g, U::of(0x7FFF));
     const U t_low = (g << 1) >> 8;
     const U t_high = sra((g << 1) - U::of(0x10000), 8);  // -1 at g = 0x7FFF
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
       const U c = U::of(p.mix->tint[k]);
       const U below = min_u((c * t_low) >> 8, U::of(65535));
@@ -411,42 +433,78 @@ struct TintBody : BodyTraits {
 template <int32_t kCode>
 struct LaneBody;  // every code of kMixCodes has one (the kernel tables check)
 
-template <> struct LaneBody<32> : BrushBody {};
-template <> struct LaneBody<33> : MultiplyBody {};
-template <> struct LaneBody<34> : PerChannel<ScreenOp> {};
-template <> struct LaneBody<35> : PerChannel<DarkenOp> {};
-template <> struct LaneBody<36> : PerChannel<LightenOp> {};
-template <> struct LaneBody<37> : PerChannel<DiffOp> {};
-template <> struct LaneBody<38> : PerChannel<NegationOp> {};
-template <> struct LaneBody<39> : PerChannel<ExclusionOp> {};
-template <> struct LaneBody<40> : PerChannel<OverlayOp> {};
-template <> struct LaneBody<41> : PerChannel<HardLightOp> {};
-template <> struct LaneBody<42> : PerChannel<SoftLightOp> {};
-template <> struct LaneBody<43> : PerChannel<DodgeOp> {};
-template <> struct LaneBody<44> : PerChannel<BurnOp> {};
-template <> struct LaneBody<45> : PerChannel<ReflectOp> {};
-template <> struct LaneBody<46> : PerChannel<GlowOp> {};
-template <> struct LaneBody<47> : PerChannel<AddOp> {};
-template <> struct LaneBody<48> : PerChannel<SubOp> {};
-template <> struct LaneBody<249> : Col2Body {};
-template <> struct LaneBody<250> : Col3Body {};
-template <> struct LaneBody<251> : Col4Body {};
-template <> struct LaneBody<252> : ColorizeBody {};
-template <> struct LaneBody<253> : Col1LoBody {};
-template <> struct LaneBody<254> : Col1HiBody {};
-template <> struct LaneBody<255> : ColHiLoBody {};
-template <> struct LaneBody<256> : ClampLoBody {};
-template <> struct LaneBody<257> : ClampHiBody {};
-template <> struct LaneBody<258> : ClampHiLoBody {};
-template <> struct LaneBody<259> : LoLinerBody {};
-template <> struct LaneBody<260> : HiLinerBody {};
-template <> struct LaneBody<261> : PerChannel<Levels64Op> {};
-template <> struct LaneBody<262> : PerChannel<Levels27Op> {};
-template <> struct LaneBody<295> : BandBody {};
-template <> struct LaneBody<340> : LumAlphaBody {};
-template <> struct LaneBody<387> : LumaDarkerBody {};
-template <> struct LaneBody<388> : LumaLighterBody {};
-template <> struct LaneBody<425> : TintBody {};
+template <>
+struct LaneBody<32> : BrushBody {};
+template <>
+struct LaneBody<33> : MultiplyBody {};
+template <>
+struct LaneBody<34> : PerChannel<ScreenOp> {};
+template <>
+struct LaneBody<35> : PerChannel<DarkenOp> {};
+template <>
+struct LaneBody<36> : PerChannel<LightenOp> {};
+template <>
+struct LaneBody<37> : PerChannel<DiffOp> {};
+template <>
+struct LaneBody<38> : PerChannel<NegationOp> {};
+template <>
+struct LaneBody<39> : PerChannel<ExclusionOp> {};
+template <>
+struct LaneBody<40> : PerChannel<OverlayOp> {};
+template <>
+struct LaneBody<41> : PerChannel<HardLightOp> {};
+template <>
+struct LaneBody<42> : PerChannel<SoftLightOp> {};
+template <>
+struct LaneBody<43> : PerChannel<DodgeOp> {};
+template <>
+struct LaneBody<44> : PerChannel<BurnOp> {};
+template <>
+struct LaneBody<45> : PerChannel<ReflectOp> {};
+template <>
+struct LaneBody<46> : PerChannel<GlowOp> {};
+template <>
+struct LaneBody<47> : PerChannel<AddOp> {};
+template <>
+struct LaneBody<48> : PerChannel<SubOp> {};
+template <>
+struct LaneBody<249> : Col2Body {};
+template <>
+struct LaneBody<250> : Col3Body {};
+template <>
+struct LaneBody<251> : Col4Body {};
+template <>
+struct LaneBody<252> : ColorizeBody {};
+template <>
+struct LaneBody<253> : Col1LoBody {};
+template <>
+struct LaneBody<254> : Col1HiBody {};
+template <>
+struct LaneBody<255> : ColHiLoBody {};
+template <>
+struct LaneBody<256> : ClampLoBody {};
+template <>
+struct LaneBody<257> : ClampHiBody {};
+template <>
+struct LaneBody<258> : ClampHiLoBody {};
+template <>
+struct LaneBody<259> : LoLinerBody {};
+template <>
+struct LaneBody<260> : HiLinerBody {};
+template <>
+struct LaneBody<261> : PerChannel<Levels64Op> {};
+template <>
+struct LaneBody<262> : PerChannel<Levels27Op> {};
+template <>
+struct LaneBody<295> : BandBody {};
+template <>
+struct LaneBody<340> : LumAlphaBody {};
+template <>
+struct LaneBody<387> : LumaDarkerBody {};
+template <>
+struct LaneBody<388> : LumaLighterBody {};
+template <>
+struct LaneBody<425> : TintBody {};
 
 }  // namespace
 }  // namespace mrl::lanes

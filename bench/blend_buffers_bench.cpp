@@ -1,5 +1,6 @@
 // Blend-buffer copy and mix per brush square, on a 1000 x 1000 page with
-// N = 256, at brush sizes 32 (serial mix) and 128 and 256 (parallel mix).
+// N = 256, at brush sizes 32 (serial mix) and 128 and 256 (parallel mix). The
+// mix runs with the plain rows (lanes 0) and the processor's lane rows (1).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "morlith.h"
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/lane_kernels.h"
 #include "morlith/core/page/layers.h"
 
 namespace {
@@ -44,11 +46,14 @@ void BM_MixBlendBuffer(benchmark::State& st) {
   const auto size = static_cast<int32_t>(st.range(0));
   BenchPage page(size);
   MRL_SetMixMode(static_cast<int32_t>(st.range(1)), 255);
+  set_lane_isa(st.range(2) ? best_lane_isa() : LaneIsa::kPlain);
+  st.SetLabel(lane_isa_name(lane_isa()));
   for (auto _ : st) MRL_MixBlendBufferSurface(500, 500, 100);
   st.SetItemsProcessed(st.iterations() * size * size);
+  set_lane_isa(best_lane_isa());
 }
 
 BENCHMARK(BM_CopyBlendBuffer)->Arg(32)->Arg(128)->Arg(256);
-BENCHMARK(BM_MixBlendBuffer)->ArgsProduct({{32, 128, 256}, {32, 38, 42}});
+BENCHMARK(BM_MixBlendBuffer)->ArgNames({"size", "code", "lanes"})->ArgsProduct({{32, 128, 256}, {32, 38, 42}, {0, 1}});
 
 }  // namespace

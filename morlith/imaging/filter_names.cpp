@@ -11,9 +11,11 @@
 #include "morlith/imaging/filters/mask_blocks.h"
 #include "morlith/imaging/filters/noise_blocks.h"
 #include "morlith/imaging/filters/pattern_blocks.h"
+#include "morlith/imaging/filters/patternizer_blocks.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/filters/script_blocks.h"
 #include "morlith/imaging/filters/sharpen_blocks.h"
+#include "morlith/imaging/filters/surface_distort_blocks.h"
 #include "morlith/imaging/filters/tone_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 
@@ -134,16 +136,16 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Sine Distortion", BlockSineDistortion, about(kSineDistortionControls)},
     {"Kaleidoscope", BlockKaleidoscope, about(kKaleidoscopeControls)},
     // Mask and pattern filters (97 to 106)
-    {"Mask Generate HSL", nullptr},
+    {"Mask Generate HSL", BlockMaskGenerateHSL, about(kMaskGenerateHSLControls)},
     {"Mask Detail", BlockMaskDetail, about(kMaskDetailControls)},
     {"Mask High Low", BlockMaskHighLow, about(kMaskHighLowControls)},
-    {"Patternizer", nullptr},
-    {"Scratch", nullptr},
-    {"Waves", nullptr},
-    {"Divider", nullptr},
-    {"Carpet", nullptr},
-    {"Glass", nullptr},
-    {"Voxel", nullptr},
+    {"Patternizer", BlockPatternizer, about(kPatternizerControls)},
+    {"Scratch", BlockScratch, about(kScratchControls)},
+    {"Waves", BlockWaves, about(kWavesControls)},
+    {"Divider", BlockDivider, about(kDividerControls)},
+    {"Carpet", BlockCarpet, about(kCarpetControls)},
+    {"Glass", BlockGlass, about(kGlassControls)},
+    {"Voxel", BlockVoxel, about(kVoxelControls)},
     // Geometry, noise and sharpening (107 to 135)
     {"Zoom", BlockZoom, about(kZoomControls)},
     {"Reduce", BlockReduce, about(kReduceControls)},

@@ -6,39 +6,11 @@
 #include <vector>
 
 #include "standins/effectscript/effectscript.h"
-#include "standins/imaging/backward_map.h"
+#include "standins/effectscript/remap.h"
 #include "standins/effectscript/script.h"
 
 namespace vxl {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Rewrites the image through a backward map: each pixel becomes the bilinear
-// sample of the original at map(x, y), with the shared resampler's edge rule;
-// pixels beyond a background edge read as 0 in all four bytes.
-template <class Map>
-void remap(uint8_t* px, int32_t w, int32_t h, isl::Edges edges, Map map) {
-  const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
-  const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
-  const uint8_t zero[4] = {0, 0, 0, 0};
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      double sx = double(x), sy = double(y);
-      map(sx, sy);
-      isl::sample_or_background(src, sx, sy, edges, true, zero, px + (y * w + x) * 4);
-    }
-}
-
-// Turns (dx, dy) so that the picture appears turned counter-clockwise on
-// screen by `radians` (the source offset of a destination offset).
-void turn_back(double& dx, double& dy, double radians) {
-  const double c = std::cos(radians), s = std::sin(radians);
-  const double x = dx * c - dy * s, y = dx * s + dy * c;
-  dx = x;
-  dy = y;
-}
 
 // 51: turns the image about its centre by value 3 degrees (counter-clockwise
 // on screen) and scales it by value 4 percent.
@@ -229,13 +201,19 @@ struct EffectRow {
 const EffectRow kEffects[] = {
     {VXL_EFFECT_TWIRL, twirl_defaults, twirl},
     {VXL_EFFECT_SINE_DISTORTION, no_defaults, sine_distortion},
+    {VXL_EFFECT_WAVES, no_defaults, waves},
+    {VXL_EFFECT_DIVIDER, no_defaults, divider},
+    {VXL_EFFECT_CARPET, no_defaults, carpet},
+    {VXL_EFFECT_VOXEL, no_defaults, voxel},
     {VXL_EFFECT_RELIEF, no_defaults, relief},
     {VXL_EFFECT_COLORIZE, no_defaults, colorize},
+    {VXL_EFFECT_GLASS, no_defaults, glass},
     {VXL_EFFECT_KALEIDOSCOPE, kaleidoscope_defaults, kaleidoscope},
     {VXL_EFFECT_ZOOM, zoom_defaults, zoom},
     {VXL_EFFECT_ROTATE, rotate_defaults, rotate},
     {VXL_EFFECT_SEAMLESS, no_defaults, seamless},
     {VXL_EFFECT_TILT, no_defaults, tilt},
+    {VXL_EFFECT_SCRATCHES, no_defaults, scratches},
 };
 
 const EffectRow* find(int32_t effect) {

@@ -77,17 +77,49 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   narrower) and the right edge value 4 pixels taller than the left, each
  *   edge centred where it was; values are limited to the width and the
  *   height. 0 and 0 change nothing; points with no source become 0 in all
- *   four bytes. */
+ *   four bytes.
+ * The pattern effects treat all four bytes alike too, and the random ones
+ * take their choices from their seed value alone:
+ * - Waves: value 3 the amplitude in tenths of a pixel, value 4 the length
+ *   from crest to crest in pixels (below 4 counts as 4), value 6 the
+ *   direction the waves travel in degrees (counter-clockwise on screen from
+ *   +x); the picture moves across that direction by the amplitude times
+ *   the sine of the phase, 0 at the image centre. Value 5 = 1 wraps around the edges, otherwise
+ *   what comes in is 0 in all four bytes. Amplitude 0 changes nothing.
+ * - Divider: value 3 columns and value 4 rows of cells (1 up to the side),
+ *   each showing the whole picture scaled into it. 1 and 1 change nothing.
+ * - Carpet: cells of value 3 by value 4 pixels from the top left, each
+ *   made symmetric about its middle lines (its top-left quarter mirrored
+ *   into the rest). A size below 2 leaves that direction as it is.
+ * - Voxel: cells of value 3 pixels drawn as cubes seen from the upper
+ *   right; each face and each corner of ground takes the mean of the pixels
+ *   under it. Below 2 changes nothing.
+ * - Glass: value 3 the seed, value 4 how far pixels move in tenths of a
+ *   pixel (0 changes nothing), value 5 the smoothness (random moves on a
+ *   grid of value 5 + 1 pixels, blended between). Edges repeat.
+ * - Scratches: value 3 the seed, value 4 the fullness (0..100: about
+ *   fullness / 400 of the pixels are scratched), value 5 the longest
+ *   scratch in pixels, value 6 the angle in degrees, value 9 = 1 keeps every
+ *   scratch at the angle (otherwise within 30 degrees of it), value 7 = 1
+ *   blends each line from the pixel at its start to the one at its end
+ *   (otherwise it drags the start pixel along). Fullness or length 0 change
+ *   nothing. */
 enum {
   VXL_EFFECT_TWIRL = 6,
   VXL_EFFECT_SINE_DISTORTION = 13,
+  VXL_EFFECT_WAVES = 16,
+  VXL_EFFECT_DIVIDER = 17,
+  VXL_EFFECT_CARPET = 18,
+  VXL_EFFECT_VOXEL = 22,
   VXL_EFFECT_RELIEF = 23,
   VXL_EFFECT_COLORIZE = 28,
+  VXL_EFFECT_GLASS = 39,
   VXL_EFFECT_KALEIDOSCOPE = 49,
   VXL_EFFECT_ZOOM = 50,
   VXL_EFFECT_ROTATE = 51,
   VXL_EFFECT_SEAMLESS = 52,
-  VXL_EFFECT_TILT = 54
+  VXL_EFFECT_TILT = 54,
+  VXL_EFFECT_SCRATCHES = 56
 };
 
 /* Starts a run (abandoning any unfinished one); 1 when ready. */

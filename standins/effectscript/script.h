@@ -50,5 +50,11 @@ bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bg
 bool colorize(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool relief(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool seamless(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool waves(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool divider(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool carpet(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool voxel(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool glass(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool scratches(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 
 }  // namespace vxl

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "standins/effectscript/remap.h"
@@ -89,34 +90,34 @@ bool divider(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (cols == 1 && rows == 1) return true;
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
-  // Cell c of n along a side of s pixels spans [c s / n, (c + 1) s / n):
-  // the first pixel and the length of the cell of every position.
-  struct Cells {
-    std::vector<int64_t> first, len;
+  // Cell k of n along a side of s pixels spans [k s / n, (k + 1) s / n), so
+  // cells come in at most two widths and two heights: the picture is scaled
+  // once to each size that occurs and copied into every cell of that size.
+  struct Scaled {
+    int64_t w = 0, h = 0;
+    std::vector<uint8_t> px;
   };
-  auto cells = [](int64_t side, int64_t n) {
-    Cells c{std::vector<int64_t>(static_cast<size_t>(side)), std::vector<int64_t>(static_cast<size_t>(side))};
-    for (int64_t k = 0; k < n; ++k) {
-      const int64_t lo = k * side / n, hi = (k + 1) * side / n;
-      for (int64_t i = lo; i < hi; ++i) {
-        c.first[size_t(i)] = lo;
-        c.len[size_t(i)] = hi - lo;
-      }
-    }
-    return c;
+  std::vector<Scaled> sizes;
+  auto scaled = [&](int64_t cw, int64_t ch) -> const Scaled& {
+    for (const Scaled& s : sizes)
+      if (s.w == cw && s.h == ch) return s;
+    Scaled s{cw, ch, std::vector<uint8_t>(size_t(cw * ch * 4))};
+    const double fx = double(w) / double(cw), fy = double(h) / double(ch);
+#pragma omp parallel for schedule(static) if (cw * ch >= (1 << 16))
+    for (int64_t y = 0; y < ch; ++y)
+      for (int64_t x = 0; x < cw; ++x)
+        footprint_mean(src, (double(x) + 0.5) * fx - 0.5, (double(y) + 0.5) * fy - 0.5, fx, fy,
+                       &s.px[size_t((y * cw + x) * 4)]);
+    sizes.push_back(std::move(s));
+    return sizes.back();
   };
-  const Cells across = cells(w, cols), down = cells(h, rows);
-  const int64_t* x0 = across.first.data();
-  const int64_t* cw = across.len.data();
-  const int64_t* y0 = down.first.data();
-  const int64_t* ch = down.len.data();
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y) {
-    const double fy = double(h) / double(ch[size_t(y)]);
-    const double sy = (double(y - y0[size_t(y)]) + 0.5) * fy - 0.5;
-    for (int64_t x = 0; x < w; ++x) {
-      const double fx = double(w) / double(cw[size_t(x)]);
-      footprint_mean(src, (double(x - x0[size_t(x)]) + 0.5) * fx - 0.5, sy, fx, fy, px + (y * w + x) * 4);
+  for (int64_t r = 0; r < rows; ++r) {
+    const int64_t y0 = r * h / rows, y1 = (r + 1) * h / rows;
+    for (int64_t c = 0; c < cols; ++c) {
+      const int64_t x0 = c * w / cols, x1 = (c + 1) * w / cols;
+      const Scaled& cell = scaled(x1 - x0, y1 - y0);
+      for (int64_t y = y0; y < y1; ++y)
+        std::memcpy(px + (y * w + x0) * 4, &cell.px[size_t((y - y0) * cell.w * 4)], size_t(cell.w * 4));
     }
   }
   return true;

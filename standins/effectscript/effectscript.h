@@ -37,8 +37,8 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 /* Effect numbers. The moves (twirl, sine distortion, kaleidoscope, zoom,
  * rotation, tilt) map pixels backwards, sampled on all four bytes alike, and
  * the seamless blend treats all four alike too (so an alpha plane carried in
- * any byte moves with the colour); relief and colorize change the colour and
- * keep the alpha. The same values give the same pixels.
+ * any byte moves with the colour); edges, relief, bump and colorize change
+ * the colour and keep the alpha. The same values give the same pixels.
  * - Twirl: value 3 the angle in degrees, values 4 and 5 the number of twirls
  *   across and down (at least 1), value 7 = 1 turns them all the same way
  *   (otherwise neighbours alternate). Angle 0 changes nothing.
@@ -49,9 +49,21 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   four bytes). Amplitudes 0 change nothing.
  * - Relief: value 3 the depth (0 or less changes nothing, 256 is steep),
  *   value 4 the light's direction in degrees (counter-clockwise on screen
- *   from +x), value 5 its elevation in degrees (1..90). The picture is shaded
+ *   from +x), value 5 its elevation in degrees (1..90), value 7 the distance
+ *   in pixels over which slopes are measured (1..100; 0 counts as 1; a step
+ *   shows as a band twice that wide). The picture is shaded
  *   as a surface whose height is its brightness: flat areas keep their
  *   colour, slopes towards the light brighten, slopes away darken.
+ * - Edges: value 3 a threshold (0..255): colour gradients up to it count as
+ *   none; value 4 the amount in percent (0 changes nothing; 100 gives the
+ *   edges alone, black where the picture is flat); value 5 a gain in percent
+ *   (the edges are 1 + value 5 / 25 times the gradient, a full step of 255
+ *   having 255). Each colour channel has its own edges.
+ * - Bump: a grey relief of the picture's brightness lit from the top left at
+ *   45 degrees: value 3 the grey of flat areas (0..255), value 4 the contrast
+ *   of the shading (26 plain, 0 none), value 5 the depth (-255..255;
+ *   negative turns the relief inside out, 0 makes the picture one flat
+ *   grey).
  * - Colorize: values 3, 4, 5 a colour's red, green and blue (0..255,
  *   clamped); every pixel takes the colour's HSL hue and saturation and keeps
  *   its own HSL lightness (a grey colour turns the image grey).
@@ -110,8 +122,10 @@ enum {
   VXL_EFFECT_WAVES = 16,
   VXL_EFFECT_DIVIDER = 17,
   VXL_EFFECT_CARPET = 18,
+  VXL_EFFECT_EDGES = 19,
   VXL_EFFECT_VOXEL = 22,
   VXL_EFFECT_RELIEF = 23,
+  VXL_EFFECT_BUMP = 27,
   VXL_EFFECT_COLORIZE = 28,
   VXL_EFFECT_GLASS = 39,
   VXL_EFFECT_KALEIDOSCOPE = 49,

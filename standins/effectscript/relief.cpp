@@ -12,7 +12,8 @@ namespace vxl {
 // 23: value 3 the depth of the relief (0 or less changes nothing; 256 is
 // steep), value 4 the light's direction in degrees (0 = from +x,
 // counter-clockwise on screen), value 5 its elevation in degrees (1..90; 90 =
-// straight above). Each colour byte is multiplied by the surface's lighting
+// straight above), value 7 the distance in pixels (1..100; 0 counts as 1) over
+// which slopes are measured, so a step shows as a band twice that wide. Each colour byte is multiplied by the surface's lighting
 // relative to a flat surface's, so flat areas keep their colour, slopes
 // towards the light brighten and slopes away darken (from straight above every
 // slope darkens by its steepness). Alpha is kept.
@@ -22,6 +23,7 @@ bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const double depth = std::min(v[3], 4096) / 16.0;
   const double az = double(v[4] % 360) * kPi / 180.0;
   const double el = std::clamp(v[5], 1, 90) * kPi / 180.0;
+  const int64_t d = std::clamp(v[7], 1, 100);
   const double lx = std::cos(el) * std::cos(az), ly = -std::cos(el) * std::sin(az), lz = std::sin(el);
 
   // Heights 0..1 from the brightness of B, G, R.
@@ -40,11 +42,11 @@ bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
 #pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
   for (int64_t y = 0; y < h; ++y)
     for (int64_t x = 0; x < w; ++x) {
-      // Sobel slopes, per pixel of height.
-      const double gx = (at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) -
-                         2 * at(x - 1, y) - at(x - 1, y + 1)) / 8.0;
-      const double gy = (at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) -
-                         2 * at(x, y - 1) - at(x + 1, y - 1)) / 8.0;
+      // Sobel slopes over the distance.
+      const double gx = (at(x + d, y - d) + 2 * at(x + d, y) + at(x + d, y + d) - at(x - d, y - d) -
+                         2 * at(x - d, y) - at(x - d, y + d)) / 8.0;
+      const double gy = (at(x - d, y + d) + 2 * at(x, y + d) + at(x + d, y + d) - at(x - d, y - d) -
+                         2 * at(x, y - d) - at(x + d, y - d)) / 8.0;
       const double nx = -depth * gx, ny = -depth * gy;
       const double lit = std::max(0.0, (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.0));
       const double k = lit / lz;

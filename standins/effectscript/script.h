@@ -47,7 +47,9 @@ bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bg
                   int32_t h);
 
 // The effects of the table, in place on BGRA pixels with their values.
+bool bump(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool colorize(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool edges(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool relief(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool seamless(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool waves(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);

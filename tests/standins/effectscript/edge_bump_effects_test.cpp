@@ -1,0 +1,139 @@
+// The edge, bump and extreme effects of the effect-script layer, and the
+// relief's distance, on small BGRA pictures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "standins/effectscript/effectscript.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Values = std::vector<std::pair<int32_t, int32_t>>;
+
+Bytes seeded(int32_t w, int32_t h, uint32_t seed = 7) {
+  Bytes b(size_t(w) * size_t(h) * 4);
+  for (auto& v : b) {
+    seed = seed * 214013u + 2531011u;
+    v = uint8_t(seed >> 16);
+  }
+  return b;
+}
+
+Bytes run(int32_t effect, const Values& values, Bytes img, int32_t w, int32_t h) {
+  EXPECT_EQ(VXL_Initialize(), 1);
+  EXPECT_EQ(VXL_AddEffect(effect, 1), 1);
+  for (const auto& [index, value] : values) VXL_SetEffectValue(0, index, value);
+  EXPECT_EQ(VXL_ExecuteScriptOnImage(img.data(), w, h), 1);
+  VXL_Finish();
+  return img;
+}
+
+const uint8_t* at(const Bytes& b, int32_t w, int32_t x, int32_t y) { return &b[size_t(y * w + x) * 4]; }
+
+// Grey BGRA, lo left of column `at` and hi from it on; alpha varies.
+Bytes step(int32_t w, int32_t h, int32_t at, uint8_t lo, uint8_t hi) {
+  Bytes b(size_t(w) * size_t(h) * 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = &b[size_t(y * w + x) * 4];
+      p[0] = p[1] = p[2] = x < at ? lo : hi;
+      p[3] = uint8_t(40 + 10 * x + y);
+    }
+  return b;
+}
+
+Bytes uniform(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+  Bytes img(size_t(w) * size_t(h) * 4);
+  for (size_t i = 0; i < img.size(); i += 4) {
+    img[i] = b;
+    img[i + 1] = g;
+    img[i + 2] = r;
+    img[i + 3] = a;
+  }
+  return img;
+}
+
+}  // namespace
+
+// The edges of a 60 | 180 step have size 120 in the two columns beside it:
+// the amount mixes them in, the threshold drops edges up to it, the gain
+// multiplies them; flat areas are black at full amount. Alpha stays.
+TEST(EdgeEffect, EdgesOfAStepByThresholdAmountAndGain) {
+  const int32_t w = 10, h = 4;
+  const Bytes img = step(w, h, 5, 60, 180);
+  struct Case {
+    Values values;
+    int32_t beside_low, beside_high, flat_low;  // x = 4, x = 5, x = 0
+  } cases[] = {
+      {{{3, 0}, {4, 100}, {5, 0}}, 120, 120, 0},
+      {{{3, 119}, {4, 100}, {5, 0}}, 120, 120, 0},
+      {{{3, 120}, {4, 100}, {5, 0}}, 0, 0, 0},
+      {{{3, 0}, {4, 100}, {5, 25}}, 240, 240, 0},   // gain 2
+      {{{3, 0}, {4, 100}, {5, 100}}, 255, 255, 0},  // gain 5, limited
+      {{{3, 0}, {4, 50}, {5, 0}}, 90, 150, 30},     // half way from the picture
+  };
+  for (const Case& c : cases) {
+    const Bytes out = run(VXL_EFFECT_EDGES, c.values, img, w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_EQ(at(out, w, 4, y)[ch], c.beside_low);
+        EXPECT_EQ(at(out, w, 5, y)[ch], c.beside_high);
+        EXPECT_EQ(at(out, w, 0, y)[ch], c.flat_low);
+      }
+      for (int32_t x = 0; x < w; ++x) EXPECT_EQ(at(out, w, x, y)[3], at(img, w, x, y)[3]);
+    }
+  }
+  const Bytes any = seeded(w, h);
+  EXPECT_EQ(run(VXL_EFFECT_EDGES, {{3, 10}, {4, 0}, {5, 50}}, any, w, h), any);
+}
+
+// A flat picture, or depth 0, becomes one grey of the brightness value (256
+// counts as 255) with its alpha; a step rising to the right faces the light
+// from the top left and brightens beside the step, and darkens with the
+// depth turned inside out; contrast 0 flattens it.
+TEST(BumpEffect, FlatGreyAtTheBrightnessAndStepsShadedByDepth) {
+  const int32_t w = 10, h = 5;
+  const Bytes flat = uniform(w, h, 30, 160, 90, 77);
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 128, 128, 128, 77));
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 256}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 255, 255, 255, 77));
+
+  const Bytes img = step(w, h, 5, 60, 180);
+  const Bytes none = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 26}, {5, 0}}, img, w, h);
+  const Bytes up = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 26}, {5, 10}}, img, w, h);
+  const Bytes down = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 26}, {5, -10}}, img, w, h);
+  const Bytes dull = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 0}, {5, 10}}, img, w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool beside = x == 4 || x == 5;
+      EXPECT_EQ(at(none, w, x, y)[0], 100);
+      EXPECT_EQ(at(dull, w, x, y)[0], 100);
+      if (beside) {
+        EXPECT_GT(at(up, w, x, y)[0], 100) << x;
+        EXPECT_LT(at(down, w, x, y)[0], 100) << x;
+      } else {
+        EXPECT_EQ(at(up, w, x, y)[0], 100) << x;
+        EXPECT_EQ(at(down, w, x, y)[0], 100) << x;
+      }
+      EXPECT_EQ(at(up, w, x, y)[0], at(up, w, x, y)[2]);
+      EXPECT_EQ(at(up, w, x, y)[3], at(img, w, x, y)[3]);
+    }
+}
+
+// The relief's distance widens the band a step shows as: 0 and 1 touch only
+// the columns beside it, 3 reaches three columns either side.
+TEST(ReliefEffect, DistanceWidensTheStepsBand) {
+  const int32_t w = 14, h = 3;
+  const Bytes img = step(w, h, 7, 60, 180);
+  const Bytes near = run(VXL_EFFECT_RELIEF, {{3, 64}, {4, 180}, {5, 45}}, img, w, h);
+  EXPECT_EQ(run(VXL_EFFECT_RELIEF, {{3, 64}, {4, 180}, {5, 45}, {7, 1}}, img, w, h), near);
+  const Bytes wide = run(VXL_EFFECT_RELIEF, {{3, 64}, {4, 180}, {5, 45}, {7, 3}}, img, w, h);
+  for (int32_t x = 0; x < w; ++x) {
+    const bool changed_near = at(near, w, x, 1)[0] != at(img, w, x, 1)[0];
+    const bool changed_wide = at(wide, w, x, 1)[0] != at(img, w, x, 1)[0];
+    EXPECT_EQ(changed_near, x == 6 || x == 7) << x;
+    EXPECT_EQ(changed_wide, x >= 4 && x <= 9) << x;
+  }
+}

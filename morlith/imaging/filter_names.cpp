@@ -13,6 +13,7 @@
 #include "morlith/imaging/filters/pattern_blocks.h"
 #include "morlith/imaging/filters/patternizer_blocks.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
+#include "morlith/imaging/filters/relief_blocks.h"
 #include "morlith/imaging/filters/script_blocks.h"
 #include "morlith/imaging/filters/sharpen_blocks.h"
 #include "morlith/imaging/filters/surface_distort_blocks.h"
@@ -177,20 +178,20 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Adaptive Sharpen", BlockAdaptiveSharpen, about(kAdaptiveSharpenControls)},
     {"Enhance Detail", BlockEnhanceDetail, about(kEnhanceDetailControls)},
     // Stylize and edge filters (136 to 176)
-    {"Bevel", nullptr},
+    {"Bevel", BlockBevel, about(kBevelControls)},
     {"Bas Relief", kernel_block<FilterBasRelief, Premultiply::no>},
-    {"Crackle", nullptr},
+    {"Crackle", BlockCrackle, about(kCrackleControls)},
     {"Drop Shadow", nullptr},
-    {"Emboss", nullptr},
-    {"Fingerprint", nullptr},
+    {"Emboss", BlockEmboss, about(kEmbossControls)},
+    {"Fingerprint", BlockFingerprint, about(kFingerprintControls)},
     {"Frosted Glass", nullptr},
-    {"Gausy", nullptr},
+    {"Gausy", BlockGausy, about(kGausyControls)},
     {"Glow", nullptr},
     {"Glow Inner", nullptr},
     {"Glow Outer", nullptr},
     {"Feather", nullptr},
     {"HDRI", nullptr},
-    {"Scribble", nullptr},
+    {"Scribble", BlockScribble, about(kScribbleControls)},
     {"Vignette", kernel_block<FilterVignette, Premultiply::no>, about(kVignetteControls)},
     {"Borderize", kernel_block<FilterBorderize, Premultiply::no>, about(kBorderizeControls)},
     {"Reflection", kernel_block<FilterReflection, Premultiply::no>, about(kReflectionControls)},
@@ -209,11 +210,11 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Median", nullptr},
     {"Deinterlace", nullptr},
     {"High Pass", nullptr},
-    {"Edge", nullptr},
-    {"Bump", nullptr},
-    {"Emboss2", nullptr},
-    {"Emboss3", nullptr},
-    {"Emboss4", nullptr},
+    {"Edge", BlockEdge, about(kEdgeControls)},
+    {"Bump", BlockBump, about(kBumpControls)},
+    {"Emboss2", BlockEmboss2, about(kEmboss2Controls)},
+    {"Emboss3", BlockEmboss3, about(kEmboss3Controls)},
+    {"Emboss4", BlockEmboss4, about(kEmboss4Controls)},
     {"Outliner 1", nullptr},
     {"Outliner 2", nullptr},
     {"Maximum", nullptr},

@@ -60,6 +60,17 @@ void vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> v
   });
 }
 
+void premultiplied_vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> values) {
+  run_page_step(run, effect_name(effect).c_str(),
+                {.premultiply = Premultiply::yes, .result = Result::source, .needs_destination = false},
+                [&](uint8_t* src, uint8_t*, int32_t w, int32_t h) {
+                  swap_red_blue(src, w, h);
+                  const bool ok = run_vxl_effect(effect, values, src, w, h);
+                  swap_red_blue(src, w, h);
+                  return ok;
+                });
+}
+
 void alpha_separated_vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> values,
                                Premultiply pre) {
   alpha_separated_block(

@@ -26,6 +26,9 @@ void alpha_separated_block(FilterRun& run, const char* what, EffectRun effect, P
 
 // The same two shapes with one numbered effect and its values.
 void vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> values);
+// The effect on the refilled source, premultiplied before it and
+// un-premultiplied after it (before the load).
+void premultiplied_vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> values);
 void alpha_separated_vxl_block(FilterRun& run, int32_t effect, std::initializer_list<VxlValue> values,
                                Premultiply pre);
 

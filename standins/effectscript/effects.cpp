@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "standins/effectscript/effectscript.h"
+#include "standins/effectscript/generators.h"
 #include "standins/effectscript/remap.h"
 #include "standins/effectscript/script.h"
 
@@ -226,17 +227,20 @@ const EffectRow* find(int32_t effect) {
 
 }  // namespace
 
-bool effect_known(int32_t effect) { return find(effect) != nullptr; }
+// The generators keep a table of their own (generators.cpp).
+bool effect_known(int32_t effect) { return find(effect) != nullptr || find_generator(effect) != nullptr; }
 
 void effect_defaults(int32_t effect, int32_t values[kValueCount]) {
   std::memset(values, 0, sizeof(int32_t) * kValueCount);
   if (const EffectRow* r = find(effect)) r->defaults(values);
+  else if (const GeneratorEffect* g = find_generator(effect)) generator_defaults(*g, values);
 }
 
 bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bgra, int32_t w,
                   int32_t h) {
-  const EffectRow* r = find(effect);
-  return r && r->apply(values, bgra, w, h);
+  if (const EffectRow* r = find(effect)) return r->apply(values, bgra, w, h);
+  const GeneratorEffect* g = find_generator(effect);
+  return g && run_generator(*g, values, bgra, w, h);
 }
 
 }  // namespace vxl

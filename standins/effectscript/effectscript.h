@@ -136,6 +136,67 @@ enum {
   VXL_EFFECT_SCRATCHES = 56
 };
 
+/* Generator effects: they draw shapes, noise, plasma or a pattern onto the
+ * picture with a mix code, deterministic from their values (value 3 is the
+ * seed, except in the sine plasma and the pattern, which have none). Each
+ * has a value index for its mix code (0 Add, 1 Middle, 2 Screen, 3 Overlay,
+ * 4 Subtract, 5 Difference, 6 Multiply, 7 Lighten, 8 Darken, 9 Shade, 10
+ * Value, 11 Color, 12 Normal (the default), 13 And, 14 XOR, 15 OR, 16
+ * Overcolor: only over what is there, 17 Skipcolor: only where nothing is;
+ * other codes mix as Normal) and, but for the pattern (white), three
+ * consecutive indexes for the red, green and blue of the colour (default
+ * white). Where a flag for fixed colours is clear, shapes take random parts
+ * of the colour's channels and fields have one field per channel. Drawing
+ * keeps to a budget of about 16 pixel steps per picture pixel, so absurd
+ * amounts end in bounded time. Value indexes (mix; colour; the rest):
+ * - Lines (14; 8): 4 count, 5 length, 18 step (2 or more: dots that far
+ *   apart), 6 angle in degrees, 7 thickness, 17 hardness (percent), 15 fixed
+ *   colours, 16 every line at the angle.
+ * - Points (12; 6): 4 count, 5 size, 14 hardness, 13 fixed colours.
+ * - Circles (14; 8): 4 count, 5 largest radius, 18 step, 7 thickness, 17
+ *   hardness, 15 fixed colours, 16 filled.
+ * - Rectangles (14; 8): 4 count, 5 and 6 largest width and height, 18 step,
+ *   7 thickness, 17 hardness, 15 fixed colours, 16 filled.
+ * - Splines (15; 9): 4 count, 5 knots (2..64), 7 largest length, 18 step, 8
+ *   thickness, 17 hardness, 16 fixed colours.
+ * - Worms (14; 8): 4 count, 5 largest length, 6 twirl (0..1000), 7
+ *   thickness, 16 hardness, 15 fixed colours.
+ * - Fibers (16; 8): 4 strand length in percent of the height, 5 bend
+ *   (0..1000), 6 knot size, 12 pixels between strands, 7 thickness, 11
+ *   hardness.
+ * - Trees (15; 9): 4 count, 19 fork angle in degrees, 5 size, 6 branch
+ *   levels (0..12), 8 trunk thickness, 17 hardness, 16 fixed colours.
+ * - Noise (13; 7): 4 and 5 cell width and height, 6 smoothness (0..100), 14
+ *   fixed colours.
+ * - Blobs (13; 7): 4 count, 5 largest radius, 14 fixed colours.
+ * - Plasma (11; 5): 4 roughness (0..500), 12 fixed colours.
+ * - Sine plasma (13; 7): 3 and 4 waves across and down, 5 and 6 the
+ *   coefficients of a diagonal and a round wave.
+ * - Fractal plasma (10; 4): 11 fixed colours.
+ * - Perlin noise (12; 6): 4 and 5 feature width and height in pixels, 13
+ *   fixed colours.
+ * - Pattern (10; none): 3 and 4 cells across and down, 12 row shift in
+ *   percent of a cell, 5 line thickness, 11 hardness, 6 kind (0
+ *   checkerboard, 1 brick, 2 grid, 3 horizontal lines, 4 vertical lines, 5
+ *   filled circles), 13 invert. */
+enum {
+  VXL_EFFECT_LINES = 1,
+  VXL_EFFECT_CIRCLES = 2,
+  VXL_EFFECT_RECTANGLES = 3,
+  VXL_EFFECT_SPLINES = 4,
+  VXL_EFFECT_PLASMA = 5,
+  VXL_EFFECT_PERLIN_NOISE = 11,
+  VXL_EFFECT_BLOBS = 20,
+  VXL_EFFECT_NOISE = 21,
+  VXL_EFFECT_SINE_PLASMA = 24,
+  VXL_EFFECT_WORMS = 37,
+  VXL_EFFECT_PATTERN = 42,
+  VXL_EFFECT_POINTS = 43,
+  VXL_EFFECT_FRACTAL_PLASMA = 55,
+  VXL_EFFECT_TREES = 58,
+  VXL_EFFECT_FIBERS = 59
+};
+
 /* Starts a run (abandoning any unfinished one); 1 when ready. */
 int32_t VXL_Initialize(void);
 /* Adds the effect as effect 0 of the run (its values reset to 0, except the

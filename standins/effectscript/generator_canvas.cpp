@@ -1,0 +1,253 @@
+// The canvas of the shape generators and its primitives. Coverage is
+// computed from the distance of each pixel centre (x + 0.5, y + 0.5) to the
+// shape, so strokes and edges are anti-aliased and soft edges are exact.
+#include "standins/effectscript/generator_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxl {
+
+// ---- random source ----
+
+uint64_t Random::next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double Random::unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+
+double Random::range(double lo, double hi) { return lo + (hi - lo) * unit(); }
+
+int64_t Random::below(int64_t n) { return n <= 0 ? 0 : int64_t(next() % uint64_t(n)); }
+
+uint64_t drawing_seed(int32_t effect, int32_t seed) {
+  return (uint64_t(uint32_t(seed)) << 32 | uint32_t(effect)) ^ 0x6A09E667F3BCC909ull;
+}
+
+// ---- values ----
+
+Rgb colour_at(const int32_t v[kValueCount], int32_t red_index) {
+  Rgb c;
+  for (int i = 0; i < 3; ++i) c.bgr[2 - i] = uint8_t(std::clamp(v[red_index + i], 0, 255));
+  return c;
+}
+
+Rgb shape_colour(const Rgb& c, bool fixed, Random& rnd) {
+  if (fixed) return c;
+  Rgb out;
+  for (int i = 0; i < 3; ++i) out.bgr[i] = uint8_t(std::lround(c.bgr[i] * rnd.unit()));
+  return out;
+}
+
+int32_t value_in(const int32_t v[kValueCount], int32_t index, int32_t lo, int32_t hi) {
+  return std::clamp(v[index], lo, hi);
+}
+
+float edge_coverage(double d, double radius, double soft) {
+  const double e = d - radius;  // signed distance to the edge, outward
+  double t = (0.5 - e) / (soft + 1.0);
+  if (!(t > 0.0)) return 0.0f;
+  if (t >= 1.0) return 1.0f;
+  if (soft > 0.0) t = t * t * (3.0 - 2.0 * t);
+  return float(t);
+}
+
+double softness(double radius, int32_t hardness) {
+  // At most radius - 1/2, so that the middle stays fully covered.
+  const double soft = radius * double(100 - std::clamp(hardness, 0, 100)) / 100.0;
+  return std::clamp(soft, 0.0, std::max(radius - 0.5, 0.0));
+}
+
+// ---- canvas ----
+
+Canvas::Canvas(uint8_t* bgra, int32_t w, int32_t h, int32_t mix_code)
+    : px_(bgra), w_(w), h_(h), mix_(mix_code), budget_(16 * int64_t(w) * h + (int64_t(1) << 18)) {}
+
+void Canvas::begin(const Rgb& colour) {
+  if (owner_.empty()) {
+    owner_.assign(size_t(w_) * size_t(h_), 0);
+    cover_.assign(size_t(w_) * size_t(h_), 0);
+  }
+  colour_ = colour;
+  if (++shape_ == 0) {  // the ids went round: forget who touched what
+    std::fill(owner_.begin(), owner_.end(), 0u);
+    shape_ = 1;
+  }
+  touched_.clear();
+}
+
+void Canvas::plot(int64_t x, int64_t y, float coverage) {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_ || owner_.empty()) return;
+  --budget_;
+  const int32_t q = int32_t(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f));
+  if (q == 0) return;
+  const size_t i = size_t(y) * size_t(w_) + size_t(x);
+  if (owner_[i] != shape_) {
+    owner_[i] = shape_;
+    cover_[i] = uint8_t(q);
+    touched_.push_back(uint32_t(i));
+  } else if (q > cover_[i]) {
+    cover_[i] = uint8_t(q);
+  }
+}
+
+void Canvas::end() {
+  for (const uint32_t i : touched_) mix_pixel(px_ + size_t(i) * 4, colour_.bgr, mix_, cover_[i] / 255.0f);
+  touched_.clear();
+}
+
+// ---- primitives ----
+namespace {
+
+bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Clips the segment a-b to the rectangle [lo, hi] on both axes (Liang-Barsky);
+// false when nothing of it lies inside.
+bool clip(Point& a, Point& b, double x0, double y0, double x1, double y1) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const Point s = a;
+  a = {s.x + t0 * dx, s.y + t0 * dy};
+  b = {s.x + t1 * dx, s.y + t1 * dy};
+  return true;
+}
+
+double segment_distance(double px, double py, const Point& a, const Point& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+// Pixel rows and columns a shape of the given extent may touch.
+struct Span {
+  int64_t x0, y0, x1, y1;  // inclusive
+};
+// Empty (x0 > x1 or y0 > y1) when the extent misses the picture.
+Span span(const Canvas& c, double x0, double y0, double x1, double y1) {
+  auto cell = [](double v, int32_t n) { return int64_t(std::floor(std::clamp(v, -1.0, double(n)))); };
+  return {std::max<int64_t>(cell(x0, c.width()), 0), std::max<int64_t>(cell(y0, c.height()), 0),
+          std::min<int64_t>(cell(x1, c.width()), int64_t(c.width()) - 1),
+          std::min<int64_t>(cell(y1, c.height()), int64_t(c.height()) - 1)};
+}
+
+// One segment, in pieces short enough that their boxes stay close to the
+// stroke.
+void segment(Canvas& c, Point a, Point b, double r, double soft) {
+  const double m = r + 2.0;
+  if (!clip(a, b, -m, -m, c.width() + m, c.height() + m)) return;
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const int64_t pieces = std::max<int64_t>(1, int64_t(std::ceil(len / std::max(4.0, 2.0 * r))));
+  for (int64_t k = 0; k < pieces && !c.spent(); ++k) {
+    const double t0 = double(k) / double(pieces), t1 = double(k + 1) / double(pieces);
+    const Point p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
+    const Point q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    c.charge(1);
+    const Span s = span(c, std::min(p.x, q.x) - r - 1.0, std::min(p.y, q.y) - r - 1.0,
+                        std::max(p.x, q.x) + r + 1.0, std::max(p.y, q.y) + r + 1.0);
+    for (int64_t y = s.y0; y <= s.y1; ++y)
+      for (int64_t x = s.x0; x <= s.x1; ++x)
+        c.plot(x, y, edge_coverage(segment_distance(x + 0.5, y + 0.5, p, q), r, soft));
+  }
+}
+
+}  // namespace
+
+void stroke(Canvas& c, const std::vector<Point>& path, double r, double soft) {
+  if (path.empty()) return;
+  if (path.size() == 1) {
+    disc(c, path[0].x, path[0].y, r, soft);
+    return;
+  }
+  for (size_t i = 1; i < path.size() && !c.spent(); ++i)
+    if (finite(path[i - 1]) && finite(path[i])) segment(c, path[i - 1], path[i], r, soft);
+}
+
+void dots(Canvas& c, const std::vector<Point>& path, double step, double r, double soft) {
+  if (path.empty() || !(step > 0.0)) return;
+  double to_next = 0.0;  // distance along the path to the next dot
+  if (path.size() == 1) disc(c, path[0].x, path[0].y, r, soft);
+  for (size_t i = 1; i < path.size() && !c.spent(); ++i) {
+    const Point a = path[i - 1], b = path[i];
+    if (!finite(a) || !finite(b)) continue;
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    double at = to_next;
+    for (; at <= len && !c.spent(); at += step) {
+      const double t = len > 0.0 ? at / len : 0.0;
+      disc(c, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, r, soft);
+    }
+    to_next = at - len;
+  }
+}
+
+void outline(Canvas& c, const std::vector<Point>& path, int32_t step, double r, double soft) {
+  if (step >= 2) dots(c, path, step, r, soft);
+  else stroke(c, path, r, soft);
+}
+
+void disc(Canvas& c, double cx, double cy, double r, double soft) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return;
+  c.charge(1);
+  const Span s = span(c, cx - r - 1.0, cy - r - 1.0, cx + r + 1.0, cy + r + 1.0);
+  for (int64_t y = s.y0; y <= s.y1; ++y)
+    for (int64_t x = s.x0; x <= s.x1; ++x)
+      c.plot(x, y, edge_coverage(std::hypot(x + 0.5 - cx, y + 0.5 - cy), r, soft));
+}
+
+void ring(Canvas& c, double cx, double cy, double radius, double r, double soft) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || !std::isfinite(r)) return;
+  c.charge(1);
+  const double outer = radius + r + 1.0, inner = radius - r - 1.0;
+  const Span rows = span(c, 0.0, cy - outer, 0.0, cy + outer);
+  for (int64_t y = rows.y0; y <= rows.y1; ++y) {
+    const double dy = y + 0.5 - cy;
+    if (std::fabs(dy) > outer) continue;
+    const double ox = std::sqrt(outer * outer - dy * dy);
+    const double ix = inner > 0.0 && std::fabs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : -1.0;
+    auto run = [&](double from, double to) {
+      const Span s = span(c, from, 0.0, to, 0.0);
+      for (int64_t x = s.x0; x <= s.x1; ++x)
+        c.plot(x, y, edge_coverage(std::fabs(std::hypot(x + 0.5 - cx, dy) - radius), r, soft));
+    };
+    if (ix < 0.0) {
+      run(cx - ox, cx + ox);
+    } else {
+      run(cx - ox, cx - ix);
+      run(cx + ix, cx + ox);
+    }
+  }
+}
+
+void box(Canvas& c, double x0, double y0, double x1, double y1, double soft) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  c.charge(1);
+  const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  const double hx = std::fabs(x1 - x0) / 2, hy = std::fabs(y1 - y0) / 2;
+  const Span s = span(c, mx - hx - 1.0, my - hy - 1.0, mx + hx + 1.0, my + hy + 1.0);
+  for (int64_t y = s.y0; y <= s.y1; ++y)
+    for (int64_t x = s.x0; x <= s.x1; ++x) {
+      // Signed distance to the rectangle's edge (negative inside).
+      const double qx = std::fabs(x + 0.5 - mx) - hx, qy = std::fabs(y + 0.5 - my) - hy;
+      const double out = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+      const double sd = out + std::min(std::max(qx, qy), 0.0);
+      c.plot(x, y, edge_coverage(sd, 0.0, soft));
+    }
+}
+
+}  // namespace vxl

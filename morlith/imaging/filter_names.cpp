@@ -6,6 +6,7 @@
 #include "morlith/imaging/filters/blur_blocks.h"
 #include "morlith/imaging/filters/buffer_blocks.h"
 #include "morlith/imaging/filters/distort_blocks.h"
+#include "morlith/imaging/filters/generator_blocks.h"
 #include "morlith/imaging/filters/geometry_blocks.h"
 #include "morlith/imaging/filters/kernel_filters.h"
 #include "morlith/imaging/filters/mask_blocks.h"
@@ -220,21 +221,21 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Maximum", nullptr},
     {"Minimum", nullptr},
     // Generators, fills and textures (177 to 213)
-    {"Lines", nullptr},
-    {"Points", nullptr},
-    {"Circles", nullptr},
-    {"Rectangles", nullptr},
-    {"Splines", nullptr},
-    {"Worms", nullptr},
-    {"Fibers", nullptr},
-    {"Trees", nullptr},
-    {"Generate Noise", nullptr},
-    {"Blobs", nullptr},
-    {"Plasma", nullptr},
-    {"Sine Plasma", nullptr},
-    {"Fractal Plasma", nullptr},
-    {"Generate Perlin Noise", nullptr},
-    {"Pattern", nullptr},
+    {"Lines", BlockLines, about(kLinesControls)},
+    {"Points", BlockPoints, about(kPointsControls)},
+    {"Circles", BlockCircles, about(kCirclesControls)},
+    {"Rectangles", BlockRectangles, about(kRectanglesControls)},
+    {"Splines", BlockSplines, about(kSplinesControls)},
+    {"Worms", BlockWorms, about(kWormsControls)},
+    {"Fibers", BlockFibers, about(kFibersControls)},
+    {"Trees", BlockTrees, about(kTreesControls)},
+    {"Generate Noise", BlockGenerateNoise, about(kGenerateNoiseControls)},
+    {"Blobs", BlockBlobs, about(kBlobsControls)},
+    {"Plasma", BlockPlasma, about(kPlasmaControls)},
+    {"Sine Plasma", BlockSinePlasma, about(kSinePlasmaControls)},
+    {"Fractal Plasma", BlockFractalPlasma, about(kFractalPlasmaControls)},
+    {"Generate Perlin Noise", BlockGeneratePerlinNoise, about(kGeneratePerlinNoiseControls)},
+    {"Pattern", BlockPattern, about(kPatternControls)},
     {"Pattern Explorer", nullptr},
     {"Clip Fill", nullptr},
     {"Backgrounds Material", kBackgrounds},

@@ -71,7 +71,7 @@ Values with_seed(const GeneratorCase& g, int32_t seed) {
 
 }  // namespace
 
-TEST(Generators, EachDrawsOnAnEmptyPictureTheSameForTheSameValues) {
+TEST(GeneratorEffects, EachDrawsOnAnEmptyPictureTheSameForTheSameValues) {
   for (const GeneratorCase& g : kGenerators) {
     SCOPED_TRACE(g.name);
     const Bytes a = draw(g.effect, with_seed(g, 11));
@@ -83,7 +83,7 @@ TEST(Generators, EachDrawsOnAnEmptyPictureTheSameForTheSameValues) {
   }
 }
 
-TEST(Generators, AbsurdValuesEndSoonAndRepeat) {
+TEST(GeneratorEffects, AbsurdValuesEndSoonAndRepeat) {
   // Counts, lengths and sizes far beyond any dialog's range: the work budget
   // and the limits keep every run short, and the result is still repeatable.
   for (const GeneratorCase& g : kGenerators) {
@@ -99,7 +99,7 @@ TEST(Generators, AbsurdValuesEndSoonAndRepeat) {
   }
 }
 
-TEST(Generators, UnknownAndOutOfRunCallsFail) {
+TEST(GeneratorEffects, UnknownAndOutOfRunCallsFail) {
   Bytes img(size_t(kW) * kH * 4, 0);
   EXPECT_EQ(VXL_Initialize(), 1);
   EXPECT_EQ(VXL_AddEffect(60, 1), 0);
@@ -107,7 +107,7 @@ TEST(Generators, UnknownAndOutOfRunCallsFail) {
   EXPECT_EQ(VXL_ExecuteScriptOnImage(img.data(), kW, kH), 0);
 }
 
-TEST(Generators, DefaultsDrawInWhiteWithNormalMix) {
+TEST(GeneratorEffects, DefaultsDrawInWhiteWithNormalMix) {
   // Points with only a count and hardness set: every fully covered pixel is
   // opaque white.
   const Bytes img = draw(VXL_EFFECT_POINTS, {{3, 5}, {4, 20}, {5, 3}, {14, 100}, {13, 1}});
@@ -120,7 +120,7 @@ TEST(Generators, DefaultsDrawInWhiteWithNormalMix) {
   EXPECT_GT(full, 0);
 }
 
-TEST(Generators, FixedColoursDrawTheColourAndVariedOnesDoNot) {
+TEST(GeneratorEffects, FixedColoursDrawTheColourAndVariedOnesDoNot) {
   // Filled rectangles, hard-edged: inside, the pixel is the colour (B, G, R
   // order in the picture) when fixed; varied shapes take parts of it.
   const Values base = {{3, 4}, {4, 8}, {5, 20}, {6, 20}, {7, 1}, {17, 100}, {16, 1},
@@ -146,7 +146,7 @@ TEST(Generators, FixedColoursDrawTheColourAndVariedOnesDoNot) {
   EXPECT_TRUE(other);
 }
 
-TEST(Generators, FixedFieldsShadeOneColour) {
+TEST(GeneratorEffects, FixedFieldsShadeOneColour) {
   // A fixed plasma is one grey field times the colour: red stays twice the
   // green, blue stays 0; without the flag the channels part.
   const Bytes f = draw(VXL_EFFECT_PLASMA, {{3, 2}, {4, 100}, {12, 1}, {5, 200}, {6, 100}, {7, 0}});
@@ -161,7 +161,7 @@ TEST(Generators, FixedFieldsShadeOneColour) {
   EXPECT_TRUE(parted);
 }
 
-TEST(Generators, NoiseWithoutSmoothnessHasFlatCells) {
+TEST(GeneratorEffects, NoiseWithoutSmoothnessHasFlatCells) {
   const Bytes img = draw(VXL_EFFECT_NOISE, {{3, 8}, {4, 4}, {5, 8}, {6, 0}});
   int32_t differing_cells = 0;
   for (int32_t y = 0; y < kH; ++y)
@@ -174,7 +174,7 @@ TEST(Generators, NoiseWithoutSmoothnessHasFlatCells) {
   EXPECT_GT(differing_cells, 0);
 }
 
-TEST(Generators, PatternKindsOnAFourByFourCellGrid) {
+TEST(GeneratorEffects, PatternKindsOnAFourByFourCellGrid) {
   // 16 x 16 pixels, 4 x 4 cells of 4 pixels, hardness 100, lines 2 wide.
   constexpr int32_t w = 16, h = 16;
   auto pattern = [&](int32_t kind, int32_t invert) {
@@ -207,7 +207,7 @@ TEST(Generators, PatternKindsOnAFourByFourCellGrid) {
   EXPECT_EQ(alpha(circles, 4, 4), 0);
 }
 
-TEST(Generators, SinePlasmaFollowsItsWaves) {
+TEST(GeneratorEffects, SinePlasmaFollowsItsWaves) {
   const Bytes a = draw(VXL_EFFECT_SINE_PLASMA, {{3, 2}, {4, 0}, {5, 0}, {6, 0}});
   // Waves across only: every column is one colour.
   for (int32_t y = 1; y < kH; ++y)

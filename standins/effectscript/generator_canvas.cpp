@@ -64,7 +64,7 @@ double softness(double radius, int32_t hardness) {
 // ---- canvas ----
 
 Canvas::Canvas(uint8_t* bgra, int32_t w, int32_t h, int32_t mix_code)
-    : px_(bgra), w_(w), h_(h), mix_(mix_code), budget_(16 * int64_t(w) * h + (int64_t(1) << 18)) {}
+    : px_(bgra), w_(w), h_(h), mix_(mix_code), budget_(16 * int64_t(w) * h + (int64_t(1) << 16)) {}
 
 void Canvas::begin(const Rgb& colour) {
   if (owner_.empty()) {

@@ -257,7 +257,7 @@ void draw_blobs(Drawing& d) {
     Rgb colour;
   };
   // The blobs' own budget: each costs its box, like a canvas shape.
-  int64_t budget = 16 * int64_t(d.w) * d.h + (int64_t(1) << 18);
+  int64_t budget = 16 * int64_t(d.w) * d.h + (int64_t(1) << 16);
   std::vector<Blob> blobs;
   for (int64_t i = 0; i < n && budget > 0; ++i) {
     const Point p = random_point(d);

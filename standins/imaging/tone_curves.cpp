@@ -120,6 +120,19 @@ int32_t ISE3InvertImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t
   return 1;
 }
 
+int32_t ISE40_InvertImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row, uint32_t flags) {
+  if (!isl::tone_image_ok(img, w, h, bpp, row, true)) return 0;
+  uint8_t t[256];
+  for (int v = 0; v < 256; ++v) t[v] = uint8_t(255 - v);
+  if (flags & 1u) {
+    isl::apply_colour_table(img, w, h, bpp, row, t);
+  } else {
+    const uint8_t* tables[4] = {t, t, t, t};
+    isl::apply_tables(img, w, h, bpp, row, tables);
+  }
+  return 1;
+}
+
 int32_t ISE3PosterizeRGB(uint8_t* img, int32_t w, int32_t h, int32_t row, int32_t levels) {
   if (!isl::tone_image_ok(img, w, h, 3, row, false)) return 0;
   const int32_t n = std::clamp(levels, 2, 256);

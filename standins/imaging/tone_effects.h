@@ -51,6 +51,11 @@ int32_t IS40_ApplyLUTsToImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, i
 /* Colour values become 255 - v (bpp 1: the byte). flags: 0. */
 int32_t ISE3InvertImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
                         uint32_t flags);
+/* The version-4 form: with bit 0 of flags set the colour values become
+ * 255 - v and the alpha of 4-byte pixels stays (as ISE3InvertImage); with it
+ * clear every byte is inverted, the alpha too. */
+int32_t ISE40_InvertImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row,
+                          uint32_t flags);
 
 /* 3-byte pixels: each channel keeps `levels` evenly spaced values (0 and 255
  * among them): v becomes the nearest byte to q x 255 / (levels - 1) with

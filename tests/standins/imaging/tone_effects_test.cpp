@@ -199,6 +199,15 @@ TEST(ToneEffects, PerChannelTablesAndInvert) {
     EXPECT_EQ(img[i], i % 4 == 3 ? before[i] : 255 - before[i]) << i;
   ASSERT_EQ(ISE3InvertImage(img.data(), 6, 3, 4, 24, 0), 1);
   EXPECT_EQ(img, before);
+
+  // The version-4 form: flag 1 keeps the alpha, flag 0 inverts it too.
+  ASSERT_EQ(ISE40_InvertImage(img.data(), 6, 3, 4, 24, 1), 1);
+  for (size_t i = 0; i < img.size(); ++i)
+    EXPECT_EQ(img[i], i % 4 == 3 ? before[i] : 255 - before[i]) << i;
+  img = before;
+  ASSERT_EQ(ISE40_InvertImage(img.data(), 6, 3, 4, 24, 0), 1);
+  for (size_t i = 0; i < img.size(); ++i) EXPECT_EQ(img[i], 255 - before[i]) << i;
+  EXPECT_EQ(ISE40_InvertImage(nullptr, 6, 3, 4, 24, 1), 0);
 }
 
 TEST(ToneEffects, PosterizeSolarizeAndThreshold) {

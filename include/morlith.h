@@ -583,6 +583,61 @@ MRL_API int32_t MRL_MakeWebPic(const char* src_path, const char* dst_path, int32
 
 /* ---- Clipboard, screen capture and scanner ------------------------------ */
 
+/* The system clipboard holds one image, a 32-bit packed bitmap with alpha.
+ * Copies that go through the alpha convention (the rectangle copies and the
+ * copy from a file) send an opaque image with alpha 0 and a fully transparent
+ * one with the first alpha 1; every paste turns an image whose alpha is 0
+ * everywhere opaque. Pastes go through the import buffer and free it. */
+
+/* The current layer; with apply_mask set and the mask enabled, the mask
+ * applied to alpha first. */
+MRL_API void MRL_ToClipboard(int32_t apply_mask);
+/* The rectangle between two corners (right and bottom edges exclusive, in
+ * either order, cut to the page) of the current layer, the enabled mask
+ * applied to alpha; an empty rectangle copies nothing. */
+MRL_API void MRL_ToClipboardRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+/* A w x h RGBA32 image lying at page position (x, y); the mask (with
+ * apply_mask) and the alpha convention change the caller's image in place. */
+MRL_API void MRL_RGBA32ToClipboardRect(uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       int32_t apply_mask);
+/* An image file of any type the readers read. */
+MRL_API void MRL_ToClipboardFromFile(const char* path);
+/* The clipboard image into the import buffer; 1 when read. */
+MRL_API int32_t MRL_FromClipboard(void);
+/* Pasted over the current layer at (x, y) (its middle there with centred 1),
+ * with the coverage rule; 1 when pasted. */
+MRL_API int32_t MRL_FromClipboardInto(int32_t x, int32_t y, int32_t centred);
+/* Scaled so that its longer side is size, turned by angle / 100 degrees
+ * (counter-clockwise), with filtered resampling when filter is set, then
+ * merged at (x, y) at opacity (0..256) into the paint layer ("Alpha Normal",
+ * with to_paint_layer and a paint layer) or the current layer ("Normal");
+ * apply_coverage limits its alpha by the mask and texture. The scaled and
+ * turned image is cached: a paste with the same size, angle and filter uses
+ * the cached image, whatever the clipboard holds, until the cache is
+ * cleared. Always 0. */
+MRL_API int32_t MRL_FromClipboardIntoEX2(int32_t x, int32_t y, int32_t size, int32_t angle,
+                                         int32_t centred, int32_t filter, int32_t opacity,
+                                         int32_t to_paint_layer, int32_t apply_coverage);
+/* Stretched to w x h (at least 1 each) and merged at (x, y) as above; no
+ * cache. Always 0. */
+MRL_API int32_t MRL_FromClipboardWarpSize(int32_t x, int32_t y, int32_t w, int32_t h, int32_t filter,
+                                          int32_t opacity, int32_t to_paint_layer,
+                                          int32_t apply_coverage);
+MRL_API void MRL_ClearClipEX2Cache(void);
+/* Mirrors the clipboard image: direction 1 left to right, any other value
+ * top to bottom. */
+MRL_API void MRL_ClipboardFlip(int32_t direction);
+/* The clipboard image written by MRL_WriteToFileRGBA32. */
+MRL_API void MRL_FromClipboardToFile(const char* path, const char* ext, int32_t dpi);
+/* The clipboard image fitted into a size x size square (centred) becomes the
+ * image brush, or is written as a PNG file (300 dpi). */
+MRL_API void MRL_FromClipboardToImageBrush(int32_t size);
+MRL_API void MRL_FromClipboardToImageBrushFile(const char* path, int32_t size);
+/* The same as a grey brush-shape PNG: the picture turned by angle / 100
+ * degrees, its alpha (or, for an opaque picture, its darkness) as white on
+ * black. */
+MRL_API void MRL_FromClipboardToShapeFile(const char* path, int32_t size, int32_t angle);
+
 /* Screen capture: the primary screen (the XRandR primary monitor, else the
  * first monitor, else the root window). 0 without a display, the import
  * buffer then as it was. */

@@ -49,6 +49,13 @@ void free_new_rgba() {
   g_new_rgba.pixels = nullptr;
 }
 
+void adopt_new_rgba(uint8_t* pixels, int32_t width, int32_t height) {
+  free_new_rgba();
+  g_new_rgba.pixels = pixels;
+  g_new_rgba.width = width;
+  g_new_rgba.height = height;
+}
+
 bool new_rgba_transparent() {
   const uint8_t* p = g_new_rgba.pixels;
   if (!p) return false;

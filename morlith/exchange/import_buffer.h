@@ -30,6 +30,9 @@ bool import_size_ok(int64_t width, int64_t height);
 uint8_t* CreateNewRGBA(int32_t width, int32_t height);
 // Frees the image when there is one; width and height stay.
 void free_new_rgba();
+// Replaces the image with `pixels` (width x height RGBA32 from the engine's
+// allocators), which the import buffer then owns.
+void adopt_new_rgba(uint8_t* pixels, int32_t width, int32_t height);
 
 // Copies out of the import buffer; each does nothing without an image or a
 // destination.

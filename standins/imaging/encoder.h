@@ -12,7 +12,8 @@
 
 // A file being written: a temporary file beside the target, renamed over it
 // when the destination closes after a good write (append mode writes the
-// target itself, from its old end).
+// target itself, from its old end). A memory destination writes into a
+// growing buffer instead (mem, mem_len), handed over when it closes.
 struct ISDest {
   FILE* f = nullptr;
   std::string target;    // the path to put the temporary file at; empty when appending
@@ -20,6 +21,9 @@ struct ISDest {
   uint64_t base = 0;     // append mode: the file's old length
   uint64_t written = 0;  // bytes put so far
   bool failed = false;
+  bool in_memory = false;
+  char* mem = nullptr;   // the memory destination's bytes (malloc'd by the stream)
+  size_t mem_len = 0;
 };
 
 namespace isl {

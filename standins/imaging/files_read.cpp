@@ -88,6 +88,20 @@ ISSource* IS3OpenFileSource(const char* path) { return isl::open_source(path); }
 ISSource* IS40_OpenFileSource(const char* path) { return isl::open_source(path); }
 ISSource* is5_OpenFileSource(const char* path) { return isl::open_source(path); }
 
+ISSource* IS3OpenMemorySource(const void* data, uint32_t size) {
+  if (!data || size == 0) return nullptr;
+  ISSource* src = new (std::nothrow) ISSource;
+  if (!src) return nullptr;
+  try {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    src->data.assign(p, p + size);
+  } catch (...) {
+    delete src;
+    return nullptr;
+  }
+  return src;
+}
+
 int32_t IS3CloseSource(ISSource* src) {
   delete src;
   return src ? 1 : 0;

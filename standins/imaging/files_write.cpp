@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -112,8 +113,35 @@ ISDest* open_dest(const char* path, int32_t append) {
   return d.release();
 }
 
+ISDest* open_memory_dest() {
+  std::unique_ptr<ISDest> d(new (std::nothrow) ISDest);
+  if (!d) return nullptr;
+  d->in_memory = true;
+  d->f = open_memstream(&d->mem, &d->mem_len);
+  return d->f ? d.release() : nullptr;
+}
+
+// Closes a memory destination: its bytes when the write was good (the caller
+// then owns them), else null with the bytes freed.
+char* close_memory_dest(ISDest* d, size_t& len) {
+  const bool ok = std::fflush(d->f) == 0 && !d->failed && d->written > 0;
+  const bool closed = std::fclose(d->f) == 0;
+  char* mem = d->mem;
+  len = d->mem_len;
+  delete d;
+  if (ok && closed && mem) return mem;
+  std::free(mem);
+  return nullptr;
+}
+
 int32_t close_dest(ISDest* d) {
   if (!d) return 0;
+  if (d->in_memory) {
+    size_t len = 0;
+    char* mem = close_memory_dest(d, len);
+    std::free(mem);
+    return mem ? 1 : 0;
+  }
   bool ok = std::fflush(d->f) == 0 && !d->failed && d->written > 0;
   if (!ok && d->temp.empty() && ftruncate(fileno(d->f), off_t(d->base)) != 0) ok = false;
   if (std::fclose(d->f) != 0) ok = false;
@@ -245,6 +273,23 @@ ISDest* IS3OpenFileDest(const char* path, int32_t append) { return isl::open_des
 ISDest* IS40_OpenFileDest(const char* path, int32_t append) { return isl::open_dest(path, append); }
 ISDest* is5_OpenFileDest(const char* path, int32_t append) { return isl::open_dest(path, append); }
 int32_t IS3CloseDest(ISDest* d) { return isl::close_dest(d); }
+
+ISDest* IS3OpenMemoryDest(void) { return isl::open_memory_dest(); }
+
+void* IS3CloseMemoryDest(ISDest* d, uint32_t* size) {
+  if (!d || !d->in_memory || !size) {
+    isl::close_dest(d);
+    return nullptr;
+  }
+  size_t len = 0;
+  char* mem = isl::close_memory_dest(d, len);
+  if (mem && len > 0xFFFFFFFFu) {
+    std::free(mem);
+    return nullptr;
+  }
+  if (mem) *size = uint32_t(len);
+  return mem;
+}
 int32_t IS40_CloseDest(ISDest* d) { return isl::close_dest(d); }
 int32_t is5_CloseDest(ISDest* d) { return isl::close_dest(d); }
 

@@ -122,6 +122,9 @@ typedef struct IS3Resolution {
 ISSource* IS3OpenFileSource(const char* path);
 ISSource* IS40_OpenFileSource(const char* path);
 ISSource* is5_OpenFileSource(const char* path);
+/* A source over a copy of size bytes of memory (another program's image, for
+ * one); null for null data or size 0. */
+ISSource* IS3OpenMemorySource(const void* data, uint32_t size);
 int32_t IS3CloseSource(ISSource* src);
 int32_t IS40_CloseSource(ISSource* src);
 int32_t is5_CloseSource(ISSource* src);
@@ -168,6 +171,14 @@ ISDest* is5_OpenFileDest(const char* path, int32_t append);
 int32_t IS3CloseDest(ISDest* dst);
 int32_t IS40_CloseDest(ISDest* dst);
 int32_t is5_CloseDest(ISDest* dst);
+/* A destination that collects the bytes in memory, for formats written front
+ * to back (not TIFF, whose writer reads back). IS3CloseDest on it discards
+ * them; IS3CloseMemoryDest hands them over: a block the caller releases with
+ * GlobalFree and its length in *size, or null (nothing written, a write
+ * failed, more than 0xFFFFFFFF bytes, or a file destination, which is then
+ * closed as by IS3CloseDest). */
+ISDest* IS3OpenMemoryDest(void);
+void* IS3CloseMemoryDest(ISDest* dst, uint32_t* size);
 
 /* Resolution record of the version-4 writers. */
 typedef struct IS40_Resolution {

@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libb
   libfontconfig-dev fontconfig fonts-dejavu-core  # text; DejaVu Sans is the default face the tests draw with
   liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev
   doxygen  # the API reference
-  libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture and scanners; tests run Xvfb and SANE's test backend
+  libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture, scanners and the clipboard; tests run Xvfb and SANE's test backend
   libmypaint-dev)  # libmypaint: the peer of the dab benchmark only
 missing=()
 for p in "${packages[@]}"; do

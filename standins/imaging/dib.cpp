@@ -135,8 +135,10 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   if (bits <= 8) {
     entries = clr_used ? clr_used : (1u << bits);
     if (entries > 256) return false;
-  } else if (clr_used && clr_used <= 256) {
-    entries = clr_used;  // an optimisation palette ahead of true-colour pixels
+  } else if (!pixel_offset) {
+    // An optimisation palette ahead of true-colour pixels: without a stated
+    // pixel offset, its length decides where the rows start.
+    entries = clr_used;
   }
   const uint64_t pal_off = after;
   if (pal_off + uint64_t(entries) * entry_size > size) return false;

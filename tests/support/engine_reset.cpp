@@ -17,6 +17,7 @@
 #include "morlith/core/page/random.h"
 #include "morlith/core/history/undo.h"
 #include "morlith/core/compositing/view.h"
+#include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
@@ -24,6 +25,7 @@
 #include "morlith/imaging/script/script_host.h"
 #include "morlith/imaging/tools/text_tools.h"
 #include "standins/fonts/fonts.h"
+#include "standins/clipboard/clipboard.h"
 #include "standins/imaging/imaging.h"
 #include "standins/scanner/scanner.h"
 #include "standins/scripthost/script_services.h"
@@ -55,6 +57,8 @@ void reset_engine_state() {
   mrl::free_buffer_slot(mrl::g_imaging.tool_dst32);
   mrl::free_filter_buffers();
   mrl::free_new_rgba();
+  mrl::clear_clip_ex2_cache();
+  clip_reset();  // the clipboard's content, its failure seams and the X11 back end
   mrl::free_plugin_queue();
 
   mrl::g_page = mrl::PageGeometry{};

@@ -425,6 +425,57 @@ Bytes gradient(int32_t w, int32_t h) {
   return rgb;
 }
 
+TEST_F(WriterDir, MemoryDestinationsAndSourcesHoldWhatFilesHold) {
+  const Bytes px = picture(kW, kH, true);
+  const auto png = [&](ISDest* d) {
+    return IS3WritePNG(d, px.data(), kW, kH, kW * 4, 8, 6, nullptr, 0, 0.0, nullptr, 0);
+  };
+  ASSERT_TRUE(write_to(path("a.png"), png));
+  ISDest* mem = IS3OpenMemoryDest();
+  ASSERT_NE(mem, nullptr);
+  ASSERT_GT(png(mem), 0u);
+  uint32_t n = 0;
+  void* bytes = IS3CloseMemoryDest(mem, &n);
+  ASSERT_NE(bytes, nullptr);
+  const Bytes in_memory(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + n);
+  GlobalFree(bytes);
+  EXPECT_EQ(in_memory, read_file(path("a.png")));
+  EXPECT_EQ(files(), std::set<std::string>{"a.png"});
+
+  // A source over memory reads like one over the file.
+  ISSource* src = IS3OpenMemorySource(in_memory.data(), uint32_t(in_memory.size()));
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(IS3GuessFileType(src), IS_TYPE_PNG);
+  uint32_t w = 0, h = 0;
+  void* rgba = IS3ReadImageToRGBA(src, &w, &h);
+  IS3CloseSource(src);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(Bytes(static_cast<uint8_t*>(rgba), static_cast<uint8_t*>(rgba) + px.size()), px);
+  GlobalFree(rgba);
+  EXPECT_EQ(IS3OpenMemorySource(nullptr, 4), nullptr);
+  EXPECT_EQ(IS3OpenMemorySource(in_memory.data(), 0), nullptr);
+
+  // Nothing written, a write refused midway, or a file destination: no bytes.
+  n = 7;
+  EXPECT_EQ(IS3CloseMemoryDest(IS3OpenMemoryDest(), &n), nullptr);
+  mem = IS3OpenMemoryDest();
+  EXPECT_EQ(IS40_WriteNextLine(nullptr, px.data()), 0);
+  ISLineWriter* lw = IS40_InitWritePNGLines(mem, kW, kH, kW * 4, 8, 6, nullptr, 0, 0.0, nullptr, 0);
+  ASSERT_NE(lw, nullptr);
+  EXPECT_EQ(IS40_WriteNextLine(lw, px.data()), 1);
+  EXPECT_EQ(IS40_DestroyLineWriter(lw), 0u);  // rows missing
+  EXPECT_EQ(IS3CloseMemoryDest(mem, &n), nullptr);
+  EXPECT_EQ(n, 7u);
+  ISDest* file = IS3OpenFileDest(path("b.png").c_str(), 0);
+  ASSERT_GT(png(file), 0u);
+  EXPECT_EQ(IS3CloseMemoryDest(file, &n), nullptr);
+  EXPECT_EQ(read_file(path("b.png")), in_memory) << "a file destination is closed as by IS3CloseDest";
+  // Closed the ordinary way, a memory destination just lets its bytes go.
+  mem = IS3OpenMemoryDest();
+  ASSERT_GT(png(mem), 0u);
+  EXPECT_EQ(IS3CloseDest(mem), 1);
+}
+
 TEST(Quantiser, AnImageOfFewColoursKeepsThemExactly) {
   const Bytes rgb = rgb_of(few_colours(kW, kH));
   std::set<std::vector<uint8_t>> distinct;

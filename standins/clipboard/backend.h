@@ -54,8 +54,9 @@ inline constexpr uint64_t kMaxTransferBytes = uint64_t(1) << 31;
 class X11Clipboard {
  public:
   virtual ~X11Clipboard() = default;
-  // The display it is connected to.
+  // The display it is connected to, and whether the connection still holds.
   virtual const std::string& display_name() const = 0;
+  virtual bool alive() = 0;
   // Takes the CLIPBOARD selection with the bitmap, which the back end then
   // owns; false (the caller still holding the block) when the server did not
   // give the selection.

@@ -30,14 +30,15 @@ Session& session() {
 }
 
 // The back end for this opening: X11 when DISPLAY names a display that
-// answers (reconnecting when it names another one), else in-process.
+// answers (reconnecting when it names another one or the connection was
+// lost), else in-process.
 int32_t choose_backend(Session& s) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     s.x11.reset();
     return CLIP_BACKEND_IN_PROCESS;
   }
-  if (!s.x11 || s.x11->display_name() != name) {
+  if (!s.x11 || s.x11->display_name() != name || !s.x11->alive()) {
     s.x11.reset();
     s.x11 = connect_x11(name);
   }

@@ -37,9 +37,50 @@ constexpr long kMaxChunkBytes = 1 << 18;
 // Property reads ask for this many 32-bit units at a time.
 constexpr long kReadUnits = 1 << 20;
 
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+// Xlib's error handlers belong to the whole process: ours ignore errors on
+// the back end's own connections (a lost server ends the connection, never
+// the process) and hand every other connection's to the handler before them.
+struct Handlers {
+  std::mutex m;
+  std::vector<Display*> ours;
+  std::vector<Display*> dropped;  // connections the server dropped (still ours)
+  XErrorHandler previous_error = nullptr;
+  XIOErrorHandler previous_io = nullptr;
 
-// A lost connection marks its flag instead of ending the process.
+  bool is_ours(Display* d) {
+    std::lock_guard<std::mutex> lock(m);
+    return std::find(ours.begin(), ours.end(), d) != ours.end();
+  }
+};
+
+Handlers& handlers() {
+  static Handlers h;
+  return h;
+}
+
+int on_x_error(Display* d, XErrorEvent* e) {
+  Handlers& h = handlers();
+  if (h.is_ours(d) || !h.previous_error) return 0;
+  return h.previous_error(d, e);
+}
+
+int on_io_error(Display* d) {
+  Handlers& h = handlers();
+  if (h.is_ours(d) || !h.previous_io) return 0;
+  return h.previous_io(d);
+}
+
+void install_handlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Handlers& h = handlers();
+    h.previous_error = XSetErrorHandler(on_x_error);
+    h.previous_io = XSetIOErrorHandler(on_io_error);
+  });
+}
+
+// After the I/O error handler, a lost connection marks its flag instead of
+// ending the process.
 void note_connection_lost(Display*, void* flag) {
   static_cast<std::atomic<bool>*>(flag)->store(true);
 }
@@ -70,16 +111,30 @@ struct Connection {
   bool open(const std::string& name) {
     d = XOpenDisplay(name.c_str());
     if (!d) return false;
+    {
+      std::lock_guard<std::mutex> lock(handlers().m);
+      handlers().ours.push_back(d);
+    }
     XSetIOErrorExitHandler(d, note_connection_lost, &lost);
     w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(d, w, PropertyChangeMask);
     XFlush(d);
     return true;
   }
+  // A connection the server dropped is kept, never closed: Xlib cannot close
+  // it safely once its I/O failed (the close waits on the connection's lock).
   ~Connection() {
     if (!d) return;
-    if (!lost) XDestroyWindow(d, w);
+    Handlers& h = handlers();
+    if (lost) {
+      std::lock_guard<std::mutex> lock(h.m);
+      h.dropped.push_back(d);
+      return;
+    }
+    XDestroyWindow(d, w);
     XCloseDisplay(d);
+    std::lock_guard<std::mutex> lock(h.m);
+    h.ours.erase(std::remove(h.ours.begin(), h.ours.end(), d), h.ours.end());
   }
 };
 
@@ -217,13 +272,16 @@ class X11Owner final : public X11Clipboard {
       command(Command::quit, nullptr);
       thread_.join();
     }
+    // Both connections go to the same server: when it dropped one, the other
+    // is gone too.
+    if (serve_.lost || read_.lost) serve_.lost = read_.lost = true;
     for (int fd : wake_)
       if (fd >= 0) close(fd);
   }
 
   bool start() {
     XInitThreads();
-    XSetErrorHandler(ignore_x_error);
+    install_handlers();
     if (!serve_.open(name_) || !read_.open(name_) || !atoms_.intern(read_.d)) return false;
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     const long max_request = XMaxRequestSize(serve_.d) * 4 - 1024;
@@ -234,6 +292,11 @@ class X11Owner final : public X11Clipboard {
   }
 
   const std::string& display_name() const override { return name_; }
+
+  bool alive() override {
+    std::lock_guard<std::mutex> lock(m_);
+    return alive_ && !read_.lost;
+  }
 
   bool own(ClipMemory* block) override { return command(Command::own, block); }
 

@@ -202,4 +202,21 @@ TEST(X11ClipboardChoice, WithoutADisplayTheClipboardIsInProcess) {
   unsetenv("DISPLAY");
 }
 
+TEST(X11ClipboardLost, TheServerGoingAwayEndsOnlyTheConnection) {
+  std::string name;
+  {
+    xvfb::XvfbDisplay display(64, 64);
+    if (!display.running()) GTEST_SKIP() << display.why();
+    name = display.name();
+    ASSERT_TRUE(copy(packed(image_fixtures::picture(2, 2, true), 2, 2)));
+  }  // Xvfb stops while the back end holds the selection
+  usleep(100000);
+  setenv("DISPLAY", name.c_str(), 1);
+  ASSERT_EQ(clip_open(), 1);
+  EXPECT_EQ(clip_backend(), CLIP_BACKEND_IN_PROCESS);
+  EXPECT_EQ(clip_get_bitmap(), nullptr);
+  clip_close();
+  unsetenv("DISPLAY");
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ struct WideDeleter {
 };
 
 uint8_t* zeroed_image(int32_t w, int32_t h) {
+  if (!import_size_ok(w, h)) return nullptr;
   uint8_t* p = x_NewCharUndoReduce(int64_t(pixel_count(w, h) * 4));
   if (p) std::memset(p, 0, size_t(pixel_count(w, h) * 4));
   return p;

@@ -35,7 +35,7 @@ void shape_from_darkness(uint8_t* px, uint64_t n) {
 // The clipboard image fitted into a size x size square, centred, in the
 // import buffer; false when there is no image or no square.
 bool fit_clipboard_into_square(int32_t size, int32_t angle, Square kind) {
-  if (!read_clipboard() || size < 1 || int64_t(size) * 4 > INT32_MAX) return false;
+  if (!read_clipboard() || !import_size_ok(size, size) || int64_t(size) * 4 > INT32_MAX) return false;
   int32_t w = 0, h = 0;
   if (fitted_size(size, w, h))
     resize_import(w, h, true,

@@ -53,9 +53,10 @@ struct Handlers {
   }
 };
 
+// Never destroyed: Xlib may call the handlers until the process is gone.
 Handlers& handlers() {
-  static Handlers h;
-  return h;
+  static Handlers* h = new Handlers;
+  return *h;
 }
 
 int on_x_error(Display* d, XErrorEvent* e) {

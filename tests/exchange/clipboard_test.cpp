@@ -503,6 +503,27 @@ TEST_F(ClipboardEx2Test, ScalesTheLongerSideToSize) {
   }
 }
 
+TEST_F(ClipboardEx2Test, AbsurdValuesAreSafe) {
+  const Pixels clip = seeded_rgba(3, 2, 9, true);
+  copy_image(clip, 3, 2);
+  for (int32_t v : {INT32_MIN, -1, INT32_MAX}) {
+    MRL_ClearClipEX2Cache();
+    MRL_FromClipboardIntoEX2(v, v, INT32_MAX, v, v, v, v, v, v);
+    MRL_FromClipboardIntoEX2(v, 0, 3, v, 1, 1, 256, 0, 0);
+    MRL_FromClipboardWarpSize(v, v, INT32_MAX, INT32_MAX, v, v, v, v);
+    MRL_FromClipboardWarpSize(0, 0, INT32_MAX, 2, 1, 256, 0, 0);
+    MRL_FromClipboardToImageBrush(v);
+    MRL_FromClipboardToShapeFile(nullptr, v, v);
+  }
+  // A size too large to scale to leaves the image as it was.
+  clear_layer();
+  MRL_ClearClipEX2Cache();
+  MRL_FromClipboardIntoEX2(0, 0, INT32_MAX, 0, 0, 1, 256, 0, 0);
+  EXPECT_EQ(mrl::g_clip_ex2_cache.width, 3);
+  EXPECT_EQ(crop(layer(), 8, 0, 0, 3, 2), clip);
+  EXPECT_EQ(mrl::g_new_rgba.pixels, nullptr);
+}
+
 TEST_F(ClipboardEx2Test, AnglesTurnCounterClockwise) {
   // 2 x 1: red left, blue right.
   Pixels clip = solid_rgba(2, 1, 255, 0, 0, 255);

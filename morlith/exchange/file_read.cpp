@@ -44,9 +44,12 @@ Decoded decode_file(const char* path) {
   uint32_t w = 0, h = 0;
   if (type == IS_TYPE_WMF || type == IS_TYPE_EMF) {
     IS40_CloseSource(src);
-    const uint32_t pw = uint32_t(g_page.width > 0 ? g_page.width : 0);
-    const uint32_t ph = uint32_t(g_page.height > 0 ? g_page.height : 0);
-    d.px.reset(IS40_ReadMetafileToRGB(path, pw, ph, brush_background(), &w, &h, 0));
+    // A metafile is rendered at the page size: without a page (or with an
+    // empty one) there is nothing to render it at, and its own frame, a
+    // claim of a few header bytes, is not taken instead.
+    if (g_page.width <= 0 || g_page.height <= 0) return d;
+    d.px.reset(IS40_ReadMetafileToRGB(path, uint32_t(g_page.width), uint32_t(g_page.height),
+                                      brush_background(), &w, &h, 0));
     d.bpp = 3;
   } else {
     d.px.reset(IS40_ReadImageToRGBA(src, &w, &h, 1, 0));

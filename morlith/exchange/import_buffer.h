@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "standins/imaging/imaging.h"
+
 namespace mrl {
 
 struct NewRGBA {
@@ -16,8 +18,9 @@ struct NewRGBA {
 
 extern NewRGBA g_new_rgba;
 
-// Largest import image: its byte size must fit the undo-reducing allocator.
-constexpr uint64_t kMaxImportBytes = 0xFFFFFFFFull;
+// Largest import image: the imaging layer's size rule, which is also the
+// most the undo-reducing allocator hands out.
+constexpr uint64_t kMaxImportBytes = IS_MAX_IMAGE_BYTES;
 
 // True for a width and height the import buffer can hold (both above 0 and
 // width x height x 4 bytes within kMaxImportBytes, in 64 bits).

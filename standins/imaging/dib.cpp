@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "standins/imaging/codec.h"
 #include "standins/imaging/imaging.h"
@@ -31,15 +30,20 @@ struct Mask {
   }
 };
 
-// Run-length rows of 8- or 4-bit indexes into a w x h index plane (bottom row
-// first in the stream). True when the end-of-bitmap code was reached: data
-// that ends before it was cut short.
+// Run-length rows of 8- or 4-bit indexes (bottom row first in the stream),
+// painted straight into the w x h RGBA image, which holds the colour of index
+// 0 where the stream paints nothing. True when the end-of-bitmap code was
+// reached: data that ends before it was cut short.
 bool decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
-                std::vector<uint8_t>& idx) {
+                const uint8_t (&pal)[256][3], uint32_t entries, uint8_t* dst) {
   Cursor c(p, n);
   int64_t x = 0, y = 0;  // y counts stream rows (0 = bottom)
   auto put = [&](uint8_t v) {
-    if (x < w && y < h) idx[size_t((h - 1 - y) * w + x)] = v;
+    if (x < w && y < h) {
+      uint8_t* o = dst + uint64_t((h - 1 - y) * w + x) * 4;
+      if (v < entries) { o[0] = pal[v][0]; o[1] = pal[v][1]; o[2] = pal[v][2]; }
+      else { o[0] = o[1] = o[2] = 0; }
+    }
     ++x;
   };
   while (c.has(2) && y < h) {
@@ -66,6 +70,10 @@ bool decode_rle(const uint8_t* p, uint64_t n, bool four, int64_t w, int64_t h,
   // Every row decoded and the stream ends exactly there also counts as complete.
   return y >= h;
 }
+
+// A run-length pair of two bytes paints at most 255 pixels: a stream claims
+// no more than that (beyond the free pixels every image has).
+constexpr uint64_t kRleDensest = 128;
 
 }  // namespace
 
@@ -153,6 +161,7 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   const uint64_t row = ((uint64_t(w) * bits + 31) / 32) * 4;
   const bool rle = comp == kRLE8 || comp == kRLE4;
   if (!rle && row * uint64_t(h) > size - off) return false;
+  if (rle && !data_can_hold(uint64_t(w), uint64_t(h), size - off, kRleDensest)) return false;
 
   info.w = uint32_t(w);
   info.h = uint32_t(h);
@@ -164,15 +173,13 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   uint8_t* dst = img.get();
   const uint8_t* px = dib + off;
   if (rle) {
-    std::vector<uint8_t> idx(size_t(w * h), 0);
-    if (!decode_rle(px, size - off, comp == kRLE4, w, h, idx)) return false;
+    const uint8_t none[3] = {0, 0, 0};
+    const uint8_t* first = entries ? pal[0] : none;
     for (int64_t i = 0; i < w * h; ++i) {
-      const uint8_t v = idx[size_t(i)];
       uint8_t* o = dst + i * 4;
-      if (v < entries) { o[0] = pal[v][0]; o[1] = pal[v][1]; o[2] = pal[v][2]; }
-      else { o[0] = o[1] = o[2] = 0; }
-      o[3] = 255;
+      o[0] = first[0]; o[1] = first[1]; o[2] = first[2]; o[3] = 255;
     }
+    if (!decode_rle(px, size - off, comp == kRLE4, w, h, pal, entries, dst)) return false;
   } else {
     bool any_alpha = false;
     const bool alpha_source = bits == 32 && (!masked || ma.mask);

@@ -69,7 +69,7 @@ void* read_rgba(ISSource* src, uint32_t* w, uint32_t* h, bool keep_alpha) {
     if (!format) return nullptr;
     isl::ImageInfo info;
     isl::Block px;
-    if (!format->read(d, n, info, &px) || !px) return nullptr;
+    if (!isl::read_image(*format, d, n, info, px)) return nullptr;
     if (!keep_alpha)
       for (uint64_t i = 0; i < uint64_t(info.w) * info.h; ++i) px.get()[i * 4 + 3] = 255;
     *w = info.w;

@@ -96,6 +96,14 @@ int32_t IS3BlurImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int3
  * families' calls are the same. */
 typedef struct ISSource ISSource;
 
+/* The one size rule of every image a reader decodes and the engine imports:
+ * each side 1..2^20 and width x height x 4 bytes at most IS_MAX_IMAGE_BYTES
+ * (fewer than 2^30 pixels), the largest block the engine's allocators hand
+ * out. A reader also believes a header's size only as far as the file's bytes
+ * can hold it at the format's densest coding, checked before it allocates:
+ * images of up to 2^22 pixels pass whatever the file holds. */
+#define IS_MAX_IMAGE_BYTES 0xFFFFFFFFull
+
 /* File type codes from the content (never from the name). */
 enum {
   IS_TYPE_UNKNOWN = 0,

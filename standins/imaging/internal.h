@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "standins/imaging/imaging.h"
+
 namespace isl {
 
 // Largest side the layer accepts; w x h x 8 then stays far inside 64 bits.
 constexpr int64_t kMaxSide = 1 << 20;
 // Largest single image the readers will allocate (bytes of RGBA).
-constexpr uint64_t kMaxImageBytes = uint64_t(1) << 32;
+constexpr uint64_t kMaxImageBytes = IS_MAX_IMAGE_BYTES;
 
 inline bool bpp_ok(int64_t bpp) { return bpp == 1 || bpp == 2 || bpp == 3 || bpp == 4 || bpp == 8; }
 

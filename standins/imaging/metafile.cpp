@@ -228,7 +228,13 @@ bool render_metafile(const uint8_t* data, uint64_t size, uint32_t w, uint32_t h,
   ImageInfo natural;
   if (!(type == IS_TYPE_EMF ? walk_emf(data, size, nullptr, natural) : walk_wmf(data, size, nullptr, natural)))
     return false;
-  if (w == 0 || h == 0) { w = natural.w; h = natural.h; }
+  // The metafile's own size is a claim of its header: held to the size rule
+  // with the data. A size the caller asks for is the caller's.
+  if (w == 0 || h == 0) {
+    w = natural.w;
+    h = natural.h;
+    if (!data_can_hold(w, h, size, kDeflateDensest)) return false;
+  }
   if (!image_size_ok(w, h)) return false;
   Block px = new_block(uint64_t(w) * h * 3);
   if (!px) return false;

@@ -115,16 +115,19 @@ bool read_psd(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
   const uint16_t used = uint16_t(colour_channels + (want_alpha ? 1 : 0));
   const uint64_t row_bytes = depth == 1 ? (uint64_t(w) + 7) / 8 : uint64_t(w) * (depth / 8);
   const uint64_t plane_bytes = row_bytes * h;
-  // Every channel's data must be in the file before anything is allocated.
+  // Every channel's data must be in the file before anything is allocated:
+  // a PackBits row takes at least two bytes for every 128 bytes it holds.
   std::vector<uint64_t> counts;
   if (comp == 1) {
     const uint64_t n = uint64_t(channels) * h;
     const uint64_t width = big ? 4 : 2;
-    if (!c.has(n * width)) return false;
+    const uint64_t least = 2 * ((row_bytes + 127) / 128);
+    if (!c.has(n * (width + least))) return false;
     counts.resize(size_t(n));
     uint64_t total = 0;
     for (auto& k : counts) {
       k = big ? c.be32() : c.be16();
+      if (k < least) return false;
       total += k;
     }
     if (!c.has(total)) return false;

@@ -12,6 +12,10 @@ constexpr int32_t kMaxSide = 8192;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 24;  // 64 MiB of BGRA
 constexpr uint64_t kMaxFileBytes = 1 << 20;
 constexpr size_t kMaxElements = 10000;
+// Rendering budget in element-pixels (the pixels each element visits, summed
+// over the script): about 64 passes over the largest picture, 1000 over a
+// 1024 x 1024 one. A script that needs more fails to load.
+constexpr uint64_t kMaxWork = uint64_t(1) << 30;
 constexpr int32_t kValueCount = 20;
 
 struct Colour {
@@ -39,6 +43,8 @@ bool parse_script(const std::string& text, Script& script);
 bool load_script(const char* path, Script& script);
 // Renders into width x height BGRA pixels.
 void render_script(const Script& s, uint8_t* bgra);
+// The pixels an element visits on a width x height picture.
+uint64_t element_work(const Element& e, int32_t width, int32_t height);
 
 // Effects by number: false for an unknown number.
 bool effect_known(int32_t effect);

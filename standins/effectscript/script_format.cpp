@@ -106,6 +106,7 @@ bool parse_script(const std::string& text, Script& script) {
   std::string line;
   Script s;
   bool have_magic = false, have_size = false;
+  uint64_t work = 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t hash = line.find("//");
@@ -130,6 +131,8 @@ bool parse_script(const std::string& text, Script& script) {
     if (s.elements.size() >= kMaxElements) return false;
     Element e{};
     if (!parse_element(t, e)) return false;
+    work += element_work(e, s.width, s.height);
+    if (work > kMaxWork) return false;
     s.elements.push_back(e);
   }
   if (!have_size) return false;

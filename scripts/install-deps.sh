@@ -6,6 +6,7 @@ packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libb
   libomp-dev zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev libfreetype-dev
   libfontconfig-dev fontconfig fonts-dejavu-core  # text; DejaVu Sans is the default face the tests draw with
   liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev
+  libraw-dev  # camera raw files
   doxygen  # the API reference
   libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture, scanners and the clipboard; tests run Xvfb and SANE's test backend
   libmypaint-dev)  # libmypaint: the peer of the dab benchmark only

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <string>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "standins/imaging/size_rule.h"
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/exchange/import_buffer.h"
@@ -14,15 +17,47 @@ namespace mrl {
 
 namespace {
 
-// ImageMagick reads a leading "|" as a command to run and a leading "name:"
-// as a coder to force. Only an existing regular file is read, and a relative
-// path is handed over as "./path" so that it always names that file.
-bool file_name_for_magick(const char* path, std::string& out) {
+// Largest file handed to ImageMagick, as for the imaging layer's sources.
+constexpr uint64_t kMaxFileBytes = uint64_t(1) << 31;
+
+// The whole of an existing regular file. ImageMagick gets the bytes, never
+// the name, so neither a name ("|command", "coder:name") nor the content can
+// make it open another file.
+bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
   if (!path || !*path) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
   struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out = path[0] == '/' ? std::string(path) : std::string("./") + path;
-  return true;
+  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            uint64_t(st.st_size) <= kMaxFileBytes;
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// The coders an import may use: raster formats whose readers take the pixels
+// from the bytes alone. Vector, page, text, font, cache, metafile and camera
+// formats are left out: their coders run delegate programs or reach other
+// files.
+constexpr const char* kRasterCoders[] = {
+    "BMP", "CIN", "DDS", "DIB", "DPX", "EXR", "FITS", "GIF", "HDR", "J2K", "JNG", "JP2", "JPC",
+    "JPEG", "MIFF", "MNG", "PAM", "PBM", "PCX", "PFM", "PGM", "PGX", "PNG", "PPM", "PSB", "PSD",
+    "RLE", "SGI", "SUN", "TIFF", "TIFF64", "VICAR", "VIFF", "WEBP", "XBM", "XCF", "XPM"};
+
+// The coder ImageMagick's signatures name for the bytes, when it is one of
+// the raster coders; null otherwise (also for content without a signature).
+const char* raster_coder(const std::vector<uint8_t>& bytes) {
+  ExceptionInfo* e = AcquireExceptionInfo();
+  const MagicInfo* magic = GetMagicInfo(bytes.data(), bytes.size(), e);
+  const char* name = magic ? GetMagicName(magic) : nullptr;
+  DestroyExceptionInfo(e);
+  if (!name) return nullptr;
+  for (const char* coder : kRasterCoders)
+    if (std::strcmp(coder, name) == 0) return coder;
+  return nullptr;
 }
 
 // A coder that ran into a cut or corrupted file may still hand back an
@@ -53,17 +88,23 @@ bool image_size(MagickWand* wand, int32_t& w, int32_t& h) {
 }  // namespace
 
 bool read_through_magick(const char* path) {
-  std::string name;
-  if (!file_name_for_magick(path, name)) return false;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(path, bytes)) return false;
+  const char* coder = raster_coder(bytes);
+  if (!coder) return false;
   WandHolder holder;
   MagickWand* wand = holder.wand;
   if (!wand) return false;
-  // The header alone first: a size the import buffer cannot hold is refused
-  // before the whole image is decoded.
+  // The header alone first: a size the import buffer cannot hold, or one the
+  // file's bytes cannot carry, is refused before the image is decoded.
   int32_t w = 0, h = 0;
-  if (MagickPingImage(wand, name.c_str()) == MagickFalse || !image_size(wand, w, h)) return false;
+  MagickSetFormat(wand, coder);
+  if (MagickPingImageBlob(wand, bytes.data(), bytes.size()) == MagickFalse || !image_size(wand, w, h) ||
+      !isl::data_can_hold(uint64_t(w), uint64_t(h), bytes.size(), isl::kDeflateDensest))
+    return false;
   ClearMagickWand(wand);
-  if (MagickReadImage(wand, name.c_str()) == MagickFalse || !read_clean(wand) ||
+  MagickSetFormat(wand, coder);
+  if (MagickReadImageBlob(wand, bytes.data(), bytes.size()) == MagickFalse || !read_clean(wand) ||
       !image_size(wand, w, h))
     return false;
   uint8_t* px = CreateNewRGBA(w, h);

@@ -26,22 +26,6 @@ struct ImageInfo {
   IS3Resolution res{};
 };
 
-// Pixels a header may claim whatever the file holds: a small image always
-// passes (a GIF screen larger than its first frame, a run-length bitmap that
-// ends early).
-constexpr uint64_t kFreePixels = uint64_t(1) << 22;
-
-// The size rule with the data: image_size_ok, and a w x h image must fit into
-// `bytes` bytes of a coding that carries at most `densest` pixels a byte.
-// Readers check it before they allocate anything of the image's size.
-inline bool data_can_hold(uint64_t w, uint64_t h, uint64_t bytes, uint64_t densest) {
-  return image_size_ok(w, h) && w * h <= kFreePixels + bytes * densest;
-}
-
-// Deflate gives at most 1032 bytes a byte, over rows of 1-bit pixels: the
-// densest coding of the formats read.
-constexpr uint32_t kDeflateDensest = 1032 * 8;
-
 // A reader: fills info; when out is not null also decodes to RGBA32 (w x h x 4,
 // rows back to back, the file's alpha) into a new block.
 using ReadFn = bool (*)(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out);
@@ -63,6 +47,10 @@ bool read_metafile(const uint8_t* data, uint64_t size, ImageInfo& info, Block* o
 // unless every alpha byte is 0, which means "no alpha" (255).
 bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageInfo& info,
                 Block* out, uint8_t default_alpha);
+
+// The bytes of a source from its position to its end (a source holds the
+// whole file in memory).
+const uint8_t* rest(const ISSource* src, uint64_t& n);
 
 // Bounded little/big-endian reading of a byte range.
 struct Cursor {

@@ -49,12 +49,12 @@ ISSource* open_source(const char* path) {
   return src;
 }
 
+}  // namespace
+
 const uint8_t* rest(const ISSource* s, uint64_t& n) {
   n = s->pos < s->data.size() ? s->data.size() - s->pos : 0;
   return s->data.data() + (s->pos < s->data.size() ? s->pos : s->data.size());
 }
-
-}  // namespace
 
 }  // namespace isl
 

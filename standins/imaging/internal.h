@@ -4,14 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
+#include "standins/imaging/size_rule.h"
 
 namespace isl {
-
-// Largest side the layer accepts; w x h x 8 then stays far inside 64 bits.
-constexpr int64_t kMaxSide = 1 << 20;
-// Largest single image the readers will allocate (bytes of RGBA).
-constexpr uint64_t kMaxImageBytes = IS_MAX_IMAGE_BYTES;
 
 inline bool bpp_ok(int64_t bpp) { return bpp == 1 || bpp == 2 || bpp == 3 || bpp == 4 || bpp == 8; }
 
@@ -30,13 +25,6 @@ inline uint64_t plane_span(int64_t w, int64_t h, int64_t bpp, int64_t row) {
 inline bool overlaps(const void* a, uint64_t na, const void* b, uint64_t nb) {
   auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
   return pa < pb + nb && pb < pa + na;
-}
-
-// Image sizes a reader accepts: both sides 1..kMaxSide and w x h x 4 bytes
-// within kMaxImageBytes, all in 64 bits.
-inline bool image_size_ok(uint64_t w, uint64_t h) {
-  return w > 0 && h > 0 && w <= uint64_t(kMaxSide) && h <= uint64_t(kMaxSide) &&
-         w * h * 4 <= kMaxImageBytes;
 }
 
 // Heap block of the layer's results (released with GlobalFree).

@@ -21,6 +21,7 @@
 #include "standins/imaging/camera_raw.h"
 #include "standins/imaging/imaging.h"
 #include "support/image_fixtures.h"
+#include "support/raw_fixture.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/brush.h"
@@ -575,9 +576,36 @@ TEST(ImportMagick, NamesThatAreNotFilesAreNotRun) {
   EXPECT_EQ(MRL_GetNewRGBAWidth(), 3);
 }
 
+// ImageMagick gets the bytes with a raster coder chosen from their signature:
+// content that would draw another file, run a delegate or a script is not read.
+TEST(ImportMagick, OnlyRasterContentIsRead) {
+  const TempFile other("other.png", make_png(picture(2, 2, false), 2, 2));
+  const std::string o = other.path;
+  const std::string texts[] = {
+      "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"2\" height=\"2\">"
+      "<image xlink:href=\"" + o + "\" width=\"2\" height=\"2\"/></svg>\n",
+      "push graphic-context\nviewbox 0 0 2 2\nimage over 0,0 2,2 '" + o + "'\npop graphic-context\n",
+      "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 2 2\nnewpath 0 0 moveto 2 2 lineto stroke showpage\n",
+      "<?xml version=\"1.0\"?><image><read filename=\"" + o + "\"/></image>\n",
+      "@" + o + "\n",
+  };
+  seed_import_buffer();
+  const Bytes seeded = import_pixels();
+  for (const std::string& t : texts) {
+    const TempFile f("content.dat", Bytes(t.begin(), t.end()));
+    EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 0) << t;
+  }
+  // A raster file whose header claims far more than its bytes can hold.
+  const std::string huge = "P6\n30000 30000\n255\n" + std::string(64, 'x');
+  const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
+  EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()), 0);
+  EXPECT_EQ(import_pixels(), seeded);
+}
+
 // ---- camera raw ---------------------------------------------------------
 
-TEST(ImportRaw, HooksReachTheRawReaderWhichHasNoDecoder) {
+TEST(ImportRaw, HooksReachTheRawReaderWhichTakesOnlyRawFiles) {
   void* hooks = is5_GetExtensionHooks(0);
   ASSERT_NE(hooks, nullptr);
   EXPECT_EQ(SARAW_SetImgSourceHooks(hooks), 1);
@@ -589,6 +617,60 @@ TEST(ImportRaw, HooksReachTheRawReaderWhichHasNoDecoder) {
   seed_import_buffer();
   EXPECT_EQ(MRL_ReadFromFileRAW_OLD(f.c_str()), 0);
   EXPECT_EQ(MRL_GetNewRGBAWidth(), 3);
+}
+
+TEST(ImportRaw, SmallSensorFileArrivesDemosaicedAndOpaque) {
+  const std::string path = temp_path("sensor.dng");
+  ASSERT_TRUE(raw_fixture::write_flat_dng(path, 32, 24));
+  ASSERT_EQ(MRL_ReadFromFileRAW_OLD(path.c_str()), 1);
+  ASSERT_EQ(MRL_GetNewRGBAWidth(), 32);
+  ASSERT_EQ(MRL_GetNewRGBAHeight(), 24);
+  const Bytes px = import_pixels();
+  // A flat sensor gives a flat picture (its border too), red above green and
+  // blue, every alpha 255.
+  int worst = 0;
+  for (size_t i = 0; i < px.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(px[i + c]) - int(px[c])));
+    EXPECT_EQ(px[i + 3], 255);
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(px[0], px[1]);
+  EXPECT_GT(px[0], px[2]);
+  EXPECT_EQ(MRL_IsNewRGBA32Transparent(), 0);
+  std::remove(path.c_str());
+}
+
+TEST(ImportRaw, DamagedAndHugeRawFilesChangeNothing) {
+  const std::string path = temp_path("sensor.dng");
+  ASSERT_TRUE(raw_fixture::write_flat_dng(path, 32, 24));
+  const Bytes good = read_file(path);
+  seed_import_buffer();
+  const Bytes seeded = import_pixels();
+  // A sensor of 30000 x 30000 claimed by a 2 KB file, and files cut short.
+  Bytes huge = good;
+  for (size_t i = 8; i + 12 <= huge.size(); i += 2) {
+    const uint16_t tag = uint16_t(huge[i] | huge[i + 1] << 8);
+    if ((tag == 256 || tag == 257) && huge[i + 2] == 3) { huge[i + 8] = 0x30; huge[i + 9] = 0x75; }
+    if ((tag == 256 || tag == 257) && huge[i + 2] == 4) { huge[i + 8] = 0x30; huge[i + 9] = 0x75; huge[i + 10] = 0; huge[i + 11] = 0; }
+  }
+  const TempFile big("huge.dng", huge);
+  EXPECT_EQ(MRL_ReadFromFileRAW_OLD(big.c_str()), 0);
+  // The sensor data placed so that they run past the end of the file.
+  Bytes late = good;
+  for (size_t i = 8; i + 12 <= late.size(); i += 2)
+    if (uint16_t(late[i] | late[i + 1] << 8) == 273 && late[i + 2] == 4) {
+      const uint32_t at = uint32_t(late.size() - 100);
+      for (int k = 0; k < 4; ++k) late[i + 8 + size_t(k)] = uint8_t(at >> (8 * k));
+    }
+  ASSERT_NE(late, good);
+  const TempFile past("past.dng", late);
+  EXPECT_EQ(MRL_ReadFromFileRAW_OLD(past.c_str()), 0);
+  for (size_t n : {size_t(0), size_t(8), size_t(300), good.size() / 2}) {
+    const TempFile cut_file("cut.dng", cut(good, n));
+    EXPECT_EQ(MRL_ReadFromFileRAW_OLD(cut_file.c_str()), 0) << n;
+  }
+  EXPECT_EQ(import_pixels(), seeded);
+  std::remove(path.c_str());
 }
 
 // ---- probes -------------------------------------------------------------

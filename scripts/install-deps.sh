@@ -8,6 +8,7 @@ packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libb
   liblua5.1-0-dev libmagickwand-6.q16-dev libfreeimage-dev
   libraw-dev  # camera raw files
   doxygen  # the API reference
+  clang libclang-rt-14-dev  # the fuzz targets' libFuzzer
   libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture, scanners and the clipboard; tests run Xvfb and SANE's test backend
   libmypaint-dev)  # libmypaint: the peer of the dab benchmark only
 missing=()

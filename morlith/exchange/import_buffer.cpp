@@ -6,6 +6,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/outside/library_calls.h"
@@ -87,6 +88,7 @@ void get_new_bgr24(uint8_t* dst, int64_t pitch) {
   const uint8_t* src = g_new_rgba.pixels;
   if (!dst || !src) return;
   const int64_t w = g_new_rgba.width, h = g_new_rgba.height;
+  if (!caller_rows_ok(dst, pitch, w * 3, h)) return;
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * w * 4;
     uint8_t* d = dst + y * pitch;

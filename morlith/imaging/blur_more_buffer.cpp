@@ -6,6 +6,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "standins/imaging/blur_effects.h"
 
 extern "C" {
@@ -13,7 +14,7 @@ extern "C" {
 void MRL_BlurMoreBufferRGB24(uint8_t* pixels, int32_t width, int32_t height, int32_t radius,
                              int32_t strength) {
   mrl::guarded_void("BlurMoreBuffer Excpt", [&] {
-    if (!pixels || width <= 0 || height <= 0) return;
+    if (!mrl::caller_block_ok(pixels, width, height, 3)) return;
     // Rows are handed on as 32-bit strides.
     if (int64_t{width} * 3 > std::numeric_limits<int32_t>::max()) return;
     const int64_t bytes = int64_t{width} * int64_t{height} * 3;

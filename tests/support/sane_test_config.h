@@ -5,6 +5,7 @@
 // sets the test devices up.
 #pragma once
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,6 +60,10 @@ class Config {
 
  private:
   Config() {
+    // SANE unloads its test backend at sane_exit; held loaded, what the
+    // backend itself leaves allocated keeps its name in leak reports (and is
+    // matched by the sanitizer run's suppressions).
+    dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     char tmpl[] = "/tmp/morlith-sane-XXXXXX";
     if (mkdtemp(tmpl)) dir_ = tmpl;
     setenv("SANE_CONFIG_DIR", dir_.c_str(), 1);

@@ -11,6 +11,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 
@@ -183,10 +184,22 @@ void merge_layer(int32_t src_slot, int32_t dst_slot) {
                d->row_stride, make_composite_params(s->mode, s->opacity, 255, same, false));
 }
 
+namespace {
+
+// The caller's buffer of a page rectangle: width x height RGBA64 pixels at an
+// even address, the rectangle no larger than the page (a larger one describes
+// no buffer of the application's).
+bool rect_buffer_ok(const uint16_t* buffer, int32_t width, int32_t height) {
+  return width > 0 && height > 0 && width <= g_page.width && height <= g_page.height &&
+         caller_block_ok(buffer, width, height, 8, 2);
+}
+
+}  // namespace
+
 void merge_layer_into_rect(int32_t slot, uint16_t* buffer, int32_t x, int32_t y, int32_t width,
                            int32_t height) {
   LayerRecord* s = slot_with_pixels(slot);
-  if (!s || !buffer || width <= 0 || height <= 0 || width > INT32_MAX / 4) return;
+  if (!s || !buffer || !rect_buffer_ok(buffer, width, height)) return;
   Clip c;
   if (!clip_rect(x, y, width, height, usable_width(*s), usable_height(*s), c)) return;
   const uint16_t* mask = mask_plane_for(slot, *s, c.x + c.w, c.y + c.h);
@@ -195,7 +208,7 @@ void merge_layer_into_rect(int32_t slot, uint16_t* buffer, int32_t x, int32_t y,
 }
 
 void merge_rect(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!buffer || width <= 0 || height <= 0) return;
+  if (!buffer || !rect_buffer_ok(buffer, width, height)) return;
   std::memset(buffer, 0, pixel_count(width, height) * 8);
   const LayerRecord& base = g_layers.slots[kBackgroundSlot];
   if (base.visible) get_rgba64_layer_rect(buffer, static_cast<int64_t>(width) * 8, &base, x, y, width, height);

@@ -21,6 +21,7 @@
 #include "morlith.h"
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/compositing/view.h"
 
@@ -640,6 +641,8 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
   build_zoom_maps(choose_zoom_path(g_view.int_zoom, g_view.float_zoom), g_view.int_zoom,
                   g_view.float_zoom, x, y, w, h, g_view.view_width, g_view.view_height, maps);
   if (maps.cols == 0) return;
+  // The rows the render writes: maps.rows rows of maps.cols BGR24 pixels.
+  if (!caller_rows_ok(dst, pitch, int64_t{maps.cols} * 3, maps.rows)) return;
 
   RenderList list;
   build_render_list(list);

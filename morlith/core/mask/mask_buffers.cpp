@@ -7,12 +7,15 @@
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/mask/mask.h"
+#include "morlith/core/pixels/caller_buffers.h"
 
 namespace mrl {
 
 void apply_mask_to_alpha_rect(uint8_t* rgba, int32_t stride, int32_t x0, int32_t y0, int32_t x1,
                               int32_t y1) {
-  if (!rgba || !mask_ready()) return;
+  if (!rgba || !mask_ready() || x1 < x0 || y1 < y0) return;
+  // The block holds the rectangle's pixels, rows `stride` bytes apart.
+  if (!caller_rows_ok(rgba, stride, (int64_t(x1) - x0 + 1) * 4, int64_t(y1) - y0 + 1)) return;
   // The rectangle must lie inside the page; only its part inside the page is
   // visited, the block still being addressed from (x0, y0).
   const int64_t ya = std::max(y0, 0), yb = std::min(y1, g_page.height - 1);
@@ -47,6 +50,7 @@ void replace_alpha_range(uint8_t* rgba, int32_t alpha, int32_t percent, int32_t 
 void set_pixel_rgb24(uint8_t* rgb, int32_t stride, int32_t x, int32_t y, int32_t r, int32_t g,
                      int32_t b) {
   if (!rgb || x < 0 || x >= g_page.width || y < 0 || y >= g_page.height) return;
+  if (!caller_rows_ok(rgb, stride, int64_t(g_page.width) * 3, g_page.height)) return;
   uint8_t* p = rgb + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * 3;
   p[0] = static_cast<uint8_t>(r >> 8);
   p[1] = static_cast<uint8_t>(g >> 8);

@@ -9,6 +9,7 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
+#include "morlith/core/pixels/caller_buffers.h"
 
 namespace mrl {
 
@@ -72,6 +73,7 @@ void clear_mask(int32_t r, int32_t g, int32_t b) {
 
 void save_mask(uint8_t* rgb24, int32_t stride) {
   if (!rgb24 || !mask_ready()) return;
+  if (!caller_rows_ok(rgb24, stride, int64_t(g_page.width) * 3, g_page.height)) return;
   const int64_t w = g_page.width;
   for (int64_t y = 0; y < g_page.height; ++y) {
     uint8_t* d = rgb24 + y * stride;
@@ -84,7 +86,8 @@ void save_mask(uint8_t* rgb24, int32_t stride) {
 }
 
 void load_mask(const uint8_t* rgb24, int32_t stride, int32_t width, int32_t height) {
-  if (!rgb24 || !mask_ready()) return;
+  if (!rgb24 || !mask_ready() || width <= 0 || height <= 0) return;
+  if (!caller_rows_ok(rgb24, stride, int64_t(width) * 3, height)) return;
   // The caller's size must not exceed the page: clip it so no row or column
   // beyond the page is written.
   const int64_t w = std::min(width, g_page.width);
@@ -110,6 +113,7 @@ CombineMode combine_mode_from_name(const char* name) {
 void combine_mask(const uint8_t* rgb24, int32_t stride, bool invert, int32_t value,
                   CombineMode mode) {
   if (!rgb24 || !mask_ready()) return;
+  if (!caller_rows_ok(rgb24, stride, int64_t(g_page.width) * 3, g_page.height)) return;
   const int64_t w = g_page.width;
   for (int64_t y = 0; y < g_page.height; ++y) {
     const uint8_t* s = rgb24 + y * stride;

@@ -3,6 +3,7 @@
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/caller_buffers.h"
 
 namespace mrl {
 
@@ -24,7 +25,7 @@ void each_pixel(LayerRecord& rec, F f) {
 // Calls f(pixel) for every RGBA32 pixel of a packed w x h buffer.
 template <class F>
 void each_pixel32(uint8_t* buf, int64_t w, int64_t h, F f) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 4)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i) f(buf + i * 4);
 }

@@ -11,6 +11,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/coverage.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/pixels/pixel_transfer.h"
@@ -34,7 +35,7 @@ inline void divide_by_alpha8(uint8_t* px, uint32_t a) {
 }  // namespace
 
 void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!buf || w <= 0 || h <= 0) return;
+  if (!caller_block_ok(buf, w, h, 4)) return;
   const CoveragePlanes cov = current_coverage();
   if (!cov.active()) return;
   // Only the buffer pixels that lie on the page have a coverage.
@@ -52,7 +53,7 @@ void adjust_rgba32_by_mask_and_texture(uint8_t* buf, int32_t x, int32_t y, int32
 }
 
 void adjust_rgba32_for_alpha_comp(uint8_t* buf, int32_t w, int32_t h) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 4)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i) {
     uint8_t* px = buf + 4 * i;
@@ -142,7 +143,7 @@ void unpremultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
 }  // namespace
 
 void adjust_rgba32_pre_filter(uint8_t* buf, int32_t w, int32_t h) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 4)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
   const AlphaTables& t = alpha_tables();
@@ -150,7 +151,7 @@ void adjust_rgba32_pre_filter(uint8_t* buf, int32_t w, int32_t h) {
 }
 
 void adjust_rgba32_post_filter(uint8_t* buf, int32_t w, int32_t h) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 4)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
   const AlphaTables& t = alpha_tables();
@@ -159,7 +160,7 @@ void adjust_rgba32_post_filter(uint8_t* buf, int32_t w, int32_t h) {
 }
 
 void adjust_rgba64_pre_filter(uint16_t* buf, int32_t w, int32_t h) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 8, 2)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
 #pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
@@ -178,7 +179,7 @@ void adjust_rgba64_pre_filter(uint16_t* buf, int32_t w, int32_t h) {
 }
 
 void adjust_rgba64_post_filter(uint16_t* buf, int32_t w, int32_t h) {
-  if (!buf) return;
+  if (!caller_block_ok(buf, w, h, 8, 2)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i) {
     uint16_t* px = buf + 4 * i;

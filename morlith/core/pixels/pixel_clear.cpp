@@ -6,6 +6,7 @@
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/mask/mask.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 
@@ -95,7 +96,7 @@ void clear_masked_alpha(LayerRecord* rec, int32_t r, int32_t g, int32_t b, int32
 
 void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int32_t r, int32_t g,
                   int32_t b, int32_t a) {
-  if (!buf || w <= 0 || h <= 0) return;
+  if (!buf || w <= 0 || h <= 0 || !caller_rows_ok(buf, stride_bytes, int64_t(w) * 8, h, 2)) return;
   const auto v = [](int32_t c) { return static_cast<uint16_t>(c & 0xFFFF); };
   const uint16_t px[4] = {v(r), v(g), v(b), v(a)};
   for (int64_t row = 0; row < h; ++row) {
@@ -111,7 +112,7 @@ void clear_rgba64(uint16_t* buf, int64_t stride_bytes, int32_t w, int32_t h, int
 
 void clear_rgba32(uint8_t* buf, int64_t stride, int32_t w, int32_t h, int32_t r, int32_t g,
                   int32_t b, int32_t a) {
-  if (!buf || w <= 0 || h <= 0) return;
+  if (!buf || w <= 0 || h <= 0 || !caller_rows_ok(buf, stride, int64_t(w) * 4, h)) return;
   const uint8_t px[4] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
                          static_cast<uint8_t>(a)};
   for (int64_t row = 0; row < h; ++row) {

@@ -10,6 +10,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/coverage.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/pixels/pixel_formats.h"
@@ -170,7 +171,9 @@ void load_row_covered(const uint8_t* s, uint16_t* d, int64_t n, bool lock,
 void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int32_t x, int32_t y,
                        int32_t w, int32_t h, bool apply) {
   LayerPlane p;
-  if (!src || !layer_plane(rec, p)) return;
+  if (!src || !layer_plane(rec, p) || w <= 0 || h <= 0) return;
+  // The source is the caller's w x h image.
+  if (!caller_rows_ok(src, stride, int64_t(w) * 4, h)) return;
   const CoveragePlanes cov = coverage_for_write(apply);
   const bool covered = cov.active();
   int64_t x_end = std::min<int64_t>(static_cast<int64_t>(x) + w, p.width);
@@ -202,6 +205,7 @@ void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply
   if (!src || !layer_plane(rec, p)) return;
   const CoveragePlanes cov = coverage_for_write(apply);
   const int64_t cols = page_cols(p), rows = page_rows(p);
+  if (!caller_rows_ok(src, stride, cols * 3, rows)) return;
   for (int64_t row = 0; row < rows; ++row) {
     const uint8_t* s = row_at(src, stride, row);
     uint16_t* d = p.px + row * p.stride;
@@ -234,6 +238,7 @@ void load_rgb24_to_alpha(const uint8_t* src, int64_t stride, LayerRecord* rec, b
   if (!src || !layer_plane(rec, p)) return;
   const CoveragePlanes cov = coverage_for_write(apply);
   const int64_t cols = page_cols(p), rows = page_rows(p);
+  if (!caller_rows_ok(src, stride, cols * 3, rows)) return;
   for (int64_t row = 0; row < rows; ++row) {
     const uint8_t* s = row_at(src, stride, row);
     uint16_t* d = p.px + row * p.stride;
@@ -255,7 +260,8 @@ void load_rgb24_to_alpha(const uint8_t* src, int64_t stride, LayerRecord* rec, b
 
 void load_bgr24(const uint8_t* src, int64_t stride, int32_t w, int32_t h, LayerRecord* rec) {
   LayerPlane p;
-  if (!src || !layer_plane(rec, p)) return;
+  if (!src || !layer_plane(rec, p) || w <= 0 || h <= 0) return;
+  if (!caller_rows_ok(src, stride, int64_t(w) * 3, h)) return;
   const int64_t cols = std::min<int64_t>(w, page_cols(p));
   const int64_t rows = std::min<int64_t>(h, page_rows(p));
   for (int64_t row = 0; row < rows; ++row) {
@@ -288,6 +294,7 @@ int64_t plane_stride_bytes(const LayerPlane& p) { return p.stride * 2; }
 void set_rgba64_layer(const uint16_t* src, int64_t stride_bytes, LayerRecord* rec) {
   LayerPlane p;
   if (!src || !layer_plane(rec, p)) return;
+  if (!caller_rows_ok(src, stride_bytes, page_cols(p) * kRGBA64Bytes, page_rows(p), 2)) return;
   copy_rgba64_rows(p.px, plane_stride_bytes(p), src, stride_bytes, page_cols(p), page_rows(p));
 }
 
@@ -306,7 +313,7 @@ void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   LayerPlane p;
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
-  if (cols <= 0 || rows <= 0) return;
+  if (cols <= 0 || rows <= 0 || !caller_rows_ok(dst, stride, cols * 4, rows)) return;
 #pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
   for (int64_t row = 0; row < rows; ++row) {
     const uint16_t* s = p.px + row * p.stride;
@@ -320,6 +327,7 @@ void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   LayerPlane p;
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
+  if (!caller_rows_ok(dst, stride, cols * 3, rows)) return;
   for (int64_t row = 0; row < rows; ++row) {
     const uint16_t* s = p.px + row * p.stride;
     uint8_t* d = row_at(dst, stride, row);
@@ -335,6 +343,7 @@ void get_rgb24_from_alpha(uint8_t* dst, int64_t stride, const LayerRecord* rec) 
   LayerPlane p;
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
+  if (!caller_rows_ok(dst, stride, cols * 3, rows)) return;
   for (int64_t row = 0; row < rows; ++row) {
     const uint16_t* s = p.px + row * p.stride;
     uint8_t* d = row_at(dst, stride, row);
@@ -345,13 +354,16 @@ void get_rgb24_from_alpha(uint8_t* dst, int64_t stride, const LayerRecord* rec) 
 void get_rgba64_layer(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec) {
   LayerPlane p;
   if (!dst || !layer_plane(rec, p)) return;
+  if (!caller_rows_ok(dst, stride_bytes, page_cols(p) * kRGBA64Bytes, page_rows(p), 2)) return;
   copy_rgba64_rows(dst, stride_bytes, p.px, plane_stride_bytes(p), page_cols(p), page_rows(p));
 }
 
 void get_rgba64_layer_rect(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec, int32_t x,
                            int32_t y, int32_t w, int32_t h) {
   LayerPlane p;
-  if (!dst || !layer_plane(rec, p)) return;
+  if (!dst || !layer_plane(rec, p) || w <= 0 || h <= 0) return;
+  // The destination is the caller's w x h block.
+  if (!caller_rows_ok(dst, stride_bytes, int64_t(w) * kRGBA64Bytes, h, 2)) return;
   const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
   const int64_t x_end = std::min<int64_t>(static_cast<int64_t>(x) + w, page_cols(p));
   const int64_t y_end = std::min<int64_t>(static_cast<int64_t>(y) + h, page_rows(p));
@@ -382,6 +394,9 @@ void RGBA64ToRGBA32Rows(const uint16_t* src, uint8_t* dst, int32_t width, int32_
 void rgba64_block_to_rgba32(uint8_t* dst, int64_t dst_stride, const uint16_t* src,
                             int64_t src_stride, int32_t w, int32_t h) {
   if (!dst || !src || w <= 0 || h <= 0) return;
+  if (!caller_rows_ok(dst, dst_stride, int64_t(w) * 4, h) ||
+      !caller_rows_ok(src, src_stride, int64_t(w) * kRGBA64Bytes, h, 2))
+    return;
   for (int64_t row = 0; row < h; ++row) {
     const uint16_t* s = row_at(src, src_stride, row);
     uint8_t* d = row_at(dst, dst_stride, row);
@@ -392,6 +407,9 @@ void rgba64_block_to_rgba32(uint8_t* dst, int64_t dst_stride, const uint16_t* sr
 void rgba64_block_to_rgb24(uint8_t* dst, int64_t dst_stride, const uint16_t* src,
                            int64_t src_stride, int32_t w, int32_t h) {
   if (!dst || !src || w <= 0 || h <= 0) return;
+  if (!caller_rows_ok(dst, dst_stride, int64_t(w) * 3, h) ||
+      !caller_rows_ok(src, src_stride, int64_t(w) * kRGBA64Bytes, h, 2))
+    return;
   for (int64_t row = 0; row < h; ++row) {
     const uint16_t* s = row_at(src, src_stride, row);
     uint8_t* d = row_at(dst, dst_stride, row);
@@ -412,6 +430,11 @@ void rgba64_rect_to_rgba32(const uint16_t* src, int32_t x, int32_t y, int32_t w,
   if (x0 + cols >= g_page.width) cols = g_page.width - x0 - 1;
   if (y0 + rows >= g_page.height) rows = g_page.height - y0 - 1;
   if (cols <= 0 || rows <= 0) return;
+  // The source rows from the plane's origin to the rectangle's last pixel;
+  // packed destination rows of the new width.
+  if (!caller_rows_ok(src, src_stride_px * kRGBA64Bytes, (x0 + cols) * kRGBA64Bytes, y0 + rows, 2) ||
+      !caller_block_ok(dst, cols, rows, 4))
+    return;
   for (int64_t row = 0; row < rows; ++row) {
     const uint16_t* s = src + ((y0 + row) * src_stride_px + x0) * 4;
     uint8_t* d = dst + row * cols * 4;
@@ -423,10 +446,15 @@ void rgba64_rect_to_rgb24(const uint16_t* src, int32_t x, int32_t y, int32_t w, 
                           int64_t src_stride_px, uint8_t* dst) {
   if (!src || !dst || w <= 0 || h <= 0) return;
   // Only the part inside the page is read; destination pixel (col - x, row - y)
-  // of packed rows of width w, so the caller's layout is kept.
+  // of packed rows of width w, so the caller's layout is kept. A rectangle
+  // larger than the page describes no buffer of the application's.
+  if (w > g_page.width || h > g_page.height || !caller_block_ok(dst, w, h, 3)) return;
   const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int64_t x_end = std::min<int64_t>(static_cast<int64_t>(x) + w, g_page.width);
   const int64_t y_end = std::min<int64_t>(static_cast<int64_t>(y) + h, g_page.height);
+  if (x0 >= x_end || y0 >= y_end ||
+      !caller_rows_ok(src, src_stride_px * kRGBA64Bytes, x_end * kRGBA64Bytes, y_end, 2))
+    return;
   for (int64_t row = y0; row < y_end; ++row) {
     const uint16_t* s = src + (row * src_stride_px + x0) * 4;
     uint8_t* d = dst + ((row - y) * w + (x0 - x)) * 3;
@@ -439,14 +467,14 @@ void rgba64_rect_to_rgb24(const uint16_t* src, int32_t x, int32_t y, int32_t w, 
 }
 
 void rgb_alpha_to_rgb(uint8_t* dst24, int32_t w, int32_t h, const uint8_t* src32) {
-  if (!dst24 || !src32) return;
+  if (!caller_block_ok(dst24, w, h, 3) || !caller_block_ok(src32, w, h, 4)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i)
     dst24[3 * i] = dst24[3 * i + 1] = dst24[3 * i + 2] = src32[4 * i + 3];
 }
 
 void rgb_to_rgb_alpha(uint8_t* dst32, int32_t w, int32_t h, const uint8_t* src24) {
-  if (!dst32 || !src24) return;
+  if (!caller_block_ok(dst32, w, h, 4) || !caller_block_ok(src24, w, h, 3)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i)
     dst32[4 * i + 3] =
@@ -454,7 +482,7 @@ void rgb_to_rgb_alpha(uint8_t* dst32, int32_t w, int32_t h, const uint8_t* src24
 }
 
 void rgb_to_rgba(uint8_t* dst32, int32_t w, int32_t h, const uint8_t* src24) {
-  if (!dst32 || !src24) return;
+  if (!caller_block_ok(dst32, w, h, 4) || !caller_block_ok(src24, w, h, 3)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i) {
     dst32[4 * i + 0] = src24[3 * i + 0];
@@ -464,7 +492,7 @@ void rgb_to_rgba(uint8_t* dst32, int32_t w, int32_t h, const uint8_t* src24) {
 }
 
 void rgba_to_rgb(uint8_t* dst24, int32_t w, int32_t h, const uint8_t* src32) {
-  if (!dst24 || !src32) return;
+  if (!caller_block_ok(dst24, w, h, 3) || !caller_block_ok(src32, w, h, 4)) return;
   const uint64_t n = pixel_count(w, h);
   for (uint64_t i = 0; i < n; ++i) {
     dst24[3 * i + 0] = src32[4 * i + 0];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "morlith.h"
+#include "morlith/core/pixels/caller_buffers.h"
 
 namespace mrl {
 
@@ -95,21 +96,37 @@ int32_t rle_decode_g8_row(const uint8_t* src, int64_t src_len, uint16_t* row,
 
 // The codec exports carry no input length: a decoder reads at most the largest
 // row the width can need, which is also the buffer the caller keeps for a row.
+namespace {
+
+// A row of the page files is at most as wide as the widest side an image can
+// have; its 16-bit pixels sit at an even address.
+constexpr int32_t kMaxFileRowWidth = 1 << 20;
+
+bool row_ok(const uint16_t* row, int32_t width, int64_t channels) {
+  return width > 0 && width <= kMaxFileRowWidth && mrl::caller_block_ok(row, width, 1, channels * 2, 2);
+}
+
+}  // namespace
+
 extern "C" {
 
 MRL_API int32_t MRL_RLECompressRGBA64ToRGBA32(const uint16_t* row, uint8_t* dst, int32_t width) {
+  if (!row_ok(row, width, 4)) return 0;
   return mrl::rle_encode_rgba64_row(row, dst, width);
 }
 
 MRL_API void MRL_RLEUncompressRGBA32ToRGBA64(const uint8_t* runs, uint16_t* row, int32_t width) {
+  if (!row_ok(row, width, 4)) return;
   mrl::rle_decode_rgba32_row(runs, mrl::layer_row_capacity(width), row, width);
 }
 
 MRL_API int32_t MRL_RLECompressG16ToG8(const uint16_t* row, uint8_t* dst, int32_t width) {
+  if (!row_ok(row, width, 1)) return 0;
   return mrl::rle_encode_g16_row(row, dst, width);
 }
 
 MRL_API void MRL_RLEUncompressG8ToG16(const uint8_t* runs, uint16_t* row, int32_t width) {
+  if (!row_ok(row, width, 1)) return;
   mrl::rle_decode_g8_row(runs, mrl::mask_row_capacity(width), row, width);
 }
 

@@ -6,6 +6,7 @@
 
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/pixels/caller_buffers.h"
 
 namespace mrl {
 
@@ -34,7 +35,7 @@ double wrap_hue(double h) {
 template <class To, class From>
 void adjust_buffer(uint8_t* px, int32_t w, int32_t h, int32_t dh, int32_t ds, int32_t dx,
                    To to_model, From from_model) {
-  if (!px || w <= 0 || h <= 0) return;
+  if (!caller_block_ok(px, w, h, 4)) return;
   const double sat_shift = ds * 0.01, x_shift = dx * 0.01;
   const int64_t rows = h, cols = w;
   const bool parallel = pixel_count(w, h) >= kParallelAdjustPixels;

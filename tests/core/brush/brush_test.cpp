@@ -749,6 +749,7 @@ TEST_F(BrushScript, ScriptShapeIsRenderedInRgbaOrder) {
   EXPECT_EQ(g_brush_planes.shape_cache.width, 16);
   EXPECT_EQ(g_brush_planes.shape[8 * kN + 8], 77 * 256);
   // The original builder reads pictures only: a script gives the round shape.
+  heap_free(g_brush_planes.shape_cache.picture);
   g_brush_planes.shape_cache = BrushShapeCache{};
   MRL_SetBrushShape_ORIGINAL(path.c_str(), 0);
   EXPECT_EQ(shape_plane(), ref_round(16, 0, false, 1.0f, true));

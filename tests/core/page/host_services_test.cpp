@@ -60,7 +60,9 @@ TEST(MemoryServices, AllocFreeCopyAndBankAddress) {
   EXPECT_EQ(std::memcmp(p + 1, src, 8), 0);
   MRL_Free(p);
   MRL_Free(nullptr);
-  EXPECT_NE(MRL_Alloc(0), nullptr);
+  void* empty = MRL_Alloc(0);
+  EXPECT_NE(empty, nullptr);
+  MRL_Free(empty);
 }
 
 // Requests that cannot be met are refused at once: the allocation is never

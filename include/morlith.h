@@ -88,7 +88,13 @@ MRL_API void MRL_CreateBlobFromImage(int32_t slot, int32_t mode);
 
 /* ---- Pixel transfer ----------------------------------------------------- */
 
-/* Writes into layers. Strides are in bytes; apply (low byte) limits the write
+/* Caller buffers (here and in every export below that takes one): a row
+ * stride below the bytes of the rows the call touches, or negative, a 16-bit
+ * buffer at an odd address or with an odd stride, and sizes larger than the
+ * page where a page-sized or page-rectangle buffer is meant (or than any
+ * buffer of 2^33 bytes) are refused: the call then does nothing.
+ *
+ * Writes into layers. Strides are in bytes; apply (low byte) limits the write
  * by the mask and texture coverage. */
 MRL_API void MRL_LoadRGBA32Layer(const uint8_t* src, int32_t stride, int32_t slot, int32_t x,
                                  int32_t y, int32_t w, int32_t h, int32_t apply);

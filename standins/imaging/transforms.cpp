@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "standins/imaging/backward_map.h"
@@ -155,8 +156,21 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   const auto& list = isl::transforms();
   if (list.empty()) return 0;
   std::vector<const isl::Transform*> active;
-  for (const auto& t : list)
-    if (!t->identity()) active.push_back(t.get());
+  // Row scratch for every thread, allocated before the parallel loop; without
+  // it the call fails and dst stays as it was.
+  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
+  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  std::vector<double> xs, ys;
+  std::vector<uint8_t> fl;
+  try {
+    for (const auto& t : list)
+      if (!t->identity()) active.push_back(t.get());
+    xs.resize(size_t(threads) * size_t(w));
+    ys.resize(xs.size());
+    fl.resize(xs.size());
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   if (active.empty()) {
     for (int64_t y = 0; y < h; ++y) std::memcpy(dst + y * dst_row, src + y * src_row, size_t(w) * size_t(bpp));
     return 1;
@@ -165,12 +179,6 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   for (int c = 0; c < 4; ++c) bg[c] = uint8_t(background >> (8 * c));
   const bool smooth = mode != 0;
   const isl::SourcePlane plane{src, w, h, bpp, src_row};
-
-  // Row scratch for every thread, allocated before the parallel loop.
-  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
-  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
-  std::vector<double> xs(size_t(threads) * size_t(w)), ys(xs.size());
-  std::vector<uint8_t> fl(xs.size());
 
 #pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
   for (int64_t y = 0; y < h; ++y) {

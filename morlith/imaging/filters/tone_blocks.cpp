@@ -14,6 +14,7 @@
 #include "morlith/imaging/filters/tone_adjust.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
+#include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
@@ -32,14 +33,6 @@ double single(float v) { return static_cast<double>(v); }
 // int(pct x k), the dialog's byte scalings (k = 2.559 or 2.55).
 int32_t pct_times(float pct, double k) { return trunc_i32(static_cast<double>(pct) * k); }
 
-// One in-house kernel on the filter buffers with `slider1` as its only value.
-void kernel_step(InHouseFilterFn kernel, int32_t in_place, int32_t slider1 = 0, int32_t style1 = 0) {
-  FilterValues v;
-  v.slider[0] = slider1;
-  v.style1 = style1;
-  RunInHouseKernel(kernel, in_place, v);
-}
-
 }  // namespace
 
 // ---- the photo-pop chain ----
@@ -52,7 +45,7 @@ void photo_pop(FilterRun& run, int32_t level, double saturation, int32_t twice) 
   refill_src32();
   // Each contrast pass works on the layer as the previous one left it.
   auto contrast = [](int32_t strength) {
-    kernel_step(FilterHyperContrast, 0, strength);
+    kernel_step(FilterHyperContrast, 0, {strength});
     load_rgba32_page(filter_dst32());
     refill_src32();
   };
@@ -267,12 +260,12 @@ void BlockColorContrast(FilterRun& run) {
   if (!filter_buffers_ready()) return;
   const int32_t style = run.s.style1;
   refill_src32();
-  kernel_step(FilterGrayscale, 0, 0, style);
+  kernel_step(FilterGrayscale, 0, {}, style);
   kernel_step(FilterInvert, 1);
   if (style == 0) composite_ending(filter_dst32(), 13, 255);
   if (style == 1) composite_ending(filter_dst32(), 11, 255);
   refill_src32();
-  kernel_step(FilterHyperContrast, 0, run.s.slider_raw(1));
+  kernel_step(FilterHyperContrast, 0, {run.s.slider_raw(1)});
   load_rgba32_page(filter_dst32());
 }
 
@@ -300,7 +293,7 @@ void mask_by_blurred_grey(FilterRun& run, uint8_t) {
   uint8_t* src = filter_src32();
   uint8_t* dst = filter_dst32();
   refill_src32();
-  kernel_step(FilterGrayscale, 0, 0, 1);
+  kernel_step(FilterGrayscale, 0, {}, 1);
   kernel_step(FilterInvert, 1);
   premultiply(dst);
   const double sigma = static_cast<double>(run.s.slider_pct(1) * 0.4f + 0.6f);

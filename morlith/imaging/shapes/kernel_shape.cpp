@@ -9,4 +9,14 @@ void run_kernel_block(FilterRun& run, InHouseFilterFn kernel, Premultiply pre) {
                 });
 }
 
+void kernel_step(InHouseFilterFn kernel, int32_t in_place, std::initializer_list<int32_t> sliders,
+                 int32_t style1) {
+  FilterValues v;
+  int32_t n = 0;
+  for (const int32_t s : sliders)
+    if (n < 6) v.slider[n++] = s;
+  v.style1 = style1;
+  RunInHouseKernel(kernel, in_place, v);
+}
+
 }  // namespace mrl

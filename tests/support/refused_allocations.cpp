@@ -1,0 +1,36 @@
+// The test binary's replacement of the global operator new and delete: plain
+// malloc and free, with a size limit a test can set (refused_allocations.h).
+// The aligned and nothrow forms keep the library's own versions, which pair
+// with these or with their own deletes.
+#include "support/refused_allocations.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr size_t kNoLimit = ~size_t{0};
+std::atomic<size_t> g_refuse_from{kNoLimit};
+
+void* allocate(size_t n) {
+  if (n >= g_refuse_from.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace fixtures {
+
+RefuseLargeAllocations::RefuseLargeAllocations(size_t from_bytes) { g_refuse_from.store(from_bytes); }
+RefuseLargeAllocations::~RefuseLargeAllocations() { g_refuse_from.store(kNoLimit); }
+
+}  // namespace fixtures
+
+void* operator new(size_t n) { return allocate(n); }
+void* operator new[](size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }

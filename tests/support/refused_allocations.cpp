@@ -1,7 +1,8 @@
 // The test binary's replacement of the global operator new and delete: plain
 // malloc and free, with a size limit a test can set (refused_allocations.h).
-// The aligned and nothrow forms keep the library's own versions, which pair
-// with these or with their own deletes.
+// Every form but the aligned ones is replaced, so that each block is freed by
+// the allocator that made it (the sanitizer runtime brings its own forms); the
+// aligned forms keep the runtime's versions, which pair among themselves.
 #include "support/refused_allocations.h"
 
 #include <atomic>
@@ -30,7 +31,17 @@ RefuseLargeAllocations::~RefuseLargeAllocations() { g_refuse_from.store(kNoLimit
 
 void* operator new(size_t n) { return allocate(n); }
 void* operator new[](size_t n) { return allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -14,6 +14,9 @@ install(TARGETS morlith EXPORT morlith-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/morlith.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The effect-script files the texture filters read (backgrounds, textures,
+# displacement maps), in the layout they have below the program folder.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/effects DESTINATION ${CMAKE_INSTALL_DATADIR}/morlith)
 
 set(MORLITH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/morlith)
 install(EXPORT morlith-targets NAMESPACE morlith:: DESTINATION ${MORLITH_CMAKE_DIR}

@@ -6,6 +6,7 @@
 #include "morlith/imaging/filters/blur_blocks.h"
 #include "morlith/imaging/filters/buffer_blocks.h"
 #include "morlith/imaging/filters/distort_blocks.h"
+#include "morlith/imaging/filters/fill_blocks.h"
 #include "morlith/imaging/filters/generator_blocks.h"
 #include "morlith/imaging/filters/geometry_blocks.h"
 #include "morlith/imaging/filters/kernel_filters.h"
@@ -19,6 +20,7 @@
 #include "morlith/imaging/filters/sharpen_blocks.h"
 #include "morlith/imaging/filters/stylize_blocks.h"
 #include "morlith/imaging/filters/surface_distort_blocks.h"
+#include "morlith/imaging/filters/texture_blocks.h"
 #include "morlith/imaging/filters/tone_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 
@@ -30,10 +32,10 @@ namespace {
 // Reduction 2"; each family of backgrounds, texturizers and displacement bumps
 // runs the block of its " Utility" name for all five of its names).
 constexpr FilterBlock kNoiseReduction2 = BlockNoiseReduction2;
-constexpr FilterBlock kBackgrounds = nullptr;
+constexpr FilterBlock kBackgrounds = BlockBackgrounds;
 constexpr FilterBlock kTexturizeEmboss = nullptr;
 constexpr FilterBlock kTexturizeBump = nullptr;
-constexpr FilterBlock kDisplacementBump = nullptr;
+constexpr FilterBlock kDisplacementBump = BlockDisplacementBump;
 
 }  // namespace
 
@@ -237,13 +239,13 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Fractal Plasma", BlockFractalPlasma, about(kFractalPlasmaControls)},
     {"Generate Perlin Noise", BlockGeneratePerlinNoise, about(kGeneratePerlinNoiseControls)},
     {"Pattern", BlockPattern, about(kPatternControls)},
-    {"Pattern Explorer", nullptr},
+    {"Pattern Explorer", BlockPatternExplorer, about(kPatternExplorerControls)},
     {"Clip Fill", nullptr},
-    {"Backgrounds Material", kBackgrounds},
-    {"Backgrounds Nature", kBackgrounds},
-    {"Backgrounds Surface", kBackgrounds},
-    {"Backgrounds Other", kBackgrounds},
-    {"Backgrounds Utility", kBackgrounds},
+    {"Backgrounds Material", kBackgrounds, about(kBackgroundsControls)},
+    {"Backgrounds Nature", kBackgrounds, about(kBackgroundsControls)},
+    {"Backgrounds Surface", kBackgrounds, about(kBackgroundsControls)},
+    {"Backgrounds Other", kBackgrounds, about(kBackgroundsControls)},
+    {"Backgrounds Utility", kBackgrounds, about(kBackgroundsControls)},
     {"Texturize Emboss Material", kTexturizeEmboss},
     {"Texturize Emboss Nature", kTexturizeEmboss},
     {"Texturize Emboss Surface", kTexturizeEmboss},
@@ -254,11 +256,11 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Texturize Bump Surface", kTexturizeBump},
     {"Texturize Bump Other", kTexturizeBump},
     {"Texturize Bump Utility", kTexturizeBump},
-    {"Displacement Bump Material", kDisplacementBump},
-    {"Displacement Bump Nature", kDisplacementBump},
-    {"Displacement Bump Surface", kDisplacementBump},
-    {"Displacement Bump Other", kDisplacementBump},
-    {"Displacement Bump Utility", kDisplacementBump},
+    {"Displacement Bump Material", kDisplacementBump, about(kDisplacementBumpControls)},
+    {"Displacement Bump Nature", kDisplacementBump, about(kDisplacementBumpControls)},
+    {"Displacement Bump Surface", kDisplacementBump, about(kDisplacementBumpControls)},
+    {"Displacement Bump Other", kDisplacementBump, about(kDisplacementBumpControls)},
+    {"Displacement Bump Utility", kDisplacementBump, about(kDisplacementBumpControls)},
     // Script filters and plug-ins (214 to 215)
     {"Lua Filter", BlockLuaFilter},
     {"Adobe Compatible Plug-ins", BlockAdobePlugins, about(kAdobePluginsControls)},

@@ -14,6 +14,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name 'libmorlith.so' | head -n 1)")
 # The library carries a versioned SONAME; only the engine is installed.
 readelf -d "$libdir/libmorlith.so" | grep -q 'SONAME.*libmorlith\.so\.0'
+# The effect-script files come along in their folders.
+test -f "$prefix/share/morlith/effects/Backgrounds/Utility/checker.fx"
+test -f "$prefix/share/morlith/effects/Displacement/Nature/waves.fx"
 if find "$prefix" -name '*tablet*' | grep -q .; then
   echo "test-only libraries were installed" >&2
   exit 1

@@ -20,6 +20,7 @@
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/core/page/page_buffers.h"
+#include "morlith/imaging/filters/fill_blocks.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
@@ -60,6 +61,7 @@ void reset_engine_state() {
   mrl::clear_clip_ex2_cache();
   clip_reset();  // the clipboard's content, its failure seams and the X11 back end
   mrl::free_plugin_queue();
+  mrl::free_pattern_explorer_cache();
 
   mrl::g_page = mrl::PageGeometry{};
   {

@@ -49,10 +49,11 @@ void run_pattern_tile_effects(FilterRun& run, uint8_t* tile, int32_t tw, int32_t
   effect(49, {{3, o.x}, {4, o.y}, {5, s.flag_low(1) == 0 ? 1 : 2}, {6, 0}});
 }
 
-bool overlay_tiles(uint8_t* page, int32_t w, int32_t h, const uint8_t* tile, int32_t tw, int32_t th) {
+bool overlay_tiles(uint8_t* page, int32_t w, int32_t h, const uint8_t* tile, int32_t tw, int32_t th, int32_t ox,
+                   int32_t oy) {
   if (!page || !tile || tw < 1 || th < 1) return false;
-  for (int64_t x = 0; x < w; x += tw)
-    for (int64_t y = 0; y < h; y += th)
+  for (int64_t x = -static_cast<int64_t>(ox); x < w; x += tw)
+    for (int64_t y = -static_cast<int64_t>(oy); y < h; y += th)
       if (!IS3OverlayImage(page, w, h, 4, w * 4, tile, tw, th, tw * 4, static_cast<int32_t>(x),
                            static_cast<int32_t>(y), 1.0, 0))
         return false;

@@ -27,10 +27,11 @@ TileOffset tile_offset(int32_t variant, int32_t tw, int32_t th);
 // effect that fails is noted on the run and the others still run.
 void run_pattern_tile_effects(FilterRun& run, uint8_t* tile, int32_t tw, int32_t th);
 
-// Copies the tile over a w x h RGBA32 page image from (0, 0), columns of tw
-// outer and rows of th inner, clipped at the page edges; false when a copy
-// fails.
-bool overlay_tiles(uint8_t* page, int32_t w, int32_t h, const uint8_t* tile, int32_t tw, int32_t th);
+// Copies the tile over a w x h RGBA32 page image from (-ox, -oy) (offsets
+// within the tile), columns of tw outer and rows of th inner, clipped at the
+// page edges; false when a copy fails.
+bool overlay_tiles(uint8_t* page, int32_t w, int32_t h, const uint8_t* tile, int32_t tw, int32_t th,
+                   int32_t ox = 0, int32_t oy = 0);
 
 inline constexpr ControlInfo kPatternizerControls[] = {
     {Control::slider1, "Wave Amplitude"},

@@ -1,0 +1,372 @@
+// The effect-script families and "Pattern Explorer" end to end through
+// MRL_IPLImageProcess: the names of a family against its " Utility" block,
+// the scale, resampling and tiling of the script's picture, the merge,
+// missing and damaged scripts, sizes and allocations that fail, the
+// explorer's cache, and the script files shipped in effects/.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "morlith/core/page/alloc.h"
+#include "morlith/core/page/layers.h"
+#include "morlith/imaging/filters/fill_blocks.h"
+#include "morlith/imaging/shapes/page_images.h"
+#include "standins/effectscript/effectscript.h"
+#include "standins/imaging/imaging.h"
+#include "support/page_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace ipltest;
+
+namespace {
+
+struct Settings {
+  const char* name;
+  std::string path;
+  int32_t slider[6] = {1000, 1000, 500, 500, 500, 500};
+  int32_t style1 = 0;
+  int32_t flag[6] = {};
+  int32_t variant = 5;
+};
+
+int32_t run(const Settings& s) {
+  return MRL_IPLImageProcess(0, s.name, s.variant, s.slider[0], s.slider[1], s.slider[2], s.slider[3],
+                             s.slider[4], s.slider[5], s.style1, 0, s.flag[0], s.flag[1], s.flag[2], s.flag[3],
+                             s.flag[4], s.flag[5], 40, 80, 120, s.path.c_str());
+}
+
+const char* const kSuffixes[] = {" Material", " Nature", " Surface", " Other", " Utility"};
+
+// A script of seeded noise over a gradient: no two places of it alike.
+std::string noise_script(int32_t w, int32_t h, int32_t seed = 3) {
+  return "mrlfx 1\nsize " + std::to_string(w) + " " + std::to_string(h) + "\nlinear 0 0 " + std::to_string(w) + " " +
+         std::to_string(h) + " #204060 #E0C0A0\nnoise " + std::to_string(seed) + " 60\n";
+}
+
+// The script's picture in RGBA, as the library renders it.
+Pixels rendered(const std::string& path, int32_t& w, int32_t& h) {
+  Pixels px;
+  EXPECT_EQ(VXL_Initialize(), 1);
+  EXPECT_EQ(VXL_LoadScriptFromFile(path.c_str()), 1);
+  VXL_InitBuffers();
+  VxlScriptHeader header{};
+  EXPECT_EQ(VXL_ReadScriptHeaderFromFile(path.c_str(), &header), 1);
+  w = header.width;
+  h = header.height;
+  px.resize(size_t(w) * h * 4);
+  VXL_ExecuteScript(px.data());
+  VXL_Finish();
+  mrl::swap_red_blue(px.data(), w, h);
+  return px;
+}
+
+// A page image tiled with `tile` from (-ox, -oy), made opaque.
+Pixels tiled(const Pixels& tile, int32_t tw, int32_t th, int32_t w, int32_t h, int32_t ox = 0, int32_t oy = 0) {
+  Pixels page(size_t(w) * h * 4, 0);
+  for (int32_t x = -ox; x < w; x += tw)
+    for (int32_t y = -oy; y < h; y += th)
+      EXPECT_EQ(IS3OverlayImage(page.data(), w, h, 4, w * 4, tile.data(), tw, th, tw * 4, x, y, 1.0, 0), 1);
+  for (size_t i = 3; i < page.size(); i += 4) page[i] = 255;
+  return page;
+}
+
+class TextureFilters : public IplPage {
+ protected:
+  void ready(int32_t w, int32_t h, const Pixels& img) {
+    page(w, h, img);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+  }
+  std::string script(const std::string& name, const std::string& text) {
+    const std::string p = dir_.path(name);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    return p;
+  }
+  // What the layer becomes when `buffer` is merged into it by the composite
+  // ending; the layer is put back afterwards.
+  Pixels merged(Pixels buffer, const Pixels& base, int32_t mode, int32_t opacity) {
+    put_layer(base);
+    mrl::composite_ending(buffer.data(), mode, opacity);
+    const Pixels out = layer();
+    put_layer(base);
+    return out;
+  }
+
+  test_dirs::TempDir dir_{"texture"};
+};
+
+}  // namespace
+
+TEST_F(TextureFilters, FamilyNamesRunTheirUtilityBlock) {
+  const std::string p = script("fam.fx", noise_script(12, 10));
+  const Pixels img = seeded_rgba(30, 20, 4);
+  for (const char* family : {"Backgrounds", "Displacement Bump"}) {
+    SCOPED_TRACE(family);
+    Pixels utility;
+    for (const char* suffix : kSuffixes) {
+      const std::string name = std::string(family) + suffix;
+      ready(30, 20, img);
+      Settings s{name.c_str(), p};
+      s.slider[0] = 700;
+      s.slider[1] = 600;
+      s.style1 = 3;
+      ASSERT_EQ(run(s), 1);
+      const Pixels out = layer();
+      EXPECT_NE(out, img) << name;
+      if (utility.empty()) utility = out;
+      EXPECT_EQ(out, utility) << name;
+      free_all_buffers();
+      MRL_DeleteImage();
+    }
+  }
+}
+
+// The picture at pct1 percent: area averaging when it shrinks, Lanczos3 when
+// it grows, tiled from the top left and merged with mode style1 at opacity
+// trunc(pct2 x 2.559).
+TEST_F(TextureFilters, BackgroundsScaleTileAndMerge) {
+  const std::string p = script("bg.fx", noise_script(40, 32));
+  int32_t sw = 0, sh = 0;
+  const Pixels picture = rendered(p, sw, sh);
+  const Pixels base = seeded_rgba(70, 50, 8);
+  struct Case {
+    int32_t slider1, slider2, mode;
+    int32_t tw, th, method;
+    int32_t opacity;
+  };
+  const Case cases[] = {
+      {500, 1000, 0, 20, 16, IS_RESIZE_AREA_AVERAGE, 255},  // 50 %: 20 x 16, averaged
+      {1500, 500, 1, 60, 48, IS_RESIZE_LANCZOS3, 127},      // 150 %: 60 x 48, Lanczos3
+      {1000, 1000, 2, 40, 32, IS_RESIZE_LANCZOS3, 255},     // 100 %: the picture itself
+      {0, 1000, 0, 4, 4, IS_RESIZE_AREA_AVERAGE, 255},      // never below 4 x 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider1);
+    ready(70, 50, base);
+    Pixels tile(size_t(c.tw) * c.th * 4);
+    ASSERT_EQ(is5_ResizeImage(picture.data(), sw, sh, sw * 4, tile.data(), c.tw, c.th, c.tw * 4, 4, c.method, 0), 1);
+    const Pixels want = merged(tiled(tile, c.tw, c.th, 70, 50), base, c.mode, c.opacity);
+    Settings s{"Backgrounds Material", p};
+    s.slider[0] = c.slider1;
+    s.slider[1] = c.slider2;
+    s.style1 = c.mode;
+    ASSERT_EQ(run(s), 1);
+    EXPECT_EQ(layer(), want);
+    free_all_buffers();
+    MRL_DeleteImage();
+  }
+}
+
+TEST_F(TextureFilters, BackgroundsRandomOffsetAndAlphaLock) {
+  const std::string p = script("off.fx", noise_script(9, 7));
+  int32_t tw = 0, th = 0;
+  const Pixels tile = rendered(p, tw, th);
+  Pixels base = seeded_rgba(30, 20, 6);  // partly transparent
+  ready(30, 20, base);
+  Settings s{"Backgrounds Other", p};
+  s.flag[1] = 1;
+  ASSERT_EQ(run(s), 1);
+  const Pixels got = layer();
+  // The tiles start at one offset within the tile, drawn from the clock.
+  int32_t matches = 0;
+  for (int32_t oy = 0; oy < th; ++oy)
+    for (int32_t ox = 0; ox < tw; ++ox) matches += merged(tiled(tile, tw, th, 30, 20, ox, oy), base, 0, 255) == got;
+  EXPECT_EQ(matches, 1);
+
+  // Lock alpha: the layer keeps its alpha for the merge, and its own lock
+  // flag afterwards.
+  put_layer(base);
+  mrl::current_layer()->lock_alpha = 0;
+  s.flag[1] = 0;
+  s.flag[0] = 257;
+  ASSERT_EQ(run(s), 1);
+  const Pixels locked = layer();
+  for (size_t i = 3; i < locked.size(); i += 4) EXPECT_EQ(locked[i], base[i]) << i / 4;
+  EXPECT_EQ(mrl::current_layer()->lock_alpha, 0);
+}
+
+// Missing, damaged and oversized scripts, absurd scales and failed
+// allocations leave the layer as it was.
+TEST_F(TextureFilters, FailuresLeaveTheLayerAlone) {
+  const std::string good = script("good.fx", noise_script(16, 16));
+  const std::string damaged = script("bad.fx", "mrlfx 1\nsize 16 16\nfill #12345\n");
+  const std::string huge = script("huge.fx", "mrlfx 1\nsize 9000 9000\n");
+  const Pixels img = seeded_rgba(20, 12, 2);
+  struct Case {
+    const char* what;
+    std::string path;
+    int32_t slider1;
+    bool fail_allocations;
+  };
+  const Case cases[] = {
+      {"no such file", dir_.path("none.fx"), 1000, false},
+      {"empty path", "", 1000, false},
+      {"damaged", damaged, 1000, false},
+      {"too large", huge, 1000, false},
+      {"no memory", good, 1000, true},
+      {"absurd scale", good, INT_MAX, false},  // slider1 is the scale of "Backgrounds" only
+  };
+  for (const char* family : {"Backgrounds Utility", "Displacement Bump Utility", "Pattern Explorer"})
+    for (const Case& c : cases) {
+      if (c.slider1 != 1000 && std::strcmp(family, "Backgrounds Utility") != 0) continue;
+      SCOPED_TRACE(std::string(family) + ": " + c.what);
+      ready(20, 12, img);
+      mrl::free_pattern_explorer_cache();
+      if (c.fail_allocations)
+        mrl::set_alloc_fail_hook([](uint64_t bytes, void*) { return bytes >= 16 * 16 * 4; }, nullptr);
+      Settings s{family, c.path};
+      s.slider[0] = c.slider1;
+      EXPECT_EQ(run(s), 1);
+      mrl::set_alloc_fail_hook(nullptr, nullptr);
+      EXPECT_EQ(layer(), img);
+      free_all_buffers();
+      MRL_DeleteImage();
+    }
+}
+
+// The block refills and premultiplies the source and displaces by the
+// script with strength pct1, offset flag1 and the colour.
+TEST_F(TextureFilters, DisplacementBumpCallsTheScriptDisplacement) {
+  const std::string p = script("map.fx", noise_script(10, 8));
+  const Pixels img = seeded_rgba(24, 16, 5);
+  ready(24, 16, img);
+  mrl::refill_src32();
+  mrl::premultiply(mrl::filter_src32());
+  MRL_IPLDisplacementBumpVXLFile(p.c_str(), 30.0, 0, 40 | 80 << 8 | 120 << 16);
+  const Pixels want = layer();
+  EXPECT_NE(want, img);
+  put_layer(img);
+  Settings s{"Displacement Bump Surface", p};
+  s.slider[0] = 300;
+  ASSERT_EQ(run(s), 1);
+  EXPECT_EQ(layer(), want);
+}
+
+// ---- Pattern Explorer ----
+
+TEST_F(TextureFilters, PatternExplorerTilesItsPictureScaledAndOpaque) {
+  const std::string p = script("pe.fx", noise_script(20, 16));
+  const Pixels img = seeded_rgba(45, 35, 7);
+  ready(45, 35, img);
+  Settings s{"Pattern Explorer", p};
+  s.slider[0] = s.slider[1] = s.slider[2] = 0;  // no waves or distortion
+  s.slider[5] = 500;                            // half size: 10 x 8 tiles
+  ASSERT_EQ(run(s), 1);
+  const Pixels got = layer();
+  EXPECT_NE(got, img);
+  for (int32_t y = 0; y < 35; ++y)
+    for (int32_t x = 0; x < 45; ++x) {
+      const uint8_t* px = &got[size_t(y * 45 + x) * 4];
+      EXPECT_EQ(px[3], 255);
+      if (x + 10 < 45) {
+        EXPECT_EQ(std::memcmp(px, &got[size_t(y * 45 + x + 10) * 4], 4), 0) << x << "," << y;
+      }
+      if (y + 8 < 35) {
+        EXPECT_EQ(std::memcmp(px, &got[size_t((y + 8) * 45 + x) * 4], 4), 0) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(mrl::g_pattern_explorer.path, p);
+  EXPECT_EQ(mrl::g_pattern_explorer.width, 20);
+  EXPECT_EQ(mrl::g_pattern_explorer.height, 16);
+}
+
+TEST_F(TextureFilters, PatternExplorerRendersEachPathOnceAndKeepsItsPicture) {
+  const std::string a = script("a.fx", noise_script(12, 12, 1));
+  const std::string b = script("b.fx", noise_script(12, 12, 2));
+  const Pixels img = seeded_rgba(24, 24, 1);
+  ready(24, 24, img);
+  auto explore = [&](const std::string& path) {
+    put_layer(img);
+    EXPECT_EQ(run(Settings{"Pattern Explorer", path}), 1);
+    return layer();
+  };
+  const Pixels first = explore(a);
+  // The file changes, but the same path is not rendered again.
+  script("a.fx", noise_script(12, 12, 9));
+  EXPECT_EQ(explore(a), first);
+  // Another path renders; a file that does not load keeps what was there.
+  const Pixels other = explore(b);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(explore(dir_.path("none.fx")), other);
+  EXPECT_EQ(mrl::g_pattern_explorer.path, b);
+  // Back to the first path: rendered anew, so the changed file shows.
+  EXPECT_NE(explore(a), first);
+}
+
+// A picture dropped for a new script that cannot be allocated takes its path
+// with it, so the path renders again once memory is there.
+TEST_F(TextureFilters, PatternExplorerForgetsThePathOfADroppedPicture) {
+  const std::string a = script("a.fx", noise_script(12, 12, 1));
+  const std::string b = script("b.fx", noise_script(12, 12, 2));
+  const Pixels img = seeded_rgba(24, 24, 1);
+  ready(24, 24, img);
+  ASSERT_EQ(run(Settings{"Pattern Explorer", a}), 1);
+  const Pixels with_a = layer();
+  put_layer(img);
+  mrl::set_alloc_fail_hook([](uint64_t bytes, void*) { return bytes == 12 * 12 * 4; }, nullptr);
+  ASSERT_EQ(run(Settings{"Pattern Explorer", b}), 1);
+  mrl::set_alloc_fail_hook(nullptr, nullptr);
+  EXPECT_EQ(layer(), img);
+  EXPECT_EQ(mrl::g_pattern_explorer.image, nullptr);
+  EXPECT_EQ(mrl::g_pattern_explorer.path, "");
+  ASSERT_EQ(run(Settings{"Pattern Explorer", a}), 1);
+  EXPECT_EQ(layer(), with_a);
+}
+
+// Paths longer than 1023 characters are kept whole: two that differ only
+// beyond that are two scripts.
+TEST_F(TextureFilters, PatternExplorerKeepsLongPathsWhole) {
+  std::string folder = dir_.dir();
+  while (folder.size() < 1100) {
+    folder += std::string(200, 'd') + "/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  }
+  const std::string a = folder + "a.fx", b = folder + "b.fx";
+  std::ofstream(a) << noise_script(12, 12, 1);
+  std::ofstream(b) << noise_script(12, 12, 2);
+  const Pixels img = seeded_rgba(24, 24, 1);
+  ready(24, 24, img);
+  ASSERT_EQ(run(Settings{"Pattern Explorer", a}), 1);
+  const Pixels with_a = layer();
+  put_layer(img);
+  ASSERT_EQ(run(Settings{"Pattern Explorer", b}), 1);
+  EXPECT_NE(layer(), with_a);
+  EXPECT_EQ(mrl::g_pattern_explorer.path, b);
+  std::filesystem::remove_all(dir_.dir() + std::string(200, 'd'));
+}
+
+// ---- the shipped scripts ----
+
+TEST_F(TextureFilters, ShippedScriptsRenderThroughTheirFamilies) {
+  struct Folder {
+    const char* folder;
+    const char* family;
+  };
+  const Folder folders[] = {{"Backgrounds", "Backgrounds"}, {"Displacement", "Displacement Bump"}};
+  const Pixels img = seeded_rgba(32, 24, 3, true);
+  int32_t scripts = 0;
+  for (const Folder& f : folders)
+    for (const char* suffix : kSuffixes) {
+      const std::string sub = std::string(MORLITH_EFFECTS_DIR) + "/" + f.folder + "/" + (suffix + 1);
+      ASSERT_TRUE(std::filesystem::is_directory(sub)) << sub;
+      for (const auto& entry : std::filesystem::directory_iterator(sub)) {
+        SCOPED_TRACE(entry.path().string());
+        ++scripts;
+        ready(32, 24, img);
+        const std::string name = std::string(f.family) + suffix;
+        Settings s{name.c_str(), entry.path().string()};
+        s.slider[0] = 300;
+        ASSERT_EQ(run(s), 1);
+        EXPECT_NE(layer(), img);
+        free_all_buffers();
+        MRL_DeleteImage();
+      }
+    }
+  EXPECT_GE(scripts, 10);
+}

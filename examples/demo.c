@@ -18,6 +18,11 @@
 
 #include "morlith.h"
 
+/* The shipped effect-script files (the build passes their folder). */
+#ifndef MORLITH_EFFECTS_DIR
+#define MORLITH_EFFECTS_DIR "effects"
+#endif
+
 enum { kWidth = 800, kHeight = 600, kMaxDab = 999 };
 
 typedef struct {
@@ -178,24 +183,33 @@ int main(int argc, char** argv) {
   stroke(&eraser, 3, erase_pts, 2);
 
   /* Filters, as the image-processing dialog applies them: the filter buffers,
-   * the colour, one named filter on the current layer, one undo step. */
+   * the colour, one named filter on the current layer, one undo step. The
+   * background is one of the effect-script files shipped in effects/. */
   static const struct {
     int layer;
     const char* name;
-    int slider1;
+    int slider[6];
+    int style1, style2;
+    const char* script; /* below the effects folder, or NULL */
   } filters[] = {
-      {2, "Box Blur", 6},           /* soften the paper wash */
-      {3, "Anti Alias", 500},       /* smooth the stroke edges */
-      {3, "Hyper Contrast", 300},   /* lift the strokes' contrast */
+      {1, "Backgrounds Surface", {1000, 1000, 0, 0, 0, 0}, 0, 0, "Backgrounds/Surface/stone.fx"},
+      {2, "Box Blur", {6, 500, 900, 900, 0, 0}, 0, 0, NULL},          /* soften the paper wash */
+      {3, "Anti Alias", {500, 500, 900, 900, 0, 0}, 0, 0, NULL},      /* smooth the stroke edges */
+      {3, "Hyper Contrast", {300, 500, 900, 900, 0, 0}, 0, 0, NULL},  /* lift the strokes' contrast */
+      {3, "Splines", {10, 300, 400, 0, 40, 500}, 0, 0, NULL},          /* coloured threads over the strokes */
   };
   MRL_IPLInit("");
   for (size_t i = 0; i < sizeof filters / sizeof filters[0]; ++i) {
+    char path[1024] = "";
+    if (filters[i].script) snprintf(path, sizeof path, "%s/%s", MORLITH_EFFECTS_DIR, filters[i].script);
     MRL_SetLayer(filters[i].layer);
     MRL_IPLAllocSrcBuffer32();
     MRL_IPLAllocDstBuffer32();
     MRL_SetColor(255, 255, 255);
-    const int ran = MRL_IPLImageProcess(0, filters[i].name, 1, filters[i].slider1, 500, 900, 900, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, "");
+    const int* v = filters[i].slider;
+    const int ran = MRL_IPLImageProcess(0, filters[i].name, 1, v[0], v[1], v[2], v[3], v[4], v[5],
+                                        filters[i].style1, filters[i].style2, 0, 0, 0, 0, 0, 0, 255, 255,
+                                        255, path);
     MRL_SaveUndoBuffer(1, 0);
     printf("  filter \"%s\" on layer %d: %s\n", filters[i].name, filters[i].layer,
            ran ? "applied" : "no filter buffers");

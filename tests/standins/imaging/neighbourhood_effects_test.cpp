@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "standins/imaging/neighbourhood_effects.h"
@@ -44,31 +45,39 @@ const Filter kFilters[] = {
 };
 
 // The statistic of the window of (x, y), unrounded where it is a mean.
+// Written with plain loops: the sanitizer run visits every window.
 double reference(const Bytes& src, int32_t w, int32_t h, int32_t bpp, int32_t c, int32_t x, int32_t y,
                  int32_t size, Stat stat) {
-  std::vector<int> v;
-  for (int32_t j = y - size / 2; j <= y + (size - 1) / 2; ++j)
-    for (int32_t i = x - size / 2; i <= x + (size - 1) / 2; ++i)
-      if (i >= 0 && j >= 0 && i < w && j < h) v.push_back(src[size_t((j * w + i) * bpp + c)]);
-  std::sort(v.begin(), v.end());
-  const double n = double(v.size());
+  static int v[4096];
+  int n = 0, lo = 255, hi = 0;
+  for (int32_t j = std::max(0, y - size / 2); j <= std::min(h - 1, y + (size - 1) / 2); ++j)
+    for (int32_t i = std::max(0, x - size / 2); i <= std::min(w - 1, x + (size - 1) / 2); ++i) {
+      const int a = src[size_t((j * w + i) * bpp + c)];
+      v[n++] = a;
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
   double s = 0;
   switch (stat) {
     case Stat::arithmetic:
-      for (int a : v) s += a;
+      for (int k = 0; k < n; ++k) s += v[k];
       return s / n;
     case Stat::geometric:
-      if (v.front() == 0) return 0;
-      for (int a : v) s += std::log(double(a));
+      if (lo == 0) return 0;
+      for (int k = 0; k < n; ++k) s += std::log(double(v[k]));
       return std::exp(s / n);
     case Stat::harmonic:
-      if (v.front() == 0) return 0;
-      for (int a : v) s += 1.0 / a;
+      if (lo == 0) return 0;
+      for (int k = 0; k < n; ++k) s += 1.0 / v[k];
       return n / s;
-    case Stat::maximum: return v.back();
-    case Stat::minimum: return v.front();
-    case Stat::midpoint: return (v.front() + v.back() + 1) / 2;
-    case Stat::median: return v[(v.size() - 1) / 2];
+    case Stat::maximum: return hi;
+    case Stat::minimum: return lo;
+    case Stat::midpoint: return (lo + hi + 1) / 2;
+    case Stat::median:
+      // The lower middle of the sorted values.
+      for (int k = 1; k < n; ++k)
+        for (int m = k; m > 0 && v[m - 1] > v[m]; --m) std::swap(v[m - 1], v[m]);
+      return v[(n - 1) / 2];
   }
   return -1;
 }
@@ -92,27 +101,29 @@ TEST(ImagingNeighbourhood, EveryStatisticMatchesThePlainWindow) {
       Bytes dst(src.size(), 0xA5);
       const int32_t row = c.w * c.bpp;
       ASSERT_EQ(f.call(src.data(), c.w, c.h, dst.data(), c.bpp, row, row, c.size, c.mask), 1) << f.name;
+      // Every value is checked; the first that differs is reported.
+      std::string first;
+      int64_t wrong = 0;
       for (int32_t y = 0; y < c.h; ++y)
         for (int32_t x = 0; x < c.w; ++x)
           for (int32_t ch = 0; ch < c.bpp; ++ch) {
             const int got = dst[size_t((y * c.w + x) * c.bpp + ch)];
             const int own = src[size_t((y * c.w + x) * c.bpp + ch)];
-            if (!(c.mask & (1u << ch))) {
-              ASSERT_EQ(got, own) << f.name << ": channel outside the mask";
-              continue;
+            double want = own;
+            bool ok = got == own;  // channels outside the mask are copied
+            if (c.mask & (1u << ch)) {
+              want = reference(src, c.w, c.h, c.bpp, ch, x, y, c.size, f.stat);
+              // Means round to the nearest unit; the fixed-point logarithms
+              // and inverses may land on the other side of a half.
+              const bool near_half = std::abs(want - std::floor(want) - 0.5) < 1e-3;
+              ok = near_half ? std::abs(got - want) <= 0.51 : got == int(std::floor(want + 0.5));
             }
-            const double want = reference(src, c.w, c.h, c.bpp, ch, x, y, c.size, f.stat);
-            // Means round to the nearest unit; the fixed-point logarithms and
-            // inverses may land on the other side of a half.
-            const double frac = want - std::floor(want);
-            const bool near_half = std::abs(frac - 0.5) < 1e-3;
-            const int rounded = int(std::floor(want + 0.5));
-            if (near_half)
-              ASSERT_NEAR(got, want, 0.51) << f.name;
-            else
-              ASSERT_EQ(got, rounded) << f.name << " " << c.w << "x" << c.h << " bpp " << c.bpp << " size "
-                                      << c.size << " at " << x << "," << y << "," << ch;
+            if (!ok && wrong++ == 0)
+              first = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(ch) + ": " +
+                      std::to_string(got) + " for " + std::to_string(want);
           }
+      EXPECT_EQ(wrong, 0) << f.name << " " << c.w << "x" << c.h << " bpp " << c.bpp << " size " << c.size
+                          << ", first at " << first;
     }
 }
 

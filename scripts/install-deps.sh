@@ -10,6 +10,7 @@ packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libb
   doxygen  # the API reference
   clang libclang-rt-14-dev  # the fuzz targets' libFuzzer
   libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture, scanners and the clipboard; tests run Xvfb and SANE's test backend
+  libhpdf-dev poppler-utils  # the PDF writer; poppler's pdfinfo and pdftoppm check its files in the tests
   libmypaint-dev)  # libmypaint: the peer of the dab benchmark only
 missing=()
 for p in "${packages[@]}"; do

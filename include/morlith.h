@@ -669,6 +669,33 @@ MRL_API int32_t MRL_TwainAcquire(void);
 
 /* ---- Movie, GIF and PDF writers ----------------------------------------- */
 
+/* One movie (AVI: uncompressed 24-bit key frames, each lasting duration_ms)
+ * and one animated GIF (looping, 256 colours a frame) can be open at a time;
+ * creating one while one is open finishes and closes the open one first.
+ * Both take frames of the page size at their creation: frames of another
+ * width or height are skipped. Negative durations are 0. */
+MRL_API void MRL_CreateAVI(const char* path, int32_t duration_ms);
+/* The picture of a BMP file as the next frame (skipped when it cannot be
+ * loaded). After a failure the movie stays open but takes no more frames. */
+MRL_API void MRL_WriteAVI(const char* bmp_path);
+MRL_API void MRL_WriteAVI_RGB24(const uint8_t* rgb, int32_t w, int32_t h);
+MRL_API void MRL_CloseAVI(void);
+/* palette: 256 entries of 4 bytes R, G, B, unused for the file's global
+ * palette, or null (black). The frame delay is duration_ms / 10 hundredths
+ * of a second. */
+MRL_API void MRL_CreateGIF(const char* path, int32_t duration_ms, const uint8_t* palette);
+MRL_API void MRL_WriteGIF_RGB24(const uint8_t* rgb, int32_t w, int32_t h);
+MRL_API void MRL_CloseGIF(void);
+/* A PDF document of image files, one page each at 96 dots per inch with a
+ * border of 20 points in grey 196 on each side. Making it empties the list
+ * and deletes the listed files that went into it, once it is written
+ * (never the document itself); an empty list writes nothing. The slide show
+ * turns the pages with a box transition of 1 s every 4 s. */
+MRL_API void MRL_I2PDF_Reset(void);
+MRL_API void MRL_I2PDF_AddImage(const char* path);
+MRL_API void MRL_I2PDF_MakePDF(const char* pdf_path);
+MRL_API void MRL_I2PDF_MakePDFSlideshow(const char* pdf_path);
+
 /* ---- end of writers ---- */
 
 

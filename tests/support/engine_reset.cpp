@@ -19,6 +19,7 @@
 #include "morlith/core/compositing/view.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/import_buffer.h"
+#include "morlith/exchange/sequence_writers.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/filters/fill_blocks.h"
 #include "morlith/imaging/filters/plugin_blocks.h"
@@ -28,6 +29,8 @@
 #include "standins/fonts/fonts.h"
 #include "standins/clipboard/clipboard.h"
 #include "standins/imaging/imaging.h"
+#include "standins/movie/movie.h"
+#include "standins/pdf/image_pdf.h"
 #include "standins/scanner/scanner.h"
 #include "standins/scripthost/script_services.h"
 #include "standins/system/memory_status.h"
@@ -60,6 +63,13 @@ void reset_engine_state() {
   mrl::free_new_rgba();
   mrl::clear_clip_ex2_cache();
   clip_reset();  // the clipboard's content, its failure seams and the X11 back end
+  mrl::close_avi();
+  mrl::close_gif();
+  mrl::g_gif_writer = mrl::GIFWriter{};
+  mrl::g_avi_page_width = mrl::g_avi_page_height = 0;
+  movie_set_options_chooser(nullptr);
+  movie_set_size_limit(0);
+  I2PDF_Reset();
   mrl::free_plugin_queue();
   mrl::free_pattern_explorer_cache();
 

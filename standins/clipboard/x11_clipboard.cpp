@@ -295,6 +295,12 @@ class X11Owner final : public X11Clipboard {
   const std::string& display_name() const override { return name_; }
 
   bool alive() override {
+    if (!read_.lost) {
+      // A server that went away has hung up the connection, whether or not
+      // the serving thread has noticed yet.
+      pollfd p{ConnectionNumber(read_.d), POLLIN, 0};
+      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) read_.lost = true;
+    }
     std::lock_guard<std::mutex> lock(m_);
     return alive_ && !read_.lost;
   }
@@ -304,13 +310,15 @@ class X11Owner final : public X11Clipboard {
   void disown() override { command(Command::disown, nullptr); }
 
   Bitmap read() override {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      if (content_) return content_;
-    }
     if (read_.lost) return nullptr;
+    // The server says who owns the clipboard now: another program may have
+    // taken it before our thread heard of it.
     const Window owner = XGetSelectionOwner(read_.d, atoms_.clipboard);
-    if (owner == None || owner == serve_.w) return nullptr;
+    if (read_.lost || owner == None) return nullptr;
+    if (owner == serve_.w) {
+      std::lock_guard<std::mutex> lock(m_);
+      return content_;
+    }
     const Atom preferred[] = {atoms_.packed, atoms_.png, atoms_.bmp};
     std::vector<Atom> offered(std::begin(preferred), std::end(preferred));
     Property list;

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "standins/clipboard/backend.h"
 #include "standins/clipboard/clipboard.h"
 #include "standins/imaging/imaging.h"
 #include "support/clipboard_peer.h"
@@ -203,20 +205,30 @@ TEST(X11ClipboardChoice, WithoutADisplayTheClipboardIsInProcess) {
 }
 
 TEST(X11ClipboardLost, TheServerGoingAwayEndsOnlyTheConnection) {
-  std::string name;
+  std::unique_ptr<clip::X11Clipboard> x11;
   {
     xvfb::XvfbDisplay display(64, 64);
     if (!display.running()) GTEST_SKIP() << display.why();
-    name = display.name();
-    ASSERT_TRUE(copy(packed(image_fixtures::picture(2, 2, true), 2, 2)));
+    x11 = clip::connect_x11(display.name());
+    ASSERT_NE(x11, nullptr);
+    const Bytes dib = packed(image_fixtures::picture(2, 2, true), 2, 2);
+    ClipMemory* block = clip_alloc(dib.size());
+    std::memcpy(clip_data(block), dib.data(), dib.size());
+    ASSERT_TRUE(x11->own(block));
+    EXPECT_TRUE(x11->alive());
   }  // Xvfb stops while the back end holds the selection
-  usleep(100000);
-  setenv("DISPLAY", name.c_str(), 1);
-  ASSERT_EQ(clip_open(), 1);
-  EXPECT_EQ(clip_backend(), CLIP_BACKEND_IN_PROCESS);
-  EXPECT_EQ(clip_get_bitmap(), nullptr);
-  clip_close();
-  unsetenv("DISPLAY");
+  bool alive = true;
+  for (int i = 0; i < 200 && alive; ++i) {
+    alive = x11->alive();
+    if (alive) usleep(10000);
+  }
+  EXPECT_FALSE(alive);
+  // Nothing more can be copied or read, and letting it go does not hang.
+  ClipMemory* block = clip_alloc(16);
+  EXPECT_FALSE(x11->own(block));
+  clip_free(block);
+  EXPECT_EQ(x11->read(), nullptr);
+  x11.reset();
 }
 
 }  // namespace

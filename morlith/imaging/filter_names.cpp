@@ -221,8 +221,8 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Emboss4", BlockEmboss4, about(kEmboss4Controls)},
     {"Outliner 1", BlockOutliner1, about(kOutliner1Controls)},
     {"Outliner 2", BlockOutliner2, about(kOutliner2Controls)},
-    {"Maximum", nullptr},
-    {"Minimum", nullptr},
+    {"Maximum", BlockMaximum, about(kStatisticControls)},
+    {"Minimum", BlockMinimum, about(kStatisticControls)},
     // Generators, fills and textures (177 to 213)
     {"Lines", BlockLines, about(kLinesControls)},
     {"Points", BlockPoints, about(kPointsControls)},

@@ -208,6 +208,8 @@ const EffectRow kEffects[] = {
     {VXL_EFFECT_EDGES, no_defaults, edges},
     {VXL_EFFECT_VOXEL, no_defaults, voxel},
     {VXL_EFFECT_RELIEF, no_defaults, relief},
+    {VXL_EFFECT_MAXIMUM, no_defaults, maximum},
+    {VXL_EFFECT_MINIMUM, no_defaults, minimum},
     {VXL_EFFECT_BUMP, no_defaults, bump},
     {VXL_EFFECT_COLORIZE, no_defaults, colorize},
     {VXL_EFFECT_GLASS, no_defaults, glass},

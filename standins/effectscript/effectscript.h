@@ -37,8 +37,8 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
 /* Effect numbers. The moves (twirl, sine distortion, kaleidoscope, zoom,
  * rotation, tilt) map pixels backwards, sampled on all four bytes alike, and
  * the seamless blend treats all four alike too (so an alpha plane carried in
- * any byte moves with the colour); edges, relief, bump and colorize change
- * the colour and keep the alpha. The same values give the same pixels.
+ * any byte moves with the colour), as do the maximum and minimum; edges,
+ * relief, bump and colorize change the colour and keep the alpha. The same values give the same pixels.
  * - Twirl: value 3 the angle in degrees, values 4 and 5 the number of twirls
  *   across and down (at least 1), value 7 = 1 turns them all the same way
  *   (otherwise neighbours alternate). Angle 0 changes nothing.
@@ -64,6 +64,10 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   of the shading (26 plain, 0 none), value 5 the depth (-255..255;
  *   negative turns the relief inside out, 0 makes the picture one flat
  *   grey).
+ * - Maximum and minimum: every byte, alpha too, becomes the largest
+ *   (smallest) of its square of 2 x value 3 - 1 pixels (value 3 1..1000; 1
+ *   changes nothing), the square cut at the image's edges: light areas and
+ *   opaque shapes grow under the maximum and shrink under the minimum.
  * - Colorize: values 3, 4, 5 a colour's red, green and blue (0..255,
  *   clamped); every pixel takes the colour's HSL hue and saturation and keeps
  *   its own HSL lightness (a grey colour turns the image grey).
@@ -125,6 +129,8 @@ enum {
   VXL_EFFECT_EDGES = 19,
   VXL_EFFECT_VOXEL = 22,
   VXL_EFFECT_RELIEF = 23,
+  VXL_EFFECT_MAXIMUM = 25,
+  VXL_EFFECT_MINIMUM = 26,
   VXL_EFFECT_BUMP = 27,
   VXL_EFFECT_COLORIZE = 28,
   VXL_EFFECT_GLASS = 39,

@@ -56,6 +56,8 @@ bool apply_effect(int32_t effect, const int32_t values[kValueCount], uint8_t* bg
 bool bump(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool colorize(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool edges(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool maximum(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
+bool minimum(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool relief(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool seamless(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);
 bool waves(const int32_t values[kValueCount], uint8_t* bgra, int32_t w, int32_t h);

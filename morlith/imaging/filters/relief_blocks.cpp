@@ -7,9 +7,8 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/page_buffers.h"
-#include "morlith/imaging/inhouse/inhouse_frame.h"
-#include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/effect_shape.h"
+#include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
 #include "standins/effectscript/effectscript.h"
@@ -22,7 +21,6 @@ namespace mrl {
 namespace {
 
 constexpr int32_t kModeDodge = 14;
-constexpr int32_t kEffectMaximum = 25, kEffectMinimum = 26;
 
 // trunc(pctN x k + d).
 int32_t pct_value(const FilterRun& run, int32_t n, double k, double d = 0.0) {
@@ -33,16 +31,6 @@ int32_t pct_value(const FilterRun& run, int32_t n, double k, double d = 0.0) {
 // precision (the emboss angles: 6.28 for the azimuth, 3.14 for the elevation).
 float pct_angle(const FilterRun& run, int32_t n, double full) {
   return static_cast<float>(static_cast<double>(run.s.slider_pct(n)) * 3.6 * 0.002777777777777778 * full);
-}
-
-// One in-house kernel on the filter buffers with the first index `style1`.
-void kernel(const FilterRun& run, InHouseFilterFn k, int32_t in_place, int32_t style1) {
-  FilterValues v;
-  v.style1 = style1;
-  v.red = run.s.red;
-  v.green = run.s.green;
-  v.blue = run.s.blue;
-  RunInHouseKernel(k, in_place, v);
 }
 
 }  // namespace
@@ -167,8 +155,8 @@ void BlockEmboss2(FilterRun& run) {
 // grey whether or not the relief ran.
 void BlockEmboss3(FilterRun& run) {
   refill_src32();
-  kernel(run, FilterGrayscale, 0, run.s.style1);
-  kernel(run, FilterInvert, 1, run.s.style1);
+  kernel_step(FilterGrayscale, 0, {}, run.s.style1);
+  kernel_step(FilterInvert, 1, {}, run.s.style1);
   vxl_block(run, VXL_EFFECT_RELIEF, {{3, pct_value(run, 1, 2.559, 1.0)}, {4, pct_value(run, 2, 3.6)}, {5, 45}, {7, 0}});
   composite_ending(filter_dst32(), kModeDodge, 255);
 }
@@ -181,13 +169,15 @@ void BlockEmboss4(FilterRun& run) {
                [&](MagickWand* wand) { return MagickShadeImage(wand, MagickTrue, azimuth, elevation); });
 }
 
+// Square of 2 trunc(pct1 x 0.25 + 1) - 1 pixels: 1 (none) to 51.
 void BlockMaximum(FilterRun& run) {
   refill_src32();
-  vxl_block(run, kEffectMaximum, {{3, pct_value(run, 1, 0.25, 1.0)}});
+  vxl_block(run, VXL_EFFECT_MAXIMUM, {{3, pct_value(run, 1, 0.25, 1.0)}});
 }
 
+// On premultiplied colour, so that colour and alpha shrink together.
 void BlockMinimum(FilterRun& run) {
-  premultiplied_vxl_block(run, kEffectMinimum, {{3, pct_value(run, 1, 0.25, 1.0)}});
+  premultiplied_vxl_block(run, VXL_EFFECT_MINIMUM, {{3, pct_value(run, 1, 0.25, 1.0)}});
 }
 
 }  // namespace mrl

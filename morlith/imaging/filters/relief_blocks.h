@@ -83,6 +83,5 @@ inline constexpr ControlInfo kEmboss4Controls[] = {
     {Control::slider1, "Azimuth"},
     {Control::slider2, "Elevation"},
 };
-inline constexpr ControlInfo kNeighbourhoodSizeControls[] = {{Control::slider1, "Size"}};
 
 }  // namespace mrl

@@ -282,3 +282,32 @@ TEST_F(ReliefFilters, FailedAllocationsLeaveTheLayer) {
     TearDown();
   }
 }
+
+// "Maximum" grows a translucent block on a transparent layer by one pixel all
+// round at size 2 (slider1 40: trunc(4 x 0.25 + 1)); "Minimum" works on
+// premultiplied colour, so the block shrinks by one pixel with its colour
+// and alpha kept together (to the unit the premultiply round trip keeps).
+TEST_F(ReliefFilters, MaximumGrowsAndMinimumShrinksTheLayer) {
+  Pixels img = solid_rgba(W, H, 0, 0, 0, 0);
+  for (int32_t y = 5; y < 10; ++y)
+    for (int32_t x = 8; x < 13; ++x) std::memcpy(fixtures::px(img, W, x, y), "\xC8\x64\x32\x80", 4);
+  const Pixels grown = after(with("Maximum", {{1, 40}}), img);
+  const Pixels shrunk = after(with("Minimum", {{1, 40}}), img);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const uint8_t* g = &grown[size_t(y * W + x) * 4];
+      const uint8_t* s = &shrunk[size_t(y * W + x) * 4];
+      const bool in_grown = x >= 7 && x < 14 && y >= 4 && y < 11;
+      const bool in_shrunk = x >= 9 && x < 12 && y >= 6 && y < 9;
+      EXPECT_EQ(g[3], in_grown ? 128 : 0) << x << "," << y;
+      if (in_grown) {
+        EXPECT_EQ(std::memcmp(g, "\xC8\x64\x32", 3), 0) << x << "," << y;
+      }
+      EXPECT_EQ(s[3], in_shrunk ? 128 : 0) << x << "," << y;
+      if (in_shrunk) {
+        EXPECT_NEAR(s[0], 200, 1);
+        EXPECT_NEAR(s[1], 100, 1);
+        EXPECT_NEAR(s[2], 50, 1);
+      }
+    }
+}

@@ -2,6 +2,7 @@
 // relief's distance, on small BGRA pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -136,4 +137,33 @@ TEST(ReliefEffect, DistanceWidensTheStepsBand) {
     EXPECT_EQ(changed_near, x == 6 || x == 7) << x;
     EXPECT_EQ(changed_wide, x >= 4 && x <= 9) << x;
   }
+}
+
+// Value 3 counts the half side with the pixel itself: 1 changes nothing, 2
+// takes the 3 x 3 square. The maximum grows an opaque speck on transparent
+// black into that square, the minimum shrinks an opaque block by one pixel
+// all round; all four bytes alike, cut at the image's edges.
+TEST(ExtremeEffects, MaximumGrowsAndMinimumShrinksAllFourBytes) {
+  const int32_t w = 9, h = 8;
+  const Bytes any = seeded(w, h);
+  for (int32_t effect : {VXL_EFFECT_MAXIMUM, VXL_EFFECT_MINIMUM}) {
+    EXPECT_EQ(run(effect, {}, any, w, h), any);
+    EXPECT_EQ(run(effect, {{3, 1}}, any, w, h), any);
+    EXPECT_EQ(run(effect, {{3, -4}}, any, w, h), any);
+  }
+
+  Bytes speck(size_t(w) * h * 4, 0);
+  const uint8_t colour[4] = {20, 140, 230, 255};
+  std::copy(colour, colour + 4, &speck[size_t(3 * w + 4) * 4]);
+  const Bytes grown = run(VXL_EFFECT_MAXIMUM, {{3, 2}}, speck, w, h);
+  Bytes block(size_t(w) * h * 4, 0);
+  for (int32_t y = 2; y <= 4; ++y)
+    for (int32_t x = 3; x <= 5; ++x) std::copy(colour, colour + 4, &block[size_t(y * w + x) * 4]);
+  EXPECT_EQ(grown, block);
+  EXPECT_EQ(run(VXL_EFFECT_MINIMUM, {{3, 2}}, block, w, h), speck);
+
+  // At the edge the window is cut, not padded: an opaque picture stays opaque.
+  const Bytes opaque = uniform(w, h, 9, 99, 199, 255);
+  EXPECT_EQ(run(VXL_EFFECT_MINIMUM, {{3, 3}}, opaque, w, h), opaque);
+  EXPECT_EQ(run(VXL_EFFECT_MAXIMUM, {{3, 30}}, opaque, w, h), opaque);
 }

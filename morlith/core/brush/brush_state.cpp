@@ -93,7 +93,8 @@ void set_blend_primary_strength(int32_t strength) {
 void set_mix_mode(int32_t code, int32_t amount) {
   g_brush.mix.code = code;
   g_brush.mix.amount = amount;
-  g_brush.mix.inverse = 256 - amount;
+  // 64-bit: any amount the caller passes has its complement.
+  g_brush.mix.inverse = static_cast<int32_t>(std::clamp<int64_t>(256 - int64_t{amount}, INT32_MIN, INT32_MAX));
   const double x = (static_cast<double>(amount) - 127.0) / 127.0;
   g_brush.mix.shift = static_cast<int32_t>(x * 16.0);
 }
@@ -129,7 +130,11 @@ void MRL_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g
 
 void MRL_SetSize(int32_t size) { set_size(size); }
 void MRL_SetScaleSize(int32_t n) { set_scale_size(n); }
-void MRL_SetDensity(int32_t density) { g_brush.density_threshold = density - 1; }
+// A grain byte (0..255) above the threshold is skipped: thresholds below -1
+// and above 255 act as -1 and 255.
+void MRL_SetDensity(int32_t density) {
+  g_brush.density_threshold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{density} - 1, -1, 255));
+}
 void MRL_SetAlpha(int32_t percent) { set_alpha(percent); }
 void MRL_SetColorVary(int32_t range) { g_brush.color_vary = range; }
 void MRL_SetAlphaLocked(int32_t flag) { g_brush.alpha_locked = flag_byte(flag); }

@@ -76,8 +76,8 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p.stride = target->row_stride;
   p.width = w;
   p.height = h;
-  p.x0 = x - s / 2;
-  p.y0 = y - s / 2;
+  p.x0 = dab_centre(x) - s / 2;
+  p.y0 = dab_centre(y) - s / 2;
   p.s = s;
   p.size = size;
   p.half = size / 2;

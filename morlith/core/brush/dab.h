@@ -16,6 +16,13 @@ namespace mrl {
 
 constexpr int32_t kDabParallelRows = 35;  // dabs of more rows run in parallel
 
+// A dab centre farther than this from the page's origin is taken as this far:
+// such a dab lies wholly outside any page either way, and every coordinate
+// derived from the centre (its rectangle, a pixel's column or row) then stays
+// far inside 32 bits.
+constexpr int32_t kFarOutside = 1 << 30;
+inline int32_t dab_centre(int32_t v) { return v < -kFarOutside ? -kFarOutside : v > kFarOutside ? kFarOutside : v; }
+
 struct DabParams {
   // Target plane (page-sized RGBA64).
   uint16_t* target = nullptr;

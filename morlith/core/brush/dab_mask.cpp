@@ -48,7 +48,7 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
   LayerRecord* buffer = pickup ? selected_blend_buffer() : nullptr;
   if (pickup && (!buffer || buffer->width != n || buffer->row_stride != 4 * n)) return;
 
-  const int32_t x0 = x - s / 2, y0 = y - s / 2;
+  const int32_t x0 = dab_centre(x) - s / 2, y0 = dab_centre(y) - s / 2;
   const int32_t half = size / 2;
 
   // Mask level from the current colour.

@@ -649,6 +649,79 @@ TEST_F(DabPage, EdgeDab) {
   EXPECT_EQ(g_layers.paint.x1, kW);
 }
 
+// Centres at the ends of the 32-bit range and extreme settings: the dab's
+// coordinates are computed in 64 bits and clamped, so nothing wraps (the
+// sanitizer build aborts on a signed overflow). A dab that far out is wholly
+// outside and acts as one just outside the page: no page pixel changes, the
+// blend buffer is remixed and the random draws are the same.
+TEST_F(DabPage, FarCentresAndExtremeSettings) {
+  MRL_SetSize(7);
+  LayerRecord* buf = selected_blend_buffer();
+  ASSERT_NE(buf, nullptr);
+  MRL_SetBlendStrength(128);
+  MRL_SetBlendRemix(1);
+  MRL_SetPixColorVary(40);
+  MRL_SetPixLumVary(30);
+  MRL_SetColorVary(20);
+  MRL_SetRotateBrushMode(1, 30);
+  fill(layer(), 0x4000, 0x5000, 0x6000, 0xFFFF);
+  const std::vector<uint16_t> page(layer(), layer() + int64_t{kW} * kH * 4);
+  struct Far { int32_t x, y; } centres[] = {
+      {INT32_MIN, INT32_MIN}, {INT32_MAX, 10}, {10, INT32_MIN}, {INT32_MAX, INT32_MAX},
+      {INT32_MIN + 1, INT32_MAX - 1}};
+  for (const Far& c : centres) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    // The same dab just outside the page, from the same state.
+    for (int64_t i = 0; i < int64_t{kN} * kN * 4; ++i) buf->pixels[i] = uint16_t(0x3000 + i);
+    engine_srand(5);
+    MRL_DrawDabGrit(-100, -100, 0x8000, 0x4000, 0x2000);
+    const std::vector<uint16_t> near_buffer(buf->pixels, buf->pixels + int64_t{kN} * kN * 4);
+    const int32_t near_next = engine_rand();
+    for (int64_t i = 0; i < int64_t{kN} * kN * 4; ++i) buf->pixels[i] = uint16_t(0x3000 + i);
+    engine_srand(5);
+    reset_dirty_rect();
+    MRL_DrawDabGrit(c.x, c.y, 0x8000, 0x4000, 0x2000);
+    EXPECT_EQ(std::vector<uint16_t>(buf->pixels, buf->pixels + int64_t{kN} * kN * 4), near_buffer);
+    EXPECT_EQ(engine_rand(), near_next);
+    EXPECT_EQ(std::vector<uint16_t>(layer(), layer() + int64_t{kW} * kH * 4), page);
+    // The dirty rectangle reaches out to the clamped far dab.
+    EXPECT_TRUE(g_dirty.x0 < -kFarOutside + kN || g_dirty.x1 >= kFarOutside ||
+                g_dirty.y0 < -kFarOutside + kN || g_dirty.y1 >= kFarOutside);
+    MRL_SetMaskMakerOn();
+    MRL_DrawDabGritMask(c.x, c.y);
+    MRL_DrawDabGrit(c.x, c.y, 0, 0, 0);  // hands over to the mask dab
+    g_mask.mask_maker = 0;
+    for (int64_t i = 0; i < int64_t{kW} * kH; ++i) ASSERT_EQ(g_mask.mask[i], 0xFFFF);
+  }
+  MRL_SetRotateBrushMode(0, 0);
+  MRL_SetPixColorVary(0);
+  MRL_SetPixLumVary(0);
+  MRL_SetColorVary(0);
+  MRL_SetBlendStrength(0);
+  // Settings at the ends of their range: a density of INT32_MIN skips every
+  // grain pixel, INT32_MAX paints every one; a mix amount of INT32_MIN blends
+  // as 0 (the brush colour), INT32_MAX as 256 (the code's result).
+  MRL_SetTool(1.0f, 8, 128, 128, 0, 0, 1, 0, 0, 0, 0, 0, 0, "", "", 0);
+  MRL_SetDensity(INT32_MIN);
+  EXPECT_EQ(g_brush.density_threshold, -1);
+  fill(layer(), 0, 0, 0, 0);
+  MRL_DrawDabGrit(20, 20, 0x8000, 0x8000, 0x8000);
+  EXPECT_EQ(px(layer(), 20, 20), (V{0, 0, 0, 0}));
+  MRL_SetDensity(INT32_MAX);
+  EXPECT_EQ(g_brush.density_threshold, 255);
+  MRL_SetTool(1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+  for (int32_t amount : {INT32_MIN, INT32_MAX}) {
+    MRL_SetMixMode(0, amount);
+    EXPECT_EQ(g_brush.mix.amount, amount);
+    EXPECT_EQ(g_brush.mix.inverse, amount < 0 ? INT32_MAX : 256 - INT32_MAX);
+    single_pixel_shape(65535);
+    fill(layer(), 0x4000, 0x4000, 0x4000, 0xFFFF);
+    MRL_SetMixMode(35, amount);  // darken: the darker of brush and page
+    MRL_DrawDabGrit(20, 20, 0x8000, 0x8000, 0x8000);
+    EXPECT_EQ(px(layer(), 20, 20)[0], amount < 0 ? 0x8000 : 0x4000);
+  }
+}
+
 // A target of another size, a missing target and pick-up without a buffer
 // leave the page alone.
 TEST_F(DabPage, RefusedDabs) {

@@ -43,8 +43,11 @@ void clear_clip_ex2_cache();
 // ---- steps shared by the pastes and the square fits (clipboard_paste.cpp)
 // The import image resampled to w x h: with `filter`, premultiplied through
 // the library's resampler with `method`; without, its simple resampler. The
-// image stays as it was when the buffer cannot be had.
-void resize_import(int32_t w, int32_t h, bool filter, int32_t method);
+// image stays as it was when the buffer cannot be had (no_memory, also for a
+// size the import buffer cannot hold) or the resampler fails (failed, also
+// without an image or for a side below 1).
+enum class ImportResize : uint8_t { resized, no_memory, failed };
+ImportResize resize_import(int32_t w, int32_t h, bool filter, int32_t method);
 // The size of the import image scaled so that its longer side is `size`
 // (each side at least 1); false when that is its size already.
 bool fitted_size(int32_t size, int32_t& w, int32_t& h);

@@ -197,11 +197,12 @@ bool fitted_size(int32_t size, int32_t& w, int32_t& h) {
   return true;
 }
 
-void resize_import(int32_t w, int32_t h, bool filter, int32_t method) {
+ImportResize resize_import(int32_t w, int32_t h, bool filter, int32_t method) {
   NewRGBA& img = g_new_rgba;
-  if (!img.pixels || w < 1 || h < 1 || int64_t(w) * 4 > INT32_MAX) return;
+  if (!img.pixels || w < 1 || h < 1) return ImportResize::failed;
+  if (int64_t(w) * 4 > INT32_MAX) return ImportResize::no_memory;
   std::unique_ptr<uint8_t, HeapDeleter> out(zeroed_image(w, h));
-  if (!out) return;
+  if (!out) return ImportResize::no_memory;
   bool ok;
   if (filter) {
     adjust_rgba32_pre_filter(img.pixels, img.width, img.height);
@@ -214,7 +215,9 @@ void resize_import(int32_t w, int32_t h, bool filter, int32_t method) {
   } else {
     ok = IS3ResizeImage(img.pixels, img.width, img.height, img.width * 4, out.get(), w, h, w * 4, 4) != 0;
   }
-  if (ok) adopt_new_rgba(out.release(), w, h);
+  if (!ok) return ImportResize::failed;
+  adopt_new_rgba(out.release(), w, h);
+  return ImportResize::resized;
 }
 
 void rotate_import(int32_t angle, uint32_t flags, bool premultiplied) {

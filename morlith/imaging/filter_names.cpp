@@ -240,7 +240,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Generate Perlin Noise", BlockGeneratePerlinNoise, about(kGeneratePerlinNoiseControls)},
     {"Pattern", BlockPattern, about(kPatternControls)},
     {"Pattern Explorer", BlockPatternExplorer, about(kPatternExplorerControls)},
-    {"Clip Fill", nullptr},
+    {"Clip Fill", BlockClipFill, about(kClipFillControls)},
     {"Backgrounds Material", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Nature", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Surface", kBackgrounds, about(kBackgroundsControls)},

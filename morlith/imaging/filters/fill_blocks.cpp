@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "morlith/core/page/layers.h"
+#include "morlith/exchange/clipboard.h"
+#include "morlith/exchange/clipboard_session.h"
+#include "morlith/exchange/import_buffer.h"
 #include "morlith/imaging/filters/patternizer_blocks.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "standins/effectscript/effectscript.h"
@@ -107,6 +110,40 @@ void BlockPatternExplorer(FilterRun& run) {
   tile.reset();
   SetAlphaRGBA32(src, p.w, p.h, 255);
   load_rgba32_page(src);
+}
+
+// The clipboard's image (or, when it holds none, an image an earlier import
+// left in the import buffer) scaled to pct1 percent (unless exactly 100;
+// each side at least 4; premultiplied through Bicubic when a side is below 5,
+// else Lanczos3), tiled over the source as the application left it from the
+// top left and merged with mode style1 and opacity pct2 x 2.559. Without
+// memory for the scaled image the image is tiled unscaled; a failed resample
+// ends the block. The import buffer is this block's scratch: it is freed on
+// every way out.
+void BlockClipFill(FilterRun& run) {
+  uint8_t* src = filter_src32();
+  if (!src) return;
+  read_clipboard();
+  NewRGBA& img = g_new_rgba;
+  if (!img.pixels) return;
+  const ImportRelease release;
+  const double scale = static_cast<double>(run.s.slider_pct(1)) * 0.01;
+  if (scale != 1.0) {
+    const int32_t w = std::max(4, trunc_i32(scale * img.width)), h = std::max(4, trunc_i32(scale * img.height));
+    const bool small = img.width < 5 || img.height < 5 || w < 5 || h < 5;
+    const ImportResize r = resize_import(w, h, true, small ? IS_RESIZE_BICUBIC : IS_RESIZE_LANCZOS3);
+    if (r == ImportResize::no_memory) run.note_failure("scaled image not allocated");
+    if (r == ImportResize::failed) {
+      run.note_failure("is5_ResizeImage failed");
+      return;
+    }
+  }
+  const PageSize p = page_size();
+  if (!overlay_tiles(src, p.w, p.h, img.pixels, img.width, img.height)) {
+    run.note_failure("IS3OverlayImage failed");
+    return;
+  }
+  composite_ending(src, run.s.style1, trunc_i32(static_cast<double>(run.s.slider_pct(2)) * 2.559));
 }
 
 }  // namespace mrl

@@ -1,6 +1,6 @@
 // Fills that tile the page with a picture from elsewhere: "Pattern Explorer"
 // (an effect-script file's picture, kept between calls, through the tile
-// transforms of "Patternizer").
+// transforms of "Patternizer") and "Clip Fill" (the clipboard's image).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ extern PatternExplorerCache g_pattern_explorer;
 void free_pattern_explorer_cache();
 
 void BlockPatternExplorer(FilterRun& run);
+void BlockClipFill(FilterRun& run);
 
 inline constexpr ControlInfo kPatternExplorerControls[] = {
     {Control::slider1, "Wave Amplitude"},
@@ -35,6 +36,12 @@ inline constexpr ControlInfo kPatternExplorerControls[] = {
     {Control::flag1, "Zoom Out", 0, 1, Scaling::raw},
     {Control::flag2, "Twirl", 0, 1, Scaling::raw},
     {Control::path, "Pattern", 0, 0, Scaling::raw},
+};
+
+inline constexpr ControlInfo kClipFillControls[] = {
+    {Control::slider1, "Scale"},
+    {Control::slider2, "Opacity"},
+    {Control::style1, "Mix Mode", 0, 26, Scaling::raw},
 };
 
 }  // namespace mrl

@@ -1,8 +1,9 @@
-// The effect-script families and "Pattern Explorer" end to end through
-// MRL_IPLImageProcess: the names of a family against its " Utility" block,
-// the scale, resampling and tiling of the script's picture, the merge,
+// The effect-script families, "Pattern Explorer" and "Clip Fill" end to end
+// through MRL_IPLImageProcess: the names of a family against its " Utility"
+// block, the scale, resampling and tiling of the script's picture, the merge,
 // missing and damaged scripts, sizes and allocations that fail, the
-// explorer's cache, and the script files shipped in effects/.
+// explorer's cache, the clipboard's image tiled at its scale, and the script
+// files shipped in effects/.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,9 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/exchange/clipboard.h"
+#include "morlith/exchange/import_buffer.h"
 #include "morlith/imaging/filters/fill_blocks.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "standins/effectscript/effectscript.h"
@@ -369,4 +373,110 @@ TEST_F(TextureFilters, ShippedScriptsRenderThroughTheirFamilies) {
       }
     }
   EXPECT_GE(scripts, 10);
+}
+
+// ---- Clip Fill ----
+
+namespace {
+
+// What a paste of the clipboard gives (the import buffer freed again).
+Pixels pasted(int32_t& w, int32_t& h) {
+  Pixels px;
+  if (MRL_FromClipboard() != 1) return px;
+  w = MRL_GetNewRGBAWidth();
+  h = MRL_GetNewRGBAHeight();
+  px.resize(size_t(w) * h * 4);
+  MRL_GetNewRGBA32(px.data());
+  MRL_DeleteNewRGBA();
+  return px;
+}
+
+// The image premultiplied, resampled with `method` to w x h, un-premultiplied.
+Pixels resampled(Pixels img, int32_t iw, int32_t ih, int32_t w, int32_t h, int32_t method) {
+  Pixels out(size_t(w) * h * 4, 0);
+  mrl::adjust_rgba32_pre_filter(img.data(), iw, ih);
+  EXPECT_EQ(is5_ResizeImage(img.data(), iw, ih, iw * 4, out.data(), w, h, w * 4, 4, method, 0), 1);
+  mrl::adjust_rgba32_post_filter(out.data(), w, h);
+  return out;
+}
+
+// A page image tiled with `tile` from the top left, alpha as the tile has it.
+Pixels tiled_keeping_alpha(const Pixels& tile, int32_t tw, int32_t th, int32_t w, int32_t h) {
+  Pixels page(size_t(w) * h * 4, 0);
+  for (int32_t x = 0; x < w; x += tw)
+    for (int32_t y = 0; y < h; y += th)
+      EXPECT_EQ(IS3OverlayImage(page.data(), w, h, 4, w * 4, tile.data(), tw, th, tw * 4, x, y, 1.0, 0), 1);
+  return page;
+}
+
+}  // namespace
+
+TEST_F(TextureFilters, ClipFillTilesTheClipboardImageAtItsScale) {
+  const Pixels base = seeded_rgba(40, 30, 1);
+  ready(40, 30, base);
+  struct Case {
+    int32_t iw, ih, slider1, slider2, mode;
+    int32_t tw, th, method;  // method -1: unscaled
+    int32_t opacity;
+  };
+  const Case cases[] = {
+      {7, 5, 1000, 1000, 0, 7, 5, -1, 255},                     // exactly 100 %: as it is
+      {20, 10, 500, 600, 1, 10, 5, IS_RESIZE_LANCZOS3, 153},   // 50 %
+      {3, 3, 1500, 1000, 0, 4, 4, IS_RESIZE_BICUBIC, 255},     // 4 x 4 at least; small: Bicubic
+      {8, 6, 2000, 1000, 2, 16, 12, IS_RESIZE_LANCZOS3, 255},  // 200 %
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider1);
+    ASSERT_TRUE(mrl::put_on_clipboard(seeded_rgba(c.iw, c.ih, 7).data(), c.iw, c.ih));
+    int32_t iw = 0, ih = 0;
+    const Pixels image = pasted(iw, ih);
+    ASSERT_EQ(iw, c.iw);
+    const Pixels tile = c.method < 0 ? image : resampled(image, iw, ih, c.tw, c.th, c.method);
+    const Pixels want = merged(tiled_keeping_alpha(tile, c.tw, c.th, 40, 30), base, c.mode, c.opacity);
+    Settings s{"Clip Fill", ""};
+    s.slider[0] = c.slider1;
+    s.slider[1] = c.slider2;
+    s.style1 = c.mode;
+    ASSERT_EQ(run(s), 1);
+    EXPECT_EQ(layer(), want);
+    EXPECT_EQ(mrl::g_new_rgba.pixels, nullptr);  // the import buffer was the block's scratch
+    put_layer(base);
+  }
+}
+
+TEST_F(TextureFilters, ClipFillFallsBackToAnEarlierImportAndWithoutMemoryToTheUnscaledImage) {
+  const Pixels base = seeded_rgba(30, 20, 2);
+  ready(30, 20, base);
+  const Pixels image = seeded_rgba(6, 4, 3);
+  auto import = [&] {
+    uint8_t* px = mrl::CreateNewRGBA(6, 4);
+    ASSERT_NE(px, nullptr);
+    std::memcpy(px, image.data(), image.size());
+  };
+  const Pixels unscaled = merged(tiled_keeping_alpha(image, 6, 4, 30, 20), base, 0, 255);
+
+  // An empty clipboard: an image an earlier import left is used, and freed.
+  import();
+  Settings s{"Clip Fill", ""};
+  ASSERT_EQ(run(s), 1);
+  EXPECT_EQ(layer(), unscaled);
+  EXPECT_EQ(mrl::g_new_rgba.pixels, nullptr);
+
+  // Nothing anywhere: nothing happens.
+  put_layer(base);
+  ASSERT_EQ(run(s), 1);
+  EXPECT_EQ(layer(), base);
+
+  // No memory for the scaled image, or a scale no image can have: unscaled.
+  for (const int32_t slider1 : {500, INT_MAX}) {
+    SCOPED_TRACE(slider1);
+    put_layer(base);
+    import();
+    s.slider[0] = slider1;
+    // 50 % of 6 x 4 is 4 x 4 (each side at least 4).
+    if (slider1 == 500) mrl::set_alloc_fail_hook([](uint64_t bytes, void*) { return bytes == 4 * 4 * 4; }, nullptr);
+    ASSERT_EQ(run(s), 1);
+    mrl::set_alloc_fail_hook(nullptr, nullptr);
+    EXPECT_EQ(layer(), unscaled);
+  }
 }

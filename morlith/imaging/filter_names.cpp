@@ -33,8 +33,8 @@ namespace {
 // runs the block of its " Utility" name for all five of its names).
 constexpr FilterBlock kNoiseReduction2 = BlockNoiseReduction2;
 constexpr FilterBlock kBackgrounds = BlockBackgrounds;
-constexpr FilterBlock kTexturizeEmboss = nullptr;
-constexpr FilterBlock kTexturizeBump = nullptr;
+constexpr FilterBlock kTexturizeEmboss = BlockTexturizeEmboss;
+constexpr FilterBlock kTexturizeBump = BlockTexturizeBump;
 constexpr FilterBlock kDisplacementBump = BlockDisplacementBump;
 
 }  // namespace
@@ -246,16 +246,16 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Backgrounds Surface", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Other", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Utility", kBackgrounds, about(kBackgroundsControls)},
-    {"Texturize Emboss Material", kTexturizeEmboss},
-    {"Texturize Emboss Nature", kTexturizeEmboss},
-    {"Texturize Emboss Surface", kTexturizeEmboss},
-    {"Texturize Emboss Other", kTexturizeEmboss},
-    {"Texturize Emboss Utility", kTexturizeEmboss},
-    {"Texturize Bump Material", kTexturizeBump},
-    {"Texturize Bump Nature", kTexturizeBump},
-    {"Texturize Bump Surface", kTexturizeBump},
-    {"Texturize Bump Other", kTexturizeBump},
-    {"Texturize Bump Utility", kTexturizeBump},
+    {"Texturize Emboss Material", kTexturizeEmboss, about(kTexturizeEmbossControls)},
+    {"Texturize Emboss Nature", kTexturizeEmboss, about(kTexturizeEmbossControls)},
+    {"Texturize Emboss Surface", kTexturizeEmboss, about(kTexturizeEmbossControls)},
+    {"Texturize Emboss Other", kTexturizeEmboss, about(kTexturizeEmbossControls)},
+    {"Texturize Emboss Utility", kTexturizeEmboss, about(kTexturizeEmbossControls)},
+    {"Texturize Bump Material", kTexturizeBump, about(kTexturizeBumpControls)},
+    {"Texturize Bump Nature", kTexturizeBump, about(kTexturizeBumpControls)},
+    {"Texturize Bump Surface", kTexturizeBump, about(kTexturizeBumpControls)},
+    {"Texturize Bump Other", kTexturizeBump, about(kTexturizeBumpControls)},
+    {"Texturize Bump Utility", kTexturizeBump, about(kTexturizeBumpControls)},
     {"Displacement Bump Material", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Nature", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Surface", kDisplacementBump, about(kDisplacementBumpControls)},

@@ -10,13 +10,19 @@
 #include <ctime>
 
 #include "morlith.h"
+#include "morlith/core/compositing/merge.h"
+#include "morlith/core/mask/mask.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/page/random.h"
+#include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/imaging/filters/patternizer_blocks.h"
-#include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/fn_ref.h"
+#include "morlith/imaging/shapes/library_shape.h"
+#include "morlith/imaging/shapes/page_images.h"
+#include "morlith/outside/library_calls.h"
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/imaging.h"
+#include "standins/imaging/relief_effects.h"
 #include "standins/imaging/tone_effects.h"
 
 namespace mrl {
@@ -115,6 +121,41 @@ class AlphaLockFor {
   uint8_t before_ = 0;
 };
 
+// The page texture of the texturizers: the script in `path` at its scale
+// (with flag6, `pct` x 0.05 in single precision, else 1), inverted when asked,
+// tiled from the top left over a page image (a temporary of the run) and, for
+// the emboss, swapped to RGBA. Null when the texture could not be made.
+uint8_t* page_texture(FilterRun& run, int32_t scale_pct, bool invert, bool to_rgba) {
+  const PageSize p = page_size();
+  const int64_t bytes = rgba_bytes(p.w, p.h);
+  uint8_t* texture = bytes > 0 ? run.temps.make(bytes, true) : nullptr;
+  if (!texture) {
+    run.note_failure("texture not allocated");
+    return nullptr;
+  }
+  const VxlRun vxl;
+  if (!vxl.ready()) {
+    run.note_failure("VXL_Initialize failed");
+    return nullptr;
+  }
+  if (!VXL_LoadScriptFromFile(run.s.path)) {
+    run.note_failure("script not loaded");
+    return nullptr;
+  }
+  VXL_InitBuffers();
+  const float scale = run.s.flag_set(6) ? run.s.slider_pct(scale_pct) * 0.05f : 1.0f;
+  const Tile tile = make_scaled_tile(
+      run, {.scaled = [&](int32_t side) { return static_cast<double>(scale * static_cast<float>(side)); },
+            .invert = invert,
+            .to_rgba = to_rgba});
+  if (!tile.px) return nullptr;
+  if (!overlay_tiles(texture, p.w, p.h, tile.px, tile.w, tile.h)) {
+    run.note_failure("IS3OverlayImage failed");
+    return nullptr;
+  }
+  return texture;
+}
+
 }  // namespace
 
 // The script at pct1 percent tiled over the source (from a random offset
@@ -163,6 +204,63 @@ void BlockDisplacementBump(FilterRun& run) {
   premultiply(src);
   MRL_IPLDisplacementBumpVXLFile(run.s.path, static_cast<double>(run.s.slider_pct(1)), run.s.flag[0],
                                  run.s.colour);
+}
+
+// The layer's colour embossed by the grey of the page texture (flag1 inverts
+// the script, flag6 scales it by pct4 x 0.05): light from the azimuth pct1 x
+// 3.6 degrees and the elevation pct2 x 3.6 / 360 x 3.14 radians, depth pct3 x
+// 0.5. The alpha stays.
+void BlockTexturizeEmboss(FilterRun& run) {
+  uint8_t* texture = page_texture(run, 4, run.s.flag_set(1), true);
+  if (!texture) return;
+  SetAlphaRGBA32(texture, page_size().w, page_size().h, 255);
+  const double p1 = run.s.slider_pct(1), p2 = run.s.slider_pct(2);
+  const float azimuth = static_cast<float>(p1 * 3.6 / 360 * 6.28);
+  const float elevation = static_cast<float>(p2 * 3.6 / 360 * 3.14);
+  const int32_t depth = trunc_i32(static_cast<double>(run.s.slider_pct(3)) * 0.5);
+  const PageSize p = page_size();
+  uint8_t* grey = run.temps.make(static_cast<int64_t>(p.w) * p.h, true);
+  if (!grey) {
+    run.note_failure("grey plane not allocated");
+    return;
+  }
+  rgb24_block(run, "IS3EmbossRGB failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return IS3ImageToGrayScale8Bit(texture, w, h, 4, w * 4, grey, w, 0) &&
+           IS3EmbossRGB(grey, w, h, w, azimuth, elevation, depth, src, w * 3, dst, w * 3);
+  });
+}
+
+// The page texture in the library's byte order (flag2 inverts the script,
+// flag6 scales it by pct5 x 0.05), bumped by effect 27 (brightness pct1 x
+// 2.559 + 1, contrast pct2 x 0.5 + 1, depth pct3 x 0.5 - 25; its result not
+// needed), made opaque, limited by the selection mask when it is on and merged
+// into the layer with "Texturize" (or "Texturize2" with flag1) at opacity
+// pct4 x 2.559.
+void BlockTexturizeBump(FilterRun& run) {
+  LayerRecord* rec = current_layer();
+  if (!rec) return;
+  const PageSize p = page_size();
+  uint8_t* wide_bytes = run.temps.make(static_cast<int64_t>(p.w) * p.h * 8, true);
+  if (!wide_bytes) {
+    run.note_failure("16-bit texture not allocated");
+    return;
+  }
+  uint8_t* texture = page_texture(run, 5, run.s.flag_set(2), false);
+  if (!texture) return;
+  const double p1 = run.s.slider_pct(1), p2 = run.s.slider_pct(2), p3 = run.s.slider_pct(3);
+  if (!run_vxl_effect(VXL_EFFECT_BUMP, {{3, trunc_i32(p1 * 2.559 + 1)}, {4, trunc_i32(p2 * 0.5 + 1)},
+                                        {5, trunc_i32(p3 * 0.5 - 25)}},
+                      texture, p.w, p.h))
+    run.note_failure("effect 27 failed");
+  SetAlphaRGBA32(texture, p.w, p.h, 255);
+  if (g_mask.enabled && mask_ready()) MRL_ApplyMaskToAlpha_RGBA32(texture);
+  uint16_t* wide = reinterpret_cast<uint16_t*>(wide_bytes);
+  RGBA32ToRGBA64Rows(texture, wide, p.w, p.h);
+  // A layer of another size takes the part of the page it holds.
+  const int32_t w = std::min(p.w, rec->width), h = std::min(p.h, rec->height);
+  const int32_t mode = run.s.flag_any(1) ? 28 : 27;  // "Texturize2" : "Texturize"
+  MergeRGBA64(wide, 0, 0, w, h, p.w * 4, nullptr, rec->pixels, 0, 0, rec->row_stride, mode, 0,
+              std::clamp(trunc_i32(static_cast<double>(run.s.slider_pct(4)) * 2.559), 0, 255), 255, 1, 0);
 }
 
 }  // namespace mrl

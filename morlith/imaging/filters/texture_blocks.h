@@ -12,6 +12,8 @@
 namespace mrl {
 
 void BlockBackgrounds(FilterRun& run);
+void BlockTexturizeEmboss(FilterRun& run);
+void BlockTexturizeBump(FilterRun& run);
 void BlockDisplacementBump(FilterRun& run);
 
 inline constexpr ControlInfo kBackgroundsControls[] = {
@@ -21,6 +23,26 @@ inline constexpr ControlInfo kBackgroundsControls[] = {
     {Control::flag1, "Lock Alpha", 0, 1, Scaling::raw},
     {Control::flag2, "Random Offset", 0, 1, Scaling::raw},
     {Control::path, "Background", 0, 0, Scaling::raw},
+};
+inline constexpr ControlInfo kTexturizeEmbossControls[] = {
+    {Control::slider1, "Azimuth"},
+    {Control::slider2, "Elevation"},
+    {Control::slider3, "Depth"},
+    {Control::slider4, "Scale"},
+    {Control::flag1, "Invert", 0, 1, Scaling::raw},
+    {Control::flag6, "Use Scale", 0, 1, Scaling::raw},
+    {Control::path, "Texture", 0, 0, Scaling::raw},
+};
+inline constexpr ControlInfo kTexturizeBumpControls[] = {
+    {Control::slider1, "Brightness"},
+    {Control::slider2, "Contrast"},
+    {Control::slider3, "Depth"},
+    {Control::slider4, "Weight"},
+    {Control::slider5, "Scale"},
+    {Control::flag1, "Heavy Texture", 0, 1, Scaling::raw},
+    {Control::flag2, "Invert", 0, 1, Scaling::raw},
+    {Control::flag6, "Use Scale", 0, 1, Scaling::raw},
+    {Control::path, "Texture", 0, 0, Scaling::raw},
 };
 inline constexpr ControlInfo kDisplacementBumpControls[] = {
     {Control::slider1, "Amount"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +16,13 @@
 #include <vector>
 
 #include "morlith/core/page/alloc.h"
+#include "morlith/core/compositing/merge.h"
+#include "morlith/core/mask/mask.h"
 #include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/core/pixels/pixel_transfer.h"
+#include "morlith/outside/library_calls.h"
+#include "standins/imaging/relief_effects.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/imaging/filters/fill_blocks.h"
@@ -110,7 +116,7 @@ class TextureFilters : public IplPage {
 TEST_F(TextureFilters, FamilyNamesRunTheirUtilityBlock) {
   const std::string p = script("fam.fx", noise_script(12, 10));
   const Pixels img = seeded_rgba(30, 20, 4);
-  for (const char* family : {"Backgrounds", "Displacement Bump"}) {
+  for (const char* family : {"Backgrounds", "Texturize Emboss", "Texturize Bump", "Displacement Bump"}) {
     SCOPED_TRACE(family);
     Pixels utility;
     for (const char* suffix : kSuffixes) {
@@ -201,7 +207,7 @@ TEST_F(TextureFilters, FailuresLeaveTheLayerAlone) {
   const std::string good = script("good.fx", noise_script(16, 16));
   const std::string damaged = script("bad.fx", "mrlfx 1\nsize 16 16\nfill #12345\n");
   const std::string huge = script("huge.fx", "mrlfx 1\nsize 9000 9000\n");
-  const Pixels img = seeded_rgba(20, 12, 2);
+  const Pixels img = seeded_rgba(20, 12, 2, true);
   struct Case {
     const char* what;
     std::string path;
@@ -214,24 +220,142 @@ TEST_F(TextureFilters, FailuresLeaveTheLayerAlone) {
       {"damaged", damaged, 1000, false},
       {"too large", huge, 1000, false},
       {"no memory", good, 1000, true},
-      {"absurd scale", good, INT_MAX, false},  // slider1 is the scale of "Backgrounds" only
+      {"absurd scale", good, INT_MAX, false},
   };
-  for (const char* family : {"Backgrounds Utility", "Displacement Bump Utility", "Pattern Explorer"})
+  struct Family {
+    const char* name;
+    int32_t scale_slider;  // 0: no scale
+  };
+  // The texturizers scale by pct4 and pct5 with flag6.
+  const Family families[] = {{"Backgrounds Utility", 1}, {"Texturize Emboss Utility", 4}, {"Texturize Bump Utility", 5},
+                             {"Displacement Bump Utility", 0}, {"Pattern Explorer", 0}};
+  for (const Family& f : families)
     for (const Case& c : cases) {
-      if (c.slider1 != 1000 && std::strcmp(family, "Backgrounds Utility") != 0) continue;
-      SCOPED_TRACE(std::string(family) + ": " + c.what);
+      if (c.slider1 != 1000 && f.scale_slider == 0) continue;
+      SCOPED_TRACE(std::string(f.name) + ": " + c.what);
       ready(20, 12, img);
       mrl::free_pattern_explorer_cache();
       if (c.fail_allocations)
         mrl::set_alloc_fail_hook([](uint64_t bytes, void*) { return bytes >= 16 * 16 * 4; }, nullptr);
-      Settings s{family, c.path};
-      s.slider[0] = c.slider1;
+      Settings s{f.name, c.path};
+      if (f.scale_slider) s.slider[f.scale_slider - 1] = c.slider1;
+      s.flag[5] = 1;
       EXPECT_EQ(run(s), 1);
       mrl::set_alloc_fail_hook(nullptr, nullptr);
       EXPECT_EQ(layer(), img);
       free_all_buffers();
       MRL_DeleteImage();
     }
+}
+
+// The texture (the script at pct4 x 0.05 with flag6, inverted with flag1,
+// tiled, in RGBA) made grey and embossed into the layer's colour: azimuth
+// pct1 x 3.6 / 360 x 6.28, elevation pct2 x 3.6 / 360 x 3.14, depth pct3 x
+// 0.5. The alpha stays.
+TEST_F(TextureFilters, TexturizeEmbossReliefOfTheTiledScript) {
+  const std::string p = script("relief.fx", noise_script(20, 16));
+  int32_t sw = 0, sh = 0;
+  const Pixels picture = rendered(p, sw, sh);
+  const Pixels base = seeded_rgba(48, 36, 5);
+  struct Case {
+    int32_t slider4, flag1, flag6;
+    int32_t tw, th, method;
+  };
+  const Case cases[] = {
+      {1000, 0, 0, 20, 16, IS_RESIZE_LANCZOS3},     // no scale without flag6
+      {1000, 1, 1, 100, 80, IS_RESIZE_LANCZOS3},    // 100 x 0.05 = 5 times, inverted
+      {100, 0, 1, 10, 8, IS_RESIZE_AREA_AVERAGE},   // 10 x 0.05 = half
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider4);
+    ready(48, 36, base);
+    // The library's picture (B, G, R, A), inverted, resized, then in RGBA.
+    Pixels bgra = picture;
+    mrl::swap_red_blue(bgra.data(), sw, sh);
+    if (c.flag1) {
+      for (size_t i = 0; i < bgra.size(); ++i)
+        if (i % 4 != 3) bgra[i] = uint8_t(255 - bgra[i]);
+    }
+    Pixels tile(size_t(c.tw) * c.th * 4);
+    ASSERT_EQ(is5_ResizeImage(bgra.data(), sw, sh, sw * 4, tile.data(), c.tw, c.th, c.tw * 4, 4, c.method, 0), 1);
+    mrl::swap_red_blue(tile.data(), c.tw, c.th);
+    const Pixels texture = tiled(tile, c.tw, c.th, 48, 36);
+    Pixels grey(48 * 36), rgb(48 * 36 * 3), out(48 * 36 * 3);
+    ASSERT_EQ(IS3ImageToGrayScale8Bit(texture.data(), 48, 36, 4, 48 * 4, grey.data(), 48, 0), 1);
+    for (size_t i = 0; i < grey.size(); ++i) std::memcpy(&rgb[i * 3], &base[i * 4], 3);
+    // Sliders 250, 400, 600: azimuth 1.57, elevation 1.256, depth 30.
+    ASSERT_EQ(IS3EmbossRGB(grey.data(), 48, 36, 48, float(25.0 * 3.6 / 360 * 6.28), float(40.0 * 3.6 / 360 * 3.14), 30,
+                           rgb.data(), 48 * 3, out.data(), 48 * 3),
+              1);
+    Pixels want = base;
+    for (size_t i = 0; i < grey.size(); ++i) std::memcpy(&want[i * 4], &out[i * 3], 3);
+    Settings s{"Texturize Emboss Nature", p};
+    s.slider[0] = 250;
+    s.slider[1] = 400;
+    s.slider[2] = 600;
+    s.slider[3] = c.slider4;
+    s.flag[0] = c.flag1;
+    s.flag[5] = c.flag6;
+    ASSERT_EQ(run(s), 1);
+    const Pixels got = layer();
+    EXPECT_NE(got, base);
+    for (size_t i = 0; i < got.size(); i += 4) {
+      ASSERT_EQ(got[i + 3], base[i + 3]) << i / 4;
+      if (base[i + 3] != 0) {
+        ASSERT_EQ(std::memcmp(&got[i], &want[i], 3), 0) << i / 4;
+      }
+    }
+    free_all_buffers();
+    MRL_DeleteImage();
+  }
+}
+
+// The texture in the library's byte order, bumped by effect 27, opaque but
+// for the selection mask, merged with "Texturize" (27) or with flag1
+// "Texturize2" (28) at opacity pct4 x 2.559.
+TEST_F(TextureFilters, TexturizeBumpMergesTheBumpedTexture) {
+  const std::string p = script("bump.fx", noise_script(16, 12));
+  int32_t sw = 0, sh = 0;
+  Pixels bgra = rendered(p, sw, sh);
+  mrl::swap_red_blue(bgra.data(), sw, sh);  // back to the library's order
+  const Pixels base = seeded_rgba(40, 30, 6);
+  Pixels texture = tiled(bgra, sw, sh, 40, 30);
+  // Sliders 600, 300, 800: brightness 154, contrast 16, depth 15.
+  ASSERT_TRUE(mrl::run_vxl_effect(27, {{3, 154}, {4, 16}, {5, 15}}, texture.data(), 40, 30));
+  for (size_t i = 3; i < texture.size(); i += 4) texture[i] = 255;
+  std::vector<uint16_t> wide(texture.size());
+  mrl::RGBA32ToRGBA64Rows(texture.data(), wide.data(), 40, 30);
+  Pixels by_mode[2];
+  for (int32_t heavy = 0; heavy < 2; ++heavy) {
+    SCOPED_TRACE(heavy);
+    ready(40, 30, base);
+    mrl::LayerRecord* rec = mrl::current_layer();
+    mrl::MergeRGBA64(wide.data(), 0, 0, 40, 30, 40 * 4, nullptr, rec->pixels, 0, 0, rec->row_stride, heavy ? 28 : 27,
+                     0, 179, 255, 1, 0);
+    const Pixels want = layer();
+    put_layer(base);
+    Settings s{"Texturize Bump Material", p};
+    s.slider[0] = 600;
+    s.slider[1] = 300;
+    s.slider[2] = 800;
+    s.slider[3] = 700;  // weight 179
+    s.flag[0] = heavy ? 2 : 0;  // any bit of the low byte
+    ASSERT_EQ(run(s), 1);
+    by_mode[heavy] = layer();
+    EXPECT_EQ(by_mode[heavy], want);
+    EXPECT_NE(by_mode[heavy], base);
+
+    // Where the mask protects the layer, it stays.
+    put_layer(base);
+    for (int32_t i = 0; i < 40 * 15; ++i) mrl::g_mask.mask[i] = 0;
+    ASSERT_EQ(run(s), 1);
+    const Pixels masked = layer();
+    EXPECT_TRUE(std::equal(masked.begin(), masked.begin() + 40 * 15 * 4, base.begin()));
+    EXPECT_TRUE(std::equal(masked.begin() + 40 * 15 * 4, masked.end(), want.begin() + 40 * 15 * 4));
+    free_all_buffers();
+    MRL_DeleteImage();
+  }
+  EXPECT_NE(by_mode[0], by_mode[1]);
 }
 
 // The block refills and premultiplies the source and displaces by the
@@ -352,7 +476,10 @@ TEST_F(TextureFilters, ShippedScriptsRenderThroughTheirFamilies) {
     const char* folder;
     const char* family;
   };
-  const Folder folders[] = {{"Backgrounds", "Backgrounds"}, {"Displacement", "Displacement Bump"}};
+  const Folder folders[] = {{"Backgrounds", "Backgrounds"},
+                            {"Textures", "Texturize Emboss"},
+                            {"Textures", "Texturize Bump"},
+                            {"Displacement", "Displacement Bump"}};
   const Pixels img = seeded_rgba(32, 24, 3, true);
   int32_t scripts = 0;
   for (const Folder& f : folders)
@@ -372,7 +499,7 @@ TEST_F(TextureFilters, ShippedScriptsRenderThroughTheirFamilies) {
         MRL_DeleteImage();
       }
     }
-  EXPECT_GE(scripts, 10);
+  EXPECT_GE(scripts, 20);
 }
 
 // ---- Clip Fill ----

@@ -68,6 +68,8 @@ class SaneSession {
   bool ok_ = false;
 };
 
+void (*g_cancel_hook)(void) = nullptr;
+
 class DeviceHandle {
  public:
   explicit DeviceHandle(const std::string& name) {
@@ -75,6 +77,7 @@ class DeviceHandle {
   }
   ~DeviceHandle() {
     if (h_) {
+      if (g_cancel_hook) g_cancel_hook();
       sane_cancel(h_);
       sane_close(h_);
     }
@@ -304,6 +307,8 @@ int32_t scanner_select_source(void) {
 const char* scanner_selected_source(void) { return g_selected.c_str(); }
 
 void scanner_reset(void) { g_selected.clear(); }
+
+void scanner_set_cancel_hook(void (*hook)(void)) { g_cancel_hook = hook; }
 
 ScannerImage* scanner_acquire(void) {
   try {

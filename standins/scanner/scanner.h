@@ -33,6 +33,11 @@ const char* scanner_selected_source(void);
 /* Forgets the chosen source. */
 void scanner_reset(void);
 
+/* Runs just before a started scan is cancelled (tests: SANE's own test
+ * backend cancels its reader thread asynchronously, which deadlocks when the
+ * thread is inside the allocator at that moment; a test lets it settle first). */
+void scanner_set_cancel_hook(void (*hook)(void));
+
 /* Scans one image from the chosen source, asking for colour. Every frame is
  * read to its end; null when there is no device, the device cannot be opened
  * or started, a frame's parameters are not usable (unknown format or depth,

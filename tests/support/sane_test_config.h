@@ -5,6 +5,8 @@
 // sets the test devices up.
 #pragma once
 
+#include "standins/scanner/scanner.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -59,7 +61,14 @@ class Config {
   const std::string& dir() const { return dir_; }
 
  private:
+  // SANE's test backend cancels its reader thread asynchronously; cancelled
+  // inside the allocator (as it starts or ends), the thread never finishes and
+  // the cancel waits for it for ever. Its reader needs well under a
+  // millisecond for the test picture, so a scan is cancelled after a pause.
+  static void let_the_reader_settle() { usleep(20000); }
+
   Config() {
+    scanner_set_cancel_hook(let_the_reader_settle);
     // SANE unloads its test backend at sane_exit; held loaded, what the
     // backend itself leaves allocated keeps its name in leak reports (and is
     // matched by the sanitizer run's suppressions).

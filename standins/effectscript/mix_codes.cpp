@@ -100,6 +100,10 @@ void mix_pixel(uint8_t* p, const uint8_t s[3], int32_t code, float coverage) {
     for (int i = 0; i < 3; ++i) m[i] = uint8_t(row.channel(p[i], s[i]));
   else
     row.pixel(p, s, m);
+  if (c >= 1.0f && p[3] == 255) {  // the general rule below gives exactly M here
+    for (int i = 0; i < 3; ++i) p[i] = m[i];
+    return;
+  }
   const float ao = c + ad * (1.0f - c);
   for (int i = 0; i < 3; ++i) {
     const float drawn = (1.0f - ad) * s[i] + ad * m[i];

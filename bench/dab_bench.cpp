@@ -182,6 +182,38 @@ void dab_args(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 
+// Pick-up dabs (the full rows): the brush colour from a blend buffer, with
+// and without remix, plain and lane kernels; one thread, soft, opaque layer.
+void BM_DabPickUp(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  const bool remix = state.range(1) != 0;
+  omp_set_num_threads(1);
+  mrl::set_lane_isa(state.range(2) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
+  state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
+  const std::vector<Centre> c = centres(size, batch(size));
+  double best = 1e30;
+  for (auto _ : state) {
+    state.PauseTiming();
+    page().prepare(size, false, 100, true, 32);
+    MRL_SetBlendStrength(128);
+    MRL_SetBlendRemix(remix);
+    MRL_FillBlendBuffer(0, 0, 0, 255);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const Centre& d : c) MRL_DrawDabGrit(d.x, d.y, 0x8000, 0x4000, 0xC000);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["Mpix_s"] = double(size) * size * double(c.size()) / 1e6 / best;
+  omp_set_num_threads(omp_get_num_procs());
+  mrl::set_lane_isa(mrl::best_lane_isa());
+}
+
+BENCHMARK(BM_DabPickUp)
+    ->ArgNames({"size", "remix", "lanes"})
+    ->ArgsProduct({{36, 101, 301}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.1);
+
 void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const int32_t threads =

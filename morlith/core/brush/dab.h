@@ -5,7 +5,9 @@
 // a row kernel over the dab's rows, in parallel for dabs of more than 35 rows.
 // The row kernels are specialised per mix code and option set; a kernel reads
 // only DabParams and the planes it points to, and each row writes only its own
-// target row (and, without rotation, its own blend-buffer row).
+// target row (and, without rotation, its own blend-buffer row). Where the
+// processor has SSE4.1 or AVX2, the lane kernels of lane_kernels.h run in
+// their place with the same values.
 #pragma once
 
 #include <cstdint>

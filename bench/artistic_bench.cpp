@@ -4,13 +4,12 @@
 // copies and load in the timing) and the imaging-layer calls alone. Second
 // argument: 1 = one thread, 0 = all.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "morlith.h"
+#include "bench_support.h"
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/noise_effects.h"
 #include "standins/imaging/sharpen_effects.h"
@@ -20,79 +19,22 @@ namespace {
 constexpr int32_t kW = 2000, kH = 1500;
 
 // Broad shapes under noise, opaque.
-const std::vector<uint8_t>& page(int bpp) {
-  static std::vector<uint8_t> img[5];
-  auto& v = img[bpp];
-  if (v.empty()) {
-    v.resize(size_t(kW) * kH * size_t(bpp));
-    uint32_t s = 1;
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x)
-        for (int c = 0; c < bpp; ++c) {
-          s = s * 214013u + 2531011u;
-          const int base = ((x / 250 + y / 250 + c) % 3) * 100;
-          v[(size_t(y) * kW + size_t(x)) * size_t(bpp) + size_t(c)] =
-              c == 3 ? 255 : uint8_t(base + int(s >> 16 & 31));
-        }
-  }
-  return v;
-}
+const std::vector<uint8_t>& page(int bpp) { return bench::shapes_under_noise(kW, kH, bpp, bench::Alpha::opaque); }
 
-struct Threads {
-  int saved = omp_get_max_threads();
-  explicit Threads(bool one) {
-    MagickWandGenesis();
-    const int n = one ? 1 : saved;
-    omp_set_num_threads(n);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(n));
-  }
-  ~Threads() {
-    omp_set_num_threads(saved);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(saved));
-  }
-};
-
-void rates(benchmark::State& st) {
-  const double px = double(kW) * kH * double(st.iterations());
-  st.counters["Mpx/s"] = benchmark::Counter(px * 1e-6, benchmark::Counter::kIsRate);
-}
+void rates(benchmark::State& st) { bench::pixel_rates(st, double(kW) * kH); }
 
 // The filter by name on a page holding the test picture, sliders as given.
 void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
-  Threads t(st.range(1) == 1);
-  MRL_CreateImage(nullptr, kW, kH, 16, 0);
-  MRL_CreateLayer(3, kW, kH);
-  MRL_SetLayer(3);
-  MRL_IPLAllocSrcBuffer32();
-  MRL_IPLAllocDstBuffer32();
-  for (auto _ : st) {
-    st.PauseTiming();
-    MRL_LoadRGBA32(page(4).data(), kW * 4, 0);
-    st.ResumeTiming();
-    benchmark::DoNotOptimize(MRL_IPLImageProcess(0, name, 1, s1, s2, s3, s4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""));
-  }
-  MRL_IPLFreeSrcBuffer32();
-  MRL_IPLFreeDstBuffer32();
-  MRL_DeleteImage();
+  const bench::Threads t(st.range(1));
+  bench::filter_on_fresh_page(st, kW, kH, page(4).data(), name, s1, s2, s3, s4);
   rates(st);
 }
 
 // One MagickWand operation on a copy of the picture; the copy is outside the timing.
 template <class Op>
 void magick(benchmark::State& st, Op op) {
-  Threads t(st.range(1) == 1);
-  MagickWand* wand = NewMagickWand();
-  MagickConstituteImage(wand, kW, kH, "RGBA", CharPixel, page(4).data());
-  for (auto _ : st) {
-    st.PauseTiming();
-    MagickWand* work = CloneMagickWand(wand);
-    st.ResumeTiming();
-    benchmark::DoNotOptimize(op(work));
-    st.PauseTiming();
-    DestroyMagickWand(work);
-    st.ResumeTiming();
-  }
-  DestroyMagickWand(wand);
+  const bench::Threads t(st.range(1));
+  bench::magick_on_copies(st, kW, kH, page(4).data(), op);
   rates(st);
 }
 
@@ -101,7 +43,7 @@ void magick(benchmark::State& st, Op op) {
 void BM_UnsharpMaskFilter(benchmark::State& st) { filter(st, "Unsharp Mask", 0, 500, 500, 0); }
 
 void BM_UnsharpMaskCall(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
+  const bench::Threads t(st.range(1));
   const auto& src = page(3);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)
@@ -119,7 +61,7 @@ void BM_UnsharpMaskMagick(benchmark::State& st) {
 void BM_DespeckleFilter(benchmark::State& st) { filter(st, "Despeckle", 0, 0, 0, 0); }
 
 void BM_DespeckleCall(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
+  const bench::Threads t(st.range(1));
   std::vector<uint8_t> img = page(4);
   for (auto _ : st) benchmark::DoNotOptimize(IS3DespeckleImage(img.data(), kW, kH, 4, kW * 4, 7));
   rates(st);
@@ -134,7 +76,7 @@ void BM_OilPaintFilter(benchmark::State& st) {
 }
 
 void BM_OilPaintCall(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
+  const bench::Threads t(st.range(1));
   const auto& src = page(3);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)

@@ -5,7 +5,6 @@
 // circles through a drawing wand); noise, Perlin noise, fractal plasma,
 // worms and trees on their own.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <cmath>
@@ -13,37 +12,26 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "standins/effectscript/effectscript.h"
 
 namespace {
 
 constexpr int32_t kW = 2000, kH = 1500;
 
-int threads_of(const benchmark::State& st) { return st.range(0) > 0 ? int(st.range(0)) : omp_get_num_procs(); }
-
 // One run of the generator on an opaque grey picture (refilled untimed).
 void run_generator(benchmark::State& st, int32_t effect, std::initializer_list<std::pair<int32_t, int32_t>> values) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(threads_of(st));
+  const bench::Threads t(st.range(0));
   std::vector<uint8_t> img(size_t(kW) * kH * 4);
-  for (auto _ : st) {
-    st.PauseTiming();
-    for (size_t i = 0; i < img.size(); ++i) img[i] = i % 4 == 3 ? 255 : 128;
-    st.ResumeTiming();
-    VXL_Initialize();
-    VXL_AddEffect(effect, 1);
-    for (const auto& [index, value] : values) VXL_SetEffectValue(0, index, value);
-    benchmark::DoNotOptimize(VXL_ExecuteScriptOnImage(img.data(), kW, kH));
-    VXL_Finish();
-  }
-  omp_set_num_threads(saved);
+  bench::effect_runs(st, img, kW, kH, effect, values, [](std::vector<uint8_t>& v) {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 4 == 3 ? 255 : 128;
+  });
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
 
 template <class Op>
 void run_magick(benchmark::State& st, Op op) {
-  MagickWandGenesis();
-  MagickSetResourceLimit(ThreadResource, MagickSizeType(threads_of(st)));
+  const bench::Threads t(st.range(0));
   for (auto _ : st) {
     MagickWand* w = NewMagickWand();
     benchmark::DoNotOptimize(op(w));

@@ -14,7 +14,6 @@
 // 24 bytes a pixel (reads source and destination, writes destination), a copy
 // 16, so bandwidth_ratio = time_ratio x 1.5.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/compositing/merge.h"
 
@@ -81,10 +81,8 @@ double seconds(F&& f) {
 void BM_MergeVsMemcpy(benchmark::State& state) {
   Planes& p = planes();
   const int32_t mode = static_cast<int32_t>(state.range(0));
-  const int saved = omp_get_max_threads();
-  const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_num_procs();
+  const bench::Threads threads(state.range(1));
   const std::vector<uint16_t>& src = state.range(2) == 0 ? p.strokes : state.range(2) == 1 ? p.partial : p.scattered;
-  omp_set_num_threads(threads);
   double t_merge = 1e9, t_copy = 1e9;
   for (auto _ : state) {
     std::memcpy(p.dst.data(), p.dst0.data(), kBytes);
@@ -97,10 +95,9 @@ void BM_MergeVsMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(p.copy_dst.data());
     benchmark::ClobberMemory();
   }
-  omp_set_num_threads(saved);
   static const char* const kSources[] = {"strokes", "partial", "scattered"};
   state.SetLabel(std::string(mrl::blend_mode_name(mode)) + ", " + kSources[state.range(2)]);
-  state.counters["threads"] = threads;
+  state.counters["threads"] = threads.count;
   state.counters["Mpixel/s"] = static_cast<double>(kPixels) / t_merge / 1e6;
   state.counters["merge_ms"] = t_merge * 1e3;
   state.counters["memcpy_ms"] = t_copy * 1e3;

@@ -7,12 +7,12 @@
 // MagickWand gathers every window pixel by pixel: on one thread its 21 x 21
 // median takes minutes, so it runs once per size.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench_support.h"
 #include "standins/imaging/neighbourhood_effects.h"
 
 namespace {
@@ -20,48 +20,16 @@ namespace {
 constexpr int32_t kW = 2000, kH = 1500;
 
 // Smooth shapes under noise, every channel.
-const std::vector<uint8_t>& page() {
-  static std::vector<uint8_t> v;
-  if (v.empty()) {
-    v.resize(size_t(kW) * kH * 4);
-    uint32_t s = 1;
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x)
-        for (int c = 0; c < 4; ++c) {
-          s = s * 214013u + 2531011u;
-          const int base = ((x / 250 + y / 250 + c) % 3) * 100;
-          v[(size_t(y) * kW + size_t(x)) * 4 + size_t(c)] = uint8_t(base + int(s >> 16 & 31));
-        }
-  }
-  return v;
-}
+const std::vector<uint8_t>& page() { return bench::shapes_under_noise(kW, kH, 4, bench::Alpha::noisy); }
 
-// Sets the OpenMP threads (ours and MagickWand's) for one benchmark.
-struct Threads {
-  int saved = omp_get_max_threads();
-  explicit Threads(bool one) {
-    MagickWandGenesis();
-    const int n = one ? 1 : saved;
-    omp_set_num_threads(n);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(n));
-  }
-  ~Threads() {
-    omp_set_num_threads(saved);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(saved));
-  }
-};
-
-void rates(benchmark::State& st) {
-  const double px = double(kW) * kH * double(st.iterations());
-  st.counters["ns/px"] = benchmark::Counter(px * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void rates(benchmark::State& st) { bench::pixel_rates(st, double(kW) * kH, bench::kNsPerPixel); }
 
 using Call = int32_t (*)(const uint8_t*, int32_t, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t);
 constexpr Call kOurs[] = {ISE3MedianCutImage, ISE3MinimumFilter, ISE3MaximumFilter};
 constexpr StatisticType kMagick[] = {MedianStatistic, MinimumStatistic, MaximumStatistic};
 
 void BM_StatisticOurs(benchmark::State& st) {
-  Threads t(st.range(2) == 1);
+  const bench::Threads t(st.range(2));
   const auto& src = page();
   std::vector<uint8_t> dst(src.size());
   const Call call = kOurs[st.range(1)];
@@ -72,20 +40,11 @@ void BM_StatisticOurs(benchmark::State& st) {
 
 // The constitute and the copy of the wand are outside the timing.
 void BM_StatisticMagick(benchmark::State& st) {
-  Threads t(true);
-  MagickWand* wand = NewMagickWand();
-  MagickConstituteImage(wand, kW, kH, "RGBA", CharPixel, page().data());
+  const bench::Threads t(1);
   const auto size = size_t(st.range(0));
-  for (auto _ : st) {
-    st.PauseTiming();
-    MagickWand* work = CloneMagickWand(wand);
-    st.ResumeTiming();
-    benchmark::DoNotOptimize(MagickStatisticImage(work, kMagick[st.range(1)], size, size));
-    st.PauseTiming();
-    DestroyMagickWand(work);
-    st.ResumeTiming();
-  }
-  DestroyMagickWand(wand);
+  bench::magick_on_copies(st, kW, kH, page().data(), [&](MagickWand* work) {
+    return MagickStatisticImage(work, kMagick[st.range(1)], size, size);
+  });
   rates(st);
 }
 

@@ -9,12 +9,12 @@
 // policy of its own (bench/magick-policy) unless the caller set one, so both
 // sides work in memory.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith.h"
 #include "morlith/outside/magick.h"
 
@@ -59,12 +59,10 @@ const char* kNames[] = {"Lanczos3", "Bilinear"};
 const FilterTypes kMagickFilters[] = {LanczosFilter, TriangleFilter};
 
 // Arguments: scale percent, resampler (0 Lanczos3, 1 Bilinear), threads (1, or 0 for all).
-void set_threads(int64_t arg) { omp_set_num_threads(arg == 1 ? 1 : omp_get_num_procs()); }
 
 void BM_PageResize(benchmark::State& st) {
   const int32_t nw = int32_t(kW * st.range(0) / 100), nh = int32_t(kH * st.range(0) / 100);
-  const int saved = omp_get_max_threads();
-  set_threads(st.range(2));
+  const bench::Threads t(st.range(2));
   for (auto _ : st) {
     st.PauseTiming();
     make_page();
@@ -72,16 +70,13 @@ void BM_PageResize(benchmark::State& st) {
     MRL_IPLResize(nw, nh, kNames[st.range(1)]);
   }
   MRL_DeleteImage();
-  omp_set_num_threads(saved);
   st.SetLabel(kNames[st.range(1)]);
   st.SetItemsProcessed(int64_t(st.iterations()) * kLayers * kW * kH);
 }
 
 void BM_MagickResize(benchmark::State& st) {
   const int32_t nw = int32_t(kW * st.range(0) / 100), nh = int32_t(kH * st.range(0) / 100);
-  mrl::magick_start();
-  const MagickSizeType saved = MagickGetResourceLimit(ThreadResource);
-  MagickSetResourceLimit(ThreadResource, st.range(2) == 1 ? 1 : MagickSizeType(omp_get_num_procs()));
+  const bench::Threads t(st.range(2));
   std::vector<uint8_t> out(size_t(nw) * nh * 4);
   for (auto _ : st)
     for (const auto& img : layer_images()) {
@@ -90,7 +85,6 @@ void BM_MagickResize(benchmark::State& st) {
       MagickResizeImage(m.wand, size_t(nw), size_t(nh), kMagickFilters[st.range(1)], 1.0);
       mrl::MagickExportRGBA32(m.wand, out.data(), nw, nh);
     }
-  MagickSetResourceLimit(ThreadResource, saved);
   st.counters["magick_memory_MiB"] = double(MagickGetResourceLimit(MemoryResource) >> 20);
   st.SetLabel(kNames[st.range(1)]);
   st.SetItemsProcessed(int64_t(st.iterations()) * kLayers * kW * kH);

@@ -3,70 +3,34 @@
 // (its nearest operators) on the same pixels, and the divider, carpet, voxel
 // and scratches, which have no counterpart there.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "standins/effectscript/effectscript.h"
 
 namespace {
 
 constexpr int32_t kW = 4000, kH = 3000;
 
-const std::vector<uint8_t>& page() {
-  static const std::vector<uint8_t> px = [] {
-    std::vector<uint8_t> v(size_t(kW) * kH * 4);
-    uint32_t s = 3;
-    for (auto& b : v) {
-      s = s * 214013u + 2531011u;
-      b = uint8_t(s >> 16);
-    }
-    return v;
-  }();
-  return px;
-}
-
-int threads_of(const benchmark::State& st) { return st.range(0) > 0 ? int(st.range(0)) : omp_get_num_procs(); }
+const std::vector<uint8_t>& page() { return bench::noise_rgba(kW, kH, 3); }
 
 // One run of the effect on a fresh copy of the page (the copy untimed).
 void run_effect(benchmark::State& st, int32_t effect, std::initializer_list<std::pair<int32_t, int32_t>> values) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(threads_of(st));
+  const bench::Threads t(st.range(0));
   std::vector<uint8_t> img(page().size());
-  for (auto _ : st) {
-    st.PauseTiming();
-    img = page();
-    st.ResumeTiming();
-    VXL_Initialize();
-    VXL_AddEffect(effect, 1);
-    for (const auto& [index, value] : values) VXL_SetEffectValue(0, index, value);
-    benchmark::DoNotOptimize(VXL_ExecuteScriptOnImage(img.data(), kW, kH));
-    VXL_Finish();
-  }
-  omp_set_num_threads(saved);
+  bench::effect_runs(st, img, kW, kH, effect, values, [](std::vector<uint8_t>& v) { v = page(); });
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
 
 template <class Op>
 void run_magick(benchmark::State& st, Op op) {
-  MagickWandGenesis();
-  MagickSetResourceLimit(ThreadResource, MagickSizeType(threads_of(st)));
-  MagickWand* base = NewMagickWand();
-  MagickConstituteImage(base, kW, kH, "RGBA", CharPixel, page().data());
-  MagickSetImageInterpolateMethod(base, BilinearInterpolatePixel);
-  for (auto _ : st) {
-    st.PauseTiming();
-    MagickWand* w = CloneMagickWand(base);
-    st.ResumeTiming();
-    benchmark::DoNotOptimize(op(w));
-    st.PauseTiming();
-    DestroyMagickWand(w);
-    st.ResumeTiming();
-  }
-  DestroyMagickWand(base);
+  const bench::Threads t(st.range(0));
+  bench::magick_on_copies(st, kW, kH, page().data(), op,
+                          [](MagickWand* base) { MagickSetImageInterpolateMethod(base, BilinearInterpolatePixel); });
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
 

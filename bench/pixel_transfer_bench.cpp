@@ -7,7 +7,6 @@
 // ratios transfer / memcpy (a single memcpy call, and memcpy split over the
 // same worker threads the transfers use), on one thread and on all cores.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith.h"
 #include "morlith/core/page/layers.h"
 
@@ -112,9 +112,7 @@ double seconds(F&& f) {
 // transfer to memcpy bandwidth.
 void BM_TransferVsMemcpy(benchmark::State& state) {
   page();
-  const int saved = omp_get_max_threads();
-  const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_num_procs();
-  omp_set_num_threads(threads);
+  const bench::Threads threads(state.range(0));
   double t_load = 1e9, t_read = 1e9, t_copy = 1e9, t_copy_all = 1e9;
   for (auto _ : state) {
     t_load = std::min(t_load, seconds(load));
@@ -122,11 +120,10 @@ void BM_TransferVsMemcpy(benchmark::State& state) {
     t_copy = std::min(t_copy, seconds(copy_plain));
     t_copy_all = std::min(t_copy_all, seconds(copy_parallel));
   }
-  omp_set_num_threads(saved);
   const double moved = static_cast<double>(kBytes32 + kBytes64), copied = 2.0 * kBytes64;
   const double bw_load = moved / t_load / 1e9, bw_read = moved / t_read / 1e9;
   const double bw_copy = copied / t_copy / 1e9, bw_copy_all = copied / t_copy_all / 1e9;
-  state.counters["threads"] = threads;
+  state.counters["threads"] = threads.count;
   state.counters["load_ms"] = t_load * 1e3;
   state.counters["read_ms"] = t_read * 1e3;
   state.counters["memcpy_ms"] = t_copy * 1e3;

@@ -9,7 +9,6 @@
 // all cores), timed back to back in the same run; the fastest iteration of
 // each counts, which keeps the figures steady on a busy machine.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith.h"
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/brush/brush.h"
@@ -175,9 +175,7 @@ double seconds(F&& f) {
 void BM_Render(benchmark::State& state) {
   Scene& s = scene();
   const ZoomCase& z = kCases[state.range(0)];
-  const int saved_threads = omp_get_max_threads();
-  const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_num_procs();
-  omp_set_num_threads(threads);
+  const bench::Threads threads(state.range(1));
   s.install();
   MRL_SetScale(z.n, z.f);
   const size_t bytes_read = static_cast<size_t>(z.page_pixels) * 8u * 7u;  // six layers and the paint layer
@@ -202,8 +200,7 @@ void BM_Render(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   s.uninstall();
-  omp_set_num_threads(saved_threads);
-  state.counters["threads"] = threads;
+  state.counters["threads"] = threads.count;
   state.counters["render_ms"] = t_render * 1e3;
   state.counters["fps"] = 1.0 / t_render;
   state.counters["MB_read"] = static_cast<double>(bytes_read) / 1e6;

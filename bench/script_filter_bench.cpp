@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "standins/scripthost/script_services.h"
@@ -26,27 +26,8 @@ const char* kScript =
     "for y = bound_y0, bound_y1 do for x = bound_x0, bound_x1 do "
     "local r, g, b = get_rgb(x, y) set_rgb(x, y, 1 - r, g * 0.5, b) end end\n";
 
-void make_page() {
-  MRL_CreateImage(nullptr, kW, kH, 16, 0);
-  MRL_CreateLayer(3, kW, kH);
-  MRL_SetLayer(3);
-  std::mt19937 rng(1);
-  std::vector<uint8_t> img(static_cast<size_t>(kW) * kH * 4);
-  for (auto& v : img) v = static_cast<uint8_t>(rng() | 1);
-  MRL_LoadRGBA32(img.data(), kW * 4, 0);
-  MRL_IPLAllocSrcBuffer32();
-  MRL_IPLAllocDstBuffer32();
-}
-
-void drop_page() {
-  MRL_IPLFreeSrcBuffer32();
-  MRL_IPLFreeDstBuffer32();
-  MRL_DeleteImage();
-}
-
 void pixel_rate(benchmark::State& state) {
-  state.counters["px/s"] = benchmark::Counter(static_cast<double>(kW) * kH * state.iterations(),
-                                              benchmark::Counter::kIsRate);
+  bench::pixel_rates(state, static_cast<double>(kW) * kH, bench::kPxPerSecond);
 }
 
 void run_script(benchmark::State& state, const char* script) {
@@ -55,11 +36,10 @@ void run_script(benchmark::State& state, const char* script) {
     std::fputs(script, f);
     std::fclose(f);
   }
-  make_page();
+  const bench::FilterPage page(kW, kH, bench::odd_noise_rgba(kW, kH).data());
   for (auto _ : state)
     benchmark::DoNotOptimize(MRL_IPLImageProcess(0, "Lua Filter", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 0, 0, path.c_str()));
-  drop_page();
   std::remove(path.c_str());
   pixel_rate(state);
 }
@@ -86,13 +66,12 @@ void adjust_in_c() {
 
 // range(0) = 1: with the refill and the final load, as the script run has them.
 void BM_SameAdjustmentInC(benchmark::State& state) {
-  make_page();
+  const bench::FilterPage page(kW, kH, bench::odd_noise_rgba(kW, kH).data());
   for (auto _ : state) {
     if (state.range(0)) MRL_IPLUpdateSrcBuffer32();
     adjust_in_c();
     if (state.range(0)) MRL_LoadRGBA32(mrl::filter_dst32(), kW * 4, 1);
   }
-  drop_page();
   pixel_rate(state);
 }
 BENCHMARK(BM_SameAdjustmentInC)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

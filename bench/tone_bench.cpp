@@ -5,14 +5,13 @@
 // the RGBA32 page as the memory-speed yardstick. Second argument (or first
 // for the memcpy): 1 = one thread, 0 = all.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "morlith.h"
+#include "bench_support.h"
 #include "morlith/imaging/filters/tone_adjust.h"
 #include "standins/imaging/tone_effects.h"
 
@@ -42,24 +41,8 @@ const std::vector<uint8_t>& picture() {
   return v;
 }
 
-struct Threads {
-  int saved = omp_get_max_threads();
-  explicit Threads(bool one) {
-    MagickWandGenesis();
-    const int n = one ? 1 : saved;
-    omp_set_num_threads(n);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(n));
-  }
-  ~Threads() {
-    omp_set_num_threads(saved);
-    MagickSetResourceLimit(ThreadResource, MagickSizeType(saved));
-  }
-};
-
 void rates(benchmark::State& st) {
-  const double px = double(kW) * kH * double(st.iterations());
-  st.counters["Mpx/s"] = benchmark::Counter(px * 1e-6, benchmark::Counter::kIsRate);
-  st.counters["GB/s"] = benchmark::Counter(px * 4e-9, benchmark::Counter::kIsRate);
+  bench::pixel_rates(st, double(kW) * kH, bench::kMpxPerSecond | bench::kGBPerSecond);
 }
 
 // The pixel work of each filter on an RGBA32 buffer, as the blocks do it.
@@ -85,7 +68,7 @@ void tone_call(Which which, uint8_t* px) {
 }
 
 void BM_ToneCall(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
+  const bench::Threads t(st.range(1));
   std::vector<uint8_t> px = picture();
   for (auto _ : st) {
     st.PauseTiming();
@@ -99,13 +82,8 @@ void BM_ToneCall(benchmark::State& st) {
 
 // The whole filter on the current layer through MRL_IPLImageProcess.
 void BM_ToneFilter(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
-  MRL_CreateImage(nullptr, kW, kH, 64, 0);
-  MRL_CreateLayer(1, kW, kH);
-  MRL_SetLayer(1);
-  MRL_LoadRGBA32(picture().data(), kW * 4, 0);
-  MRL_IPLAllocSrcBuffer32();
-  MRL_IPLAllocDstBuffer32();
+  const bench::Threads t(st.range(1));
+  const bench::FilterPage page(kW, kH, picture().data(), 1, 64);
   static const char* kNames[] = {"Levels", "Adjust HSL", "Histogram Equalize"};
   const char* name = kNames[st.range(0)];
   // Levels: 20..230 on red, green and blue; HSL: +30 degrees, +20%, -10%;
@@ -118,45 +96,30 @@ void BM_ToneFilter(benchmark::State& st) {
   for (auto _ : st)
     benchmark::DoNotOptimize(MRL_IPLImageProcess(0, name, 1, s1, s2, s3, s4, 0, 0, 0, 0, f, f, f, 0,
                                                  0, 0, 0, 0, 0, ""));
-  MRL_IPLFreeSrcBuffer32();
-  MRL_IPLFreeDstBuffer32();
-  MRL_DeleteImage();
   rates(st);
 }
 
 // MagickWand's nearest operators on the same pixels (RGBA, 8-bit in, Q16
 // inside); the wand is cloned outside the timing.
 void BM_ToneMagick(benchmark::State& st) {
-  Threads t(st.range(1) == 1);
-  MagickWand* wand = NewMagickWand();
-  MagickConstituteImage(wand, kW, kH, "RGBA", CharPixel, picture().data());
+  const bench::Threads t(st.range(1));
   const double q = 65535.0;
-  for (auto _ : st) {
-    st.PauseTiming();
-    MagickWand* work = CloneMagickWand(wand);
-    st.ResumeTiming();
+  bench::magick_on_copies(st, kW, kH, picture().data(), [&](MagickWand* work) {
     switch (st.range(0)) {
       case kLevels:
-        benchmark::DoNotOptimize(MagickLevelImage(work, 20.0 / 255.0 * q, 1.0, 230.0 / 255.0 * q));
-        break;
+        return MagickLevelImage(work, 20.0 / 255.0 * q, 1.0, 230.0 / 255.0 * q);
       case kAdjustHSL:
-        benchmark::DoNotOptimize(MagickModulateImage(work, 90.0, 120.0, 100.0 + 30.0 / 1.8));
-        break;
-      case kEqualize:
-        benchmark::DoNotOptimize(MagickEqualizeImage(work));
-        break;
+        return MagickModulateImage(work, 90.0, 120.0, 100.0 + 30.0 / 1.8);
+      default:
+        return MagickEqualizeImage(work);
     }
-    st.PauseTiming();
-    DestroyMagickWand(work);
-    st.ResumeTiming();
-  }
-  DestroyMagickWand(wand);
+  });
   rates(st);
 }
 
 // Memory speed: the RGBA32 page copied once, in one call or split over the threads.
 void BM_ToneMemcpy(benchmark::State& st) {
-  Threads t(st.range(0) == 1);
+  const bench::Threads t(st.range(0));
   const std::vector<uint8_t>& src = picture();
   std::vector<uint8_t> dst(kBytes);
   for (auto _ : st) {

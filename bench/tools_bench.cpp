@@ -3,11 +3,11 @@
 // row, half the page) and a four-stop radial gradient, by the imaging-layer
 // call alone and by the whole tool. Items are page pixels.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench_support.h"
 #include "morlith.h"
 #include "standins/imaging/fills.h"
 #include "standins/imaging/gradients.h"
@@ -30,17 +30,8 @@ std::vector<uint8_t> maze() {
   return img;
 }
 
-class OneThread {
- public:
-  OneThread() : saved_(omp_get_max_threads()) { omp_set_num_threads(1); }
-  ~OneThread() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
-
 void BM_FloodFillCall(benchmark::State& st) {
-  const OneThread one;
+  const bench::Threads one(1);
   std::vector<uint8_t> img = maze();
   uint32_t colour = 0x00C8C8C8u;
   for (auto _ : st) {
@@ -61,7 +52,7 @@ void page_with(const std::vector<uint8_t>& img) {
 }
 
 void BM_FloodFillTool(benchmark::State& st) {
-  const OneThread one;
+  const bench::Threads one(1);
   page_with(maze());
   int32_t grey = 200;
   for (auto _ : st) {
@@ -74,7 +65,7 @@ void BM_FloodFillTool(benchmark::State& st) {
 BENCHMARK(BM_FloodFillTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RadialGradientCall(benchmark::State& st) {
-  const OneThread one;
+  const bench::Threads one(1);
   std::vector<uint8_t> img(size_t(kW) * kH * 4);
   const ISGradientStop stops[] = {{0, 10, 20, 30, 0}, {33, 40, 50, 60, 0}, {66, 70, 80, 90, 0}, {99, 100, 110, 120, 0}};
   for (auto _ : st)
@@ -85,7 +76,7 @@ void BM_RadialGradientCall(benchmark::State& st) {
 BENCHMARK(BM_RadialGradientCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RadialGradientTool(benchmark::State& st) {
-  const OneThread one;
+  const bench::Threads one(1);
   page_with(std::vector<uint8_t>(size_t(kW) * kH * 4, 255));
   for (auto _ : st)
     MRL_IPLGradient(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 4, 2000, 1500, 3800, 1500, "Radial");

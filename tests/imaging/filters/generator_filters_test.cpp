@@ -14,34 +14,19 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/outside/library_calls.h"
 #include "standins/effectscript/effectscript.h"
+#include "support/filter_call.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;
+using ipltest::filter_call::run;
+using ipltest::filter_call::Settings;
 
 namespace {
 
-struct Settings {
-  const char* name;
-  int32_t slider[6] = {500, 500, 500, 500, 500, 500};
-  int32_t style1 = 1, style2 = 0;
-  int32_t flag[6] = {};
-  int32_t variant = 5;
-};
-
+// The generators draw in the filter colour unless style1 is 0 (white).
 Settings with(const char* name, std::initializer_list<std::pair<int, int32_t>> sliders = {},
               std::initializer_list<std::pair<int, int32_t>> flags = {}, int32_t style1 = 1, int32_t style2 = 0) {
-  Settings s{name};
-  for (const auto& [n, v] : sliders) s.slider[n - 1] = v;
-  for (const auto& [n, v] : flags) s.flag[n - 1] = v;
-  s.style1 = style1;
-  s.style2 = style2;
-  return s;
-}
-
-int32_t run(const Settings& s) {
-  return MRL_IPLImageProcess(0, s.name, s.variant, s.slider[0], s.slider[1], s.slider[2], s.slider[3],
-                             s.slider[4], s.slider[5], s.style1, s.style2, s.flag[0], s.flag[1], s.flag[2],
-                             s.flag[3], s.flag[4], s.flag[5], 40, 80, 120, "");
+  return filter_call::with(name, sliders, flags, style1, style2);
 }
 
 // Alpha equal everywhere, colour equal where a pixel is not fully transparent

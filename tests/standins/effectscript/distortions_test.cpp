@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "standins/effectscript/effectscript.h"
+#include "support/effect_run.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace effecttest;
 
-Bytes seeded(int32_t w, int32_t h, uint32_t seed = 11) {
-  Bytes b(size_t(w) * size_t(h) * 4);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
-
-using Values = std::vector<std::pair<int32_t, int32_t>>;
-
-// One run of the effect with the values given.
-Bytes run(int32_t effect, const Values& values, Bytes img, int32_t w, int32_t h) {
-  EXPECT_EQ(VXL_Initialize(), 1);
-  EXPECT_EQ(VXL_AddEffect(effect, 1), 1);
-  for (const auto& [index, value] : values) VXL_SetEffectValue(0, index, value);
-  EXPECT_EQ(VXL_ExecuteScriptOnImage(img.data(), w, h), 1);
-  VXL_Finish();
-  return img;
-}
-
-const uint8_t* at(const Bytes& b, int32_t w, int32_t x, int32_t y) { return &b[size_t(y * w + x) * 4]; }
+Bytes seeded(int32_t w, int32_t h, uint32_t seed = 11) { return seeded_bytes(w, h, seed); }
 
 }  // namespace
 

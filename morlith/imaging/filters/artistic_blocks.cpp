@@ -12,6 +12,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/effect_shape.h"
+#include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
 #include "standins/effectscript/effectscript.h"
@@ -25,31 +26,17 @@ namespace {
 
 constexpr int32_t kModeDodge = 14, kModeTexturize2 = 28;
 
-// One in-house kernel on the filter buffers: p1, p2 and the first index as
-// given, every other value 0, the run's colour.
-void kernel(const FilterRun& run, InHouseFilterFn k, int32_t in_place, int32_t p1 = 0, int32_t p2 = 0,
-            int32_t style1 = 0) {
-  FilterValues v;
-  v.slider[0] = p1;
-  v.slider[1] = p2;
-  v.style1 = style1;
-  v.red = run.s.red;
-  v.green = run.s.green;
-  v.blue = run.s.blue;
-  RunInHouseKernel(k, in_place, v);
-}
-
 // Refill, one kernel from the source, load the destination.
-void refill_kernel_load(const FilterRun& run, InHouseFilterFn k, int32_t p1, int32_t style1) {
+void refill_kernel_load(InHouseFilterFn k, int32_t p1, int32_t style1) {
   refill_src32();
-  kernel(run, k, 0, p1, 0, style1);
+  kernel_step(k, 0, {p1}, style1);
   load_rgba32_page(filter_dst32());
 }
 
 // The first three steps of the pencil family: relief, contrast, saturation.
 void pencil_steps(FilterRun& run) {
-  refill_kernel_load(run, FilterBasRelief, 300, run.s.style1);
-  refill_kernel_load(run, FilterHyperContrast, run.s.slider_raw(1), 0);
+  refill_kernel_load(FilterBasRelief, 300, run.s.style1);
+  refill_kernel_load(FilterHyperContrast, run.s.slider_raw(1), 0);
   refill_src32();
   const double factor = saturation_factor(run.s.slider_pct(2));
   const PageSize p = page_size();
@@ -61,7 +48,7 @@ void pencil_steps(FilterRun& run) {
 
 // The crayon's smearing: "Value Blur" of the saturated source, loaded.
 void crayon_step(const FilterRun& run) {
-  kernel(run, FilterValueBlur, 0, run.s.slider_raw(3), run.s.slider_raw(3));
+  kernel_step(FilterValueBlur, 0, {run.s.slider_raw(3), run.s.slider_raw(3)});
   load_rgba32_page(filter_dst32());
 }
 
@@ -69,10 +56,10 @@ void crayon_step(const FilterRun& run) {
 
 // The grey picture loaded; its inverse, smoothed by "Value Blur", dodges it.
 void BlockCharcoal(FilterRun& run) {
-  refill_kernel_load(run, FilterGrayscale, 0, run.s.style1);
+  refill_kernel_load(FilterGrayscale, 0, run.s.style1);
   refill_src32();
-  kernel(run, FilterInvert, 0, 0, 0, run.s.style1);
-  kernel(run, FilterValueBlur, 1, run.s.slider_raw(1), run.s.slider_raw(2));
+  kernel_step(FilterInvert, 0, {}, run.s.style1);
+  kernel_step(FilterValueBlur, 1, {run.s.slider_raw(1), run.s.slider_raw(2)});
   composite_ending(filter_dst32(), kModeDodge, 255);
 }
 
@@ -90,8 +77,8 @@ void BlockColorPencil(FilterRun& run) { pencil_steps(run); }
 // dodged by its inverted grey whether or not the relief ran.
 void BlockColorPencil2(FilterRun& run) {
   refill_src32();
-  kernel(run, FilterGrayscale, 0, 0, 0, run.s.style1);
-  kernel(run, FilterInvert, 1, 0, 0, run.s.style1);
+  kernel_step(FilterGrayscale, 0, {}, run.s.style1);
+  kernel_step(FilterInvert, 1, {}, run.s.style1);
   const int32_t contrast = trunc_i32(static_cast<double>(run.s.slider_pct(1)) * 2.55 + 1.0);
   vxl_block(run, VXL_EFFECT_RELIEF, {{3, contrast}, {4, 180}, {5, 90}, {7, 0}});
   composite_ending(filter_dst32(), kModeDodge, 255);
@@ -143,8 +130,8 @@ void BlockWatercolorAndInk(FilterRun& run) {
   seed_random_from_variant(run.s);
   refill_src32();
   photo_pop(run, run.s.slider_raw(1), run.s.slider_pct(2), run.s.flag[0]);
-  kernel(run, FilterGrayscale, 0);
-  kernel(run, FilterInvert, 1);
+  kernel_step(FilterGrayscale, 0);
+  kernel_step(FilterInvert, 1);
   {
     Rgb24Pair bufs;
     if (bufs.ready()) {
@@ -157,7 +144,7 @@ void BlockWatercolorAndInk(FilterRun& run) {
       rgb_to_rgba(filter_dst32(), p.w, p.h, bufs.dst);
     }
   }
-  kernel(run, FilterValueBlur, 1, 1000, trunc_i32(1000.0 - run.s.slider_raw(3)));
+  kernel_step(FilterValueBlur, 1, {1000, trunc_i32(1000.0 - run.s.slider_raw(3))});
   composite_ending(filter_dst32(), kModeTexturize2, 255);
 }
 

@@ -58,7 +58,7 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
       const double step = 1.0 / (scale * double(n));
       for (int64_t j = 0; j < n; ++j)
         for (int64_t i = 0; i < n; ++i) {
-          uint8_t s[4];
+          uint8_t s[4] = {0, 0, 0, 0};
           isl::sample_or_background(src, sx + (double(i) - (n - 1) / 2.0) * step,
                                     sy + (double(j) - (n - 1) / 2.0) * step, {}, true, zero, s);
           for (int c = 0; c < 4; ++c) sum[c] += s[c];

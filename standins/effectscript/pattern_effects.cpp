@@ -47,7 +47,7 @@ void footprint_mean(const isl::SourcePlane& src, double sx, double sy, double fx
   uint32_t sum[4] = {0, 0, 0, 0};
   for (int64_t j = 0; j < ny; ++j)
     for (int64_t i = 0; i < nx; ++i) {
-      uint8_t s[4];
+      uint8_t s[4] = {0, 0, 0, 0};
       isl::sample_or_background(src, sx + (double(i) - (nx - 1) / 2.0) * fx / double(nx),
                                 sy + (double(j) - (ny - 1) / 2.0) * fy / double(ny), clamp, true, zero, s);
       for (int c = 0; c < 4; ++c) sum[c] += s[c];

@@ -478,8 +478,8 @@ TEST_F(WriterDir, MemoryDestinationsAndSourcesHoldWhatFilesHold) {
 
 TEST(Quantiser, AnImageOfFewColoursKeepsThemExactly) {
   const Bytes rgb = rgb_of(few_colours(kW, kH));
-  std::set<std::vector<uint8_t>> distinct;
-  for (size_t i = 0; i < rgb.size(); i += 3) distinct.insert({rgb[i], rgb[i + 1], rgb[i + 2]});
+  std::set<uint32_t> distinct;  // colours packed as 0xRRGGBB
+  for (size_t i = 0; i < rgb.size(); i += 3) distinct.insert(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
   ASSERT_LT(distinct.size(), 256u);
   const Quantised q = quantise(rgb, kW, kH, 0);
   EXPECT_EQ(q.used, int32_t(distinct.size()));

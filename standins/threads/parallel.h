@@ -1,0 +1,70 @@
+// The engine's parallel loops: one pool of worker threads that sleep between
+// calls, and a loop call that earns its threads.
+//
+// The engine is a guest in a program on a busy desktop, called from the
+// host's UI thread for every dab and every filter. So:
+// - a worker that has nothing to do sleeps on a futex at once; nothing spins
+//   after a call returns, whatever the environment holds;
+// - a loop below its measured work size runs on the calling thread, and above
+//   it takes only as many threads as the work can feed (Grain);
+// - the caller works too, and the work is cut into more chunks than threads
+//   and claimed one at a time, so a worker the system does not schedule soon
+//   holds up nothing: the caller takes back a worker it woke that has not
+//   started yet instead of waiting for it;
+// - a loop called from inside another loop's body, or from a second host
+//   thread while a loop runs, runs on its own calling thread.
+//
+// Results never depend on the threads: a body writes only the items of its
+// range, and per-thread scratch is indexed by the slot it is given.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace par {
+
+// The thread limit of every loop: MORLITH_THREADS when it holds a number of
+// at least 1, else OMP_NUM_THREADS's first number, else the processors this
+// process may run on. 1 runs every loop on the calling thread.
+int32_t max_threads();
+// Tests and benchmarks: n >= 1 sets the limit, 0 returns to the default.
+void set_max_threads(int32_t n);
+
+// How a loop earns its threads, in the loop's own work units (pixels, bytes
+// or rows x pixels): below serial_below the whole loop runs on the caller;
+// above it every thread gets at least per_thread units.
+struct Grain {
+  int64_t serial_below;
+  int64_t per_thread;
+};
+
+// Threads a loop of `items` items of `cost` units each gets: 1 .. max_threads().
+int32_t threads_for(int64_t items, int64_t cost, Grain grain);
+
+using RangeFn = void (*)(void* ctx, int64_t begin, int64_t end, int32_t slot);
+
+// Calls fn(ctx, begin, end, slot) over disjoint ranges that cover
+// [0, items) once, on up to `threads` threads, the caller among them; slot is
+// 0 .. threads - 1 and no two threads hold the same slot during the call.
+// Returns when every range is done.
+void run_ranges(int64_t items, int32_t threads, RangeFn fn, void* ctx);
+
+// body(begin, end, slot) over [0, items) on `threads` threads.
+template <class F>
+void for_ranges(int64_t items, int32_t threads, F&& body) {
+  using Body = std::remove_reference_t<F>;
+  run_ranges(items, threads,
+             [](void* ctx, int64_t b, int64_t e, int32_t slot) { (*static_cast<Body*>(ctx))(b, e, slot); },
+             const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+// body(i) for every i in [0, items), the threads chosen by threads_for.
+template <class F>
+void for_each(int64_t items, int64_t cost, Grain grain, F&& body) {
+  for_ranges(items, threads_for(items, cost, grain), [&](int64_t b, int64_t e, int32_t) {
+    for (int64_t i = b; i < e; ++i) body(i);
+  });
+}
+
+}  // namespace par

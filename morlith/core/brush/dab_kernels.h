@@ -14,11 +14,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "morlith/core/brush/dab.h"
+#include "morlith/core/brush/kernel_parts.h"
 #include "morlith/core/brush/mix_codes.h"
 #include "morlith/core/page/random.h"
 
@@ -456,6 +459,43 @@ void lean_row(const DabParams& p, int32_t r) {
       if (!blob) px[3] = static_cast<uint16_t>(lim(A));
       else if (dA > 0x1FFFu) px[3] = static_cast<uint16_t>(lim(std::max(A, 0x2400u)));
     }
+  }
+}
+
+// ---- the table's parts (kernel_parts.h) ----
+
+template <class Mix>
+constexpr DabKernelSet kernel_set() {
+  return DabKernelSet{{
+      dab_row<Mix, false, false, false>, dab_row<Mix, false, false, true>,
+      dab_row<Mix, false, true, false>,  dab_row<Mix, false, true, true>,
+      dab_row<Mix, true, false, false>,  dab_row<Mix, true, false, true>,
+      dab_row<Mix, true, true, false>,   dab_row<Mix, true, true, true>,
+  }};
+}
+
+template <int32_t kPart, size_t I>
+void fill_set(DabKernelTable& t) {
+  constexpr MixCodeEntry e = kMixCodes[I];
+  if constexpr (e.code >= kernel_part_first_code(kPart) && e.code < kernel_part_end_code(kPart)) {
+    if constexpr (e.family == MixFamily::kHigh)
+      t.codes[I] = kernel_set<High<e.body>>();
+    else if constexpr (e.code == 32)
+      t.codes[I] = kernel_set<LowNormal>();
+    else
+      t.codes[I] = kernel_set<LowWeighted>();
+  }
+}
+template <int32_t kPart, size_t... I>
+void fill_part(DabKernelTable& t, std::index_sequence<I...>) {
+  (fill_set<kPart, I>(t), ...);
+}
+template <int32_t kPart>
+void fill_part(DabKernelTable& t) {
+  fill_part<kPart>(t, std::make_index_sequence<kMixCodeCount>{});
+  if constexpr (kPart == 0) {
+    t.low = kernel_set<LowWeighted>();
+    t.high = kernel_set<High<mix::brush>>();
   }
 }
 

@@ -1,49 +1,24 @@
 // The dab's kernel table and its row loop: the lane kernels of the processor
-// where they fit the dab, else the plain kernels.
+// where they fit the dab, else the plain kernels. The plain kernels are
+// compiled in parts (kernel_parts.h); this file holds part 0.
 #include <algorithm>
-#include <array>
-#include <cstddef>
-#include <utility>
 
 #include "morlith/core/brush/dab.h"
 #include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/brush/kernel_parts.h"
 #include "morlith/core/brush/lane_kernels.h"
+#include "morlith/core/brush/mix_codes.h"
 
 namespace mrl {
 
+void dab_part_0(DabKernelTable& t) { dab::fill_part<0>(t); }
+
 namespace {
 
-// The eight kernels of one mix family, indexed by full x 4 + grain x 2 + cover.
-struct KernelSet {
-  DabRowFn fn[8];
-};
-
-template <class Mix>
-constexpr KernelSet kernel_set() {
-  return KernelSet{{
-      dab::dab_row<Mix, false, false, false>, dab::dab_row<Mix, false, false, true>,
-      dab::dab_row<Mix, false, true, false>,  dab::dab_row<Mix, false, true, true>,
-      dab::dab_row<Mix, true, false, false>,  dab::dab_row<Mix, true, false, true>,
-      dab::dab_row<Mix, true, true, false>,   dab::dab_row<Mix, true, true, true>,
-  }};
+const DabKernelTable& plain_kernels() {
+  static const DabKernelTable table = table_of_parts(kDabParts);
+  return table;
 }
-
-struct HighKernels {
-  int32_t code;
-  KernelSet set;
-};
-
-template <size_t... I>
-constexpr auto high_table(std::index_sequence<I...>) {
-  // Entries 0 and 1 of the mix table are the low codes 32 and 33.
-  return std::array<HighKernels, sizeof...(I)>{
-      HighKernels{kMixCodes[I + 2].code, kernel_set<dab::High<kMixCodes[I + 2].body>>()}...};
-}
-
-constexpr auto kHighKernels = high_table(std::make_index_sequence<kMixCodeCount - 2>{});
-constexpr KernelSet kLowNormalKernels = kernel_set<dab::LowNormal>();
-constexpr KernelSet kLowWeightedKernels = kernel_set<dab::LowWeighted>();
-constexpr KernelSet kBrushKernels = kernel_set<dab::High<mix::brush>>();
 
 DabRowFn select_lane_row(const LaneKernelTable& t, const DabParams& p) {
   const bool full = dab_needs_full(p);
@@ -59,11 +34,10 @@ DabRowFn select_dab_row(const DabParams& p) {
   if (const LaneKernelTable* t = lane_kernels(); t && dab_lanes_fit(p)) return select_lane_row(*t, p);
   const int index = (dab_needs_full(p) ? 4 : 0) + (p.grain ? 2 : 0) +
                     ((p.texture || p.mask) ? 1 : 0);
-  if (p.family == MixFamily::kLow)
-    return (p.code == 32 ? kLowNormalKernels : kLowWeightedKernels).fn[index];
-  for (const HighKernels& h : kHighKernels)
-    if (h.code == p.code) return h.set.fn[index];
-  return kBrushKernels.fn[index];
+  const DabKernelTable& t = plain_kernels();
+  for (int32_t i = 0; i < kMixCodeCount; ++i)
+    if (kMixCodes[i].code == p.code) return t.codes[i].fn[index];
+  return (p.family == MixFamily::kLow ? t.low : t.high).fn[index];
 }
 
 void dab_row_range(const DabParams& p, int32_t& first, int32_t& last) {

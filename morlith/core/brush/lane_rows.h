@@ -4,8 +4,9 @@
 // pixel taken as a select over the lanes, and give the same values.
 //
 // Included only inside the target region of a kernel file (after
-// mix_lanes.h). Everything here is internal to that file, so the two kernel
-// files never share a function compiled for different processors.
+// mix_lanes.h). Everything here is internal to that file, so kernel files of
+// different instruction sets never share a function compiled for different
+// processors.
 #pragma once
 
 namespace mrl::lanes {
@@ -325,12 +326,19 @@ template <class U, class Kind>
   in.sA = U::of(L.colour[3]);
   load_pixels(px, in.d[0], in.d[1], in.d[2], in.dA);
   MixedLanes<U> o;
-  if (all(eq(in.c, broadcast0(in.c))) && U::uniform(px)) {
-    const uint32_t c0 = lane0(in.c);
-    uint64_t dest;
+  // One call of the mix serves both cases, so that it is compiled once.
+  const bool uniform = all(eq(in.c, broadcast0(in.c))) && U::uniform(px);
+  uint32_t c0 = 0;
+  uint64_t dest = 0;
+  bool memo_hit = false;
+  if (uniform) {
+    c0 = lane0(in.c);
     std::memcpy(&dest, px, 8);
-    if (!L.memo || L.memo_c != c0 || L.memo_dest != dest) {
-      Kind::mix(L.mix, in, o);
+    memo_hit = L.memo && L.memo_c == c0 && L.memo_dest == dest;
+  }
+  if (!memo_hit) {
+    Kind::mix(L.mix, in, o);
+    if (uniform) {
       L.memo = true;
       L.memo_c = c0;
       L.memo_dest = dest;
@@ -338,11 +346,11 @@ template <class U, class Kind>
       for (int i = 0; i < 3; ++i) L.memo_rgb[i] = lane0(o.rgb[i]);
       L.memo_alpha = lane0(o.alpha);
     }
+  }
+  if (uniform) {
 #pragma GCC unroll 4
     for (int i = 0; i < 3; ++i) o.rgb[i] = U::of(L.memo_rgb[i]);
     o.alpha = U::of(L.memo_alpha);
-  } else {
-    Kind::mix(L.mix, in, o);
   }
   U out[4] = {in.d[0], in.d[1], in.d[2], in.dA};
   write_lanes(L.write, in.live, in.dA, o, mv, out);
@@ -388,38 +396,51 @@ void lean_row(const DabParams& p, int32_t r) {
   L.direct_mask = p.mask && !p.paint_regime;
   L.solid = p.solid;
 
+  // The whole blocks, then one call of the block for the rest, so that the
+  // block is compiled twice, not three times: a row narrower than a block
+  // runs through zero-padded copies (a zero shape value paints nothing); a
+  // wider row's last block ends with the row, its lanes before the end
+  // painted by the block before and stored back as they are now.
+  constexpr size_t kN = static_cast<size_t>(N);
+  const bool narrow = count < N;
+  uint16_t s_tail[kN], m_tail[kN], px_tail[4 * kN];
+  uint8_t g_tail[kN], t_tail[kN];
+  uint16_t* const px_row = px;
+  if (narrow) {
+    const size_t t = static_cast<size_t>(count);
+    std::memset(s_tail, 0, sizeof s_tail);
+    std::memset(m_tail, 0, sizeof m_tail);
+    std::memset(px_tail, 0, sizeof px_tail);
+    std::memset(g_tail, 0, sizeof g_tail);
+    std::memset(t_tail, 0, sizeof t_tail);
+    std::memcpy(s_tail, shape, t * 2);
+    if (grain) std::memcpy(g_tail, grain, t);
+    if (texture) std::memcpy(t_tail, texture, t);
+    if (mask) std::memcpy(m_tail, mask, t * 2);
+    std::memcpy(px_tail, px, t * 8);
+    shape = s_tail;
+    if (grain) grain = g_tail;
+    if (texture) texture = t_tail;
+    if (mask) mask = m_tail;
+    px = px_tail;
+  }
   const U every = U::of(0xFFFFFFFFu);
-  if (count >= N) {
+  int64_t j = 0;
+  if (!narrow) {
     const Ahead ahead = ahead_of(p, r, y, x_first);
-    int64_t j = 0;
     for (; j + N <= count; j += N) {
       prefetch_ahead(ahead, j);
       lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
                           mask ? mask + j : nullptr, px + 4 * j, every);
     }
-    if (j < count) {
-      // The last block ends with the row; its lanes before j were painted by
-      // the block before and are stored back as they are now.
-      j = count - N;
-      const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
-      lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
-                          mask ? mask + j : nullptr, px + 4 * j, lanes);
-    }
-    return;
   }
-  // A row narrower than a block, through zero-padded copies (a zero shape
-  // value paints nothing).
-  const size_t t = static_cast<size_t>(count);
-  uint16_t s_tail[N] = {}, m_tail[N] = {}, px_tail[4 * N] = {};
-  uint8_t g_tail[N] = {}, t_tail[N] = {};
-  std::memcpy(s_tail, shape, t * 2);
-  if (grain) std::memcpy(g_tail, grain, t);
-  if (texture) std::memcpy(t_tail, texture, t);
-  if (mask) std::memcpy(m_tail, mask, t * 2);
-  std::memcpy(px_tail, px, t * 8);
-  lean_block<U, Kind>(L, s_tail, grain ? g_tail : nullptr, texture ? t_tail : nullptr,
-                      mask ? m_tail : nullptr, px_tail, every);
-  std::memcpy(px, px_tail, t * 8);
+  if (narrow || j < count) {
+    const U lanes = narrow ? every : ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
+    if (!narrow) j = count - N;
+    lean_block<U, Kind>(L, shape + j, grain ? grain + j : nullptr, texture ? texture + j : nullptr,
+                        mask ? mask + j : nullptr, px + 4 * j, lanes);
+  }
+  if (narrow) std::memcpy(px_row, px_tail, static_cast<size_t>(count) * 8);
 }
 
 // ---- full rows: pick-up, variation, rotation, remix; every column ----
@@ -486,22 +507,27 @@ inline void full_segment(const FullRow& F, const DabRowInputs& rin, int32_t k0, 
     full_block<U, Kind>(F, rin, k, every, px ? px + int64_t{k - k0} * 4 : nullptr);
   }
   if (k >= k1) return;
+  // One call of the block for the rest, as in the lean rows: the columns left
+  // outside the page, the last block that ends with the segment, or a
+  // padded copy of a segment narrower than a block.
   const int32_t t = k1 - k;
-  if (!px) {
-    full_block<U, Kind>(F, rin, k, lt_u(U::iota(), U::of(static_cast<uint32_t>(t))), nullptr);
-    return;
+  U lanes = lt_u(U::iota(), U::of(static_cast<uint32_t>(t)));
+  int32_t at = k;
+  uint16_t* bp = px ? px + int64_t{k - k0} * 4 : nullptr;
+  uint16_t px_tail[4 * N];
+  uint16_t* copy_back = nullptr;
+  if (px && k1 - k0 >= N) {
+    lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - t)));
+    at = k1 - N;
+    bp = px + int64_t{k1 - N - k0} * 4;
+  } else if (px) {
+    std::memset(px_tail, 0, sizeof px_tail);
+    std::memcpy(px_tail, bp, size_t(t) * 8);
+    copy_back = bp;
+    bp = px_tail;
   }
-  if (k1 - k0 >= N) {
-    // As in the lean rows: the last block ends with the segment.
-    const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - t)));
-    full_block<U, Kind>(F, rin, k1 - N, lanes, px + int64_t{k1 - N - k0} * 4);
-    return;
-  }
-  uint16_t* at = px + int64_t{k - k0} * 4;
-  uint16_t px_tail[4 * N] = {};
-  std::memcpy(px_tail, at, size_t(t) * 8);
-  full_block<U, Kind>(F, rin, k, lt_u(U::iota(), U::of(static_cast<uint32_t>(t))), px_tail);
-  std::memcpy(at, px_tail, size_t(t) * 8);
+  full_block<U, Kind>(F, rin, at, lanes, bp);
+  if (copy_back) std::memcpy(copy_back, px_tail, size_t(t) * 8);
 }
 
 template <class U, class Kind>
@@ -560,9 +586,11 @@ template <class U, class Body>
   }
   const U va = min_u((((A * rest) >> 8) + ((a * kk) >> 8)) >> 8, U::of(65535));
   out[3] = sel(clear_a, (bA * rest) >> 16, sel(clear_b, a, va));
+  if (!all(lanes)) {  // a row's last block keeps the pixels before the row's end
 #pragma GCC unroll 4
-  for (int i = 0; i < 3; ++i) out[i] = sel(lanes, out[i], b[i]);
-  out[3] = sel(lanes, out[3], bA);
+    for (int i = 0; i < 3; ++i) out[i] = sel(lanes, out[i], b[i]);
+    out[3] = sel(lanes, out[3], bA);
+  }
   store_pixels(buffer, out[0], out[1], out[2], out[3]);
 }
 
@@ -574,25 +602,36 @@ void blend_mix_row(uint16_t* buffer, const uint16_t* plane, const uint16_t* mask
   MixLanesParams lp;
   lp.mix = &params;
   lp.magic = dab::division_magic();
+  // The whole blocks, then one call for the rest: the padded copies of a row
+  // narrower than a block, or the last block of a wider one.
+  constexpr size_t kN = static_cast<size_t>(N);
+  const bool narrow = count < N;
+  uint16_t b_tail[4 * kN], p_tail[4 * kN], m_tail[kN];
+  uint16_t* const buffer_row = buffer;
+  if (narrow) {
+    const size_t t = static_cast<size_t>(count);
+    std::memset(b_tail, 0, sizeof b_tail);
+    std::memset(p_tail, 0, sizeof p_tail);
+    std::memset(m_tail, 0, sizeof m_tail);
+    std::memcpy(b_tail, buffer, t * 8);
+    std::memcpy(p_tail, plane, t * 8);
+    if (mask) std::memcpy(m_tail, mask, t * 2);
+    buffer = b_tail;
+    plane = p_tail;
+    if (mask) mask = m_tail;
+  }
   const U every = U::of(0xFFFFFFFFu);
-  if (count >= N) {
-    int64_t j = 0;
+  int64_t j = 0;
+  if (!narrow)
     for (; j + N <= count; j += N)
       blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp, every);
-    if (j < count) {
-      j = count - N;
-      const U lanes = ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
-      blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp, lanes);
-    }
-    return;
+  if (narrow || j < count) {
+    // The padded copies, or the last block, which ends with the row.
+    const U lanes = narrow ? every : ~lt_u(U::iota(), U::of(static_cast<uint32_t>(N - (count % N))));
+    if (!narrow) j = count - N;
+    blend_mix_block<U, Body>(buffer + 4 * j, plane + 4 * j, mask ? mask + j : nullptr, k, lp, lanes);
   }
-  const size_t t = static_cast<size_t>(count);
-  uint16_t b_tail[4 * N] = {}, p_tail[4 * N] = {}, m_tail[N] = {};
-  std::memcpy(b_tail, buffer, t * 8);
-  std::memcpy(p_tail, plane, t * 8);
-  if (mask) std::memcpy(m_tail, mask, t * 2);
-  blend_mix_block<U, Body>(b_tail, p_tail, mask ? m_tail : nullptr, k, lp, every);
-  std::memcpy(buffer, b_tail, t * 8);
+  if (narrow) std::memcpy(buffer_row, b_tail, static_cast<size_t>(count) * 8);
 }
 
 // ---- the division, for the tests ----
@@ -627,22 +666,31 @@ constexpr LaneKernelRow kernel_row() {
   }
 }
 
-template <class U, size_t... I>
-constexpr LaneKernelTable kernel_table(std::index_sequence<I...>) {
-  return LaneKernelTable{
-      {kernel_row<U, kMixCodes[I].code, kMixCodes[I].family>()...},
-      lean_row<U, LowMixLanes<false>>,
-      full_row<U, LowMixLanes<false>>,
-      lean_row<U, HighMixLanes<BrushBody>>,
-      full_row<U, HighMixLanes<BrushBody>>,
-      blend_mix_row<U, BrushBody>,
-      quotient_rows<U>,
-  };
+// The rows of one part of the table (kernel_parts.h): the codes from
+// the part's first code up to the next part's.
+template <class U, int32_t kPart, size_t I>
+void fill_row(LaneKernelTable& t) {
+  if constexpr (kMixCodes[I].code >= kernel_part_first_code(kPart) &&
+                kMixCodes[I].code < kernel_part_end_code(kPart))
+    t.rows[I] = kernel_row<U, kMixCodes[I].code, kMixCodes[I].family>();
 }
-
-template <class U>
-constexpr LaneKernelTable kernel_table() {
-  return kernel_table<U>(std::make_index_sequence<kMixCodeCount>{});
+template <class U, int32_t kPart, size_t... I>
+void fill_part(LaneKernelTable& t, std::index_sequence<I...>) {
+  (fill_row<U, kPart, I>(t), ...);
+}
+template <class U, int32_t kPart>
+void fill_part(LaneKernelTable& t) {
+  fill_part<U, kPart>(t, std::make_index_sequence<kMixCodeCount>{});
+  if constexpr (kPart == 0) {
+    // The kernels of codes without an entry, beside the low codes whose
+    // kernels they share.
+    t.lean_low = lean_row<U, LowMixLanes<false>>;
+    t.full_low = full_row<U, LowMixLanes<false>>;
+    t.lean_high = lean_row<U, HighMixLanes<BrushBody>>;
+    t.full_high = full_row<U, HighMixLanes<BrushBody>>;
+    t.mix_keep = blend_mix_row<U, BrushBody>;
+    t.quotients = quotient_rows<U>;
+  }
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#include "morlith/core/brush/lane_target.h"
+
+MORLITH_LANE_TARGET_BEGIN("avx2")
 
 namespace mrl::avx2 {
 
@@ -147,4 +148,4 @@ inline U double_weight(U m, U alpha) {
 
 }  // namespace mrl::avx2
 
-#pragma GCC pop_options
+MORLITH_LANE_TARGET_END

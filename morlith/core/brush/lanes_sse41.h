@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#pragma GCC push_options
-#pragma GCC target("sse4.1")
+#include "morlith/core/brush/lane_target.h"
+
+MORLITH_LANE_TARGET_BEGIN("sse4.1")
 
 namespace mrl::sse41 {
 
@@ -140,4 +141,4 @@ inline U double_weight(U m, U alpha) {
 
 }  // namespace mrl::sse41
 
-#pragma GCC pop_options
+MORLITH_LANE_TARGET_END

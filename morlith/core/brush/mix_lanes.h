@@ -8,8 +8,9 @@
 // (quotient below); grey's division by 3 is a multiply-high by ceil(2^33 / 3).
 //
 // Included only inside the target region of a kernel file, after the lane
-// type. Everything here is internal to that file, so the two kernel files
-// never share a function compiled for different processors.
+// type. Everything here is internal to that file, so kernel files of
+// different instruction sets never share a function compiled for different
+// processors.
 #pragma once
 
 namespace mrl::lanes {
@@ -431,7 +432,7 @@ struct TintBody : BodyTraits {
 // ---- the bodies by code ----
 
 template <int32_t kCode>
-struct LaneBody;  // every code of kMixCodes has one (the kernel tables check)
+struct LaneBody;  // every code of kMixCodes has one (the kernel table parts check)
 
 template <>
 struct LaneBody<32> : BrushBody {};

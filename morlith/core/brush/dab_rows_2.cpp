@@ -1,0 +1,9 @@
+// Part 2 of the dab's plain kernels (kernel_parts.h).
+#include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/brush/kernel_parts.h"
+
+namespace mrl {
+
+void dab_part_2(DabKernelTable& t) { dab::fill_part<2>(t); }
+
+}  // namespace mrl

@@ -1,0 +1,27 @@
+// Part 1 of the AVX2 lane kernels (kernel_parts.h). Nothing here runs
+// unless the processor has AVX2 (lane_isa.cpp).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "morlith/core/brush/dab.h"
+#include "morlith/core/brush/dab_kernels.h"
+#include "morlith/core/brush/kernel_parts.h"
+#include "morlith/core/brush/lane_kernels.h"
+#include "morlith/core/brush/lane_target.h"
+#include "morlith/core/brush/lanes_avx2.h"
+#include "morlith/core/brush/mix_codes.h"
+
+MORLITH_LANE_TARGET_BEGIN("avx2")
+
+#include "morlith/core/brush/mix_lanes.h"
+#include "morlith/core/brush/lane_rows.h"
+
+namespace mrl {
+
+void lane_part_avx2_1(LaneKernelTable& t) { lanes::fill_part<avx2::U, 1>(t); }
+
+}  // namespace mrl
+
+MORLITH_LANE_TARGET_END

@@ -13,36 +13,36 @@ set_target_properties(morlith PROPERTIES
 install(TARGETS morlith EXPORT morlith-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/include/morlith.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/morlith.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The effect-script files the texture filters read (backgrounds, textures,
 # displacement maps), in the layout they have below the program folder.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/effects DESTINATION ${CMAKE_INSTALL_DATADIR}/morlith)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/effects DESTINATION ${CMAKE_INSTALL_DATADIR}/morlith)
 
 set(MORLITH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/morlith)
 install(EXPORT morlith-targets NAMESPACE morlith:: DESTINATION ${MORLITH_CMAKE_DIR}
   FILE morlith-targets.cmake)
-configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/morlith-config.cmake.in
-  ${CMAKE_BINARY_DIR}/morlith-config.cmake INSTALL_DESTINATION ${MORLITH_CMAKE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/morlith-config.cmake.in
+  ${PROJECT_BINARY_DIR}/morlith-config.cmake INSTALL_DESTINATION ${MORLITH_CMAKE_DIR})
 # 0.x releases are compatible within one minor version.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/morlith-config-version.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/morlith-config-version.cmake
   COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/morlith-config.cmake ${CMAKE_BINARY_DIR}/morlith-config-version.cmake
+install(FILES ${PROJECT_BINARY_DIR}/morlith-config.cmake ${PROJECT_BINARY_DIR}/morlith-config-version.cmake
   DESTINATION ${MORLITH_CMAKE_DIR})
 
 # The pkg-config file finds the prefix from its own place, so an install
 # moved to or made under another prefix (cmake --install --prefix) still works.
 file(RELATIVE_PATH MORLITH_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" MORLITH_PC_TO_PREFIX "${MORLITH_PC_TO_PREFIX}")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/morlith.pc.in ${CMAKE_BINARY_DIR}/morlith.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/morlith.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/morlith.pc.in ${PROJECT_BINARY_DIR}/morlith.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/morlith.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The API reference, from the header's comments (doxygen, when installed).
 find_package(Doxygen QUIET)
 if(DOXYGEN_FOUND)
-  configure_file(${CMAKE_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)
   add_custom_target(morlith_api_reference
-    COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "API reference in ${CMAKE_BINARY_DIR}/api/html/index.html"
+    COMMAND ${DOXYGEN_EXECUTABLE} ${PROJECT_BINARY_DIR}/Doxyfile
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    COMMENT "API reference in ${PROJECT_BINARY_DIR}/api/html/index.html"
     VERBATIM)
 endif()

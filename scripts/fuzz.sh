@@ -13,7 +13,7 @@ if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 \
-  -DMORLITH_FUZZ=ON -DMORLITH_BENCH=OFF \
+  -DMORLITH_FUZZ=ON -DMORLITH_BUILD_BENCH=OFF \
   -DMORLITH_WERROR=OFF "${compilers[@]}" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target morlith_fuzz_targets
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

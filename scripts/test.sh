@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${1:-}" != "--plain-only" ]; then
   cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DMORLITH_SANITIZE=ON -DMORLITH_WERROR=ON \
-    -DMORLITH_BENCH=OFF >/dev/null
+    -DMORLITH_BUILD_BENCH=OFF >/dev/null
   cmake --build build-san -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \

@@ -2,15 +2,17 @@
 // below the row's bytes or negative, an odd stride or address of a 16-bit
 // buffer, and sizes beyond the page, the plane or any buffer the engine could
 // hold are refused with the neutral result, so nothing is read or written
-// outside the buffer the arguments describe. Each call runs in a child process
-// on a buffer whose neighbouring pages are inaccessible, once with the buffer
-// ending at such a page and once starting at one.
+// outside the buffer the arguments describe. Each call is a case of its own,
+// run on a buffer whose neighbouring pages are inaccessible, once with the
+// buffer ending at such a page and once starting at one.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "morlith.h"
@@ -144,22 +146,50 @@ std::vector<Case> cases() {
   };
 }
 
+const std::vector<Case>& all_cases() {
+  static const std::vector<Case> c = cases();
+  return c;
+}
+
+// A case: the call, and whether the buffer starts at a page (else it ends at one).
+using RefusedCase = std::tuple<size_t, bool>;
+
+class RefusedArguments : public ::testing::TestWithParam<RefusedCase> {};
+
+// The case's description as a test name: "GetRGBA32Layer stride -1" at a page
+// end is GetRGBA32Layer_stride_minus_1_at_page_end.
+std::string case_name(const ::testing::TestParamInfo<RefusedCase>& info) {
+  std::string name;
+  for (const char* c = all_cases()[std::get<0>(info.param)].what; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)))
+      name += *c;
+    else if (*c == '-')
+      name += "minus_";
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  return name + (std::get<1>(info.param) ? "_at_page_start" : "_at_page_end");
+}
+
 }  // namespace
 
-TEST(CallerBuffers, RefusedArgumentsTouchNothingOutsideOrInside) {
-  for (const Case& c : cases())
-    for (bool at_start : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (at_start ? " (buffer at a page start)" : " (buffer at a page end)"));
-      const int result = guarded::run_in_child([&] {
-        page();
-        guarded::Buffer b(kPage64, at_start);
-        c.call(b.data());
-        return b.untouched() ? 0 : 2;
-      });
-      EXPECT_NE(result, -1) << "crashed or ran out of time";
-      EXPECT_NE(result, 2) << "wrote into the buffer";
-    }
+TEST_P(RefusedArguments, TouchNothingOutsideOrInside) {
+  const Case& c = all_cases()[std::get<0>(GetParam())];
+  const bool at_start = std::get<1>(GetParam());
+  SCOPED_TRACE(std::string(c.what) + (at_start ? " (buffer at a page start)" : " (buffer at a page end)"));
+  page();
+  guarded::Buffer b(kPage64, at_start);
+  const int result = guarded::run_guarded([&] {
+    c.call(b.data());
+    return b.untouched() ? 0 : 2;
+  });
+  EXPECT_NE(result, -1) << "crashed or ran out of time";
+  EXPECT_NE(result, 2) << "wrote into the buffer";
 }
+
+INSTANTIATE_TEST_SUITE_P(CallerBuffers, RefusedArguments,
+                         ::testing::Combine(::testing::Range(size_t{0}, all_cases().size()), ::testing::Bool()),
+                         case_name);
 
 // The same exports with the arguments a caller should pass still work: the
 // checks refuse only what no buffer of the described size could take.

@@ -1,11 +1,13 @@
 // Caller buffers with no room to stray: n bytes whose neighbouring pages are
 // inaccessible, so a write or read one byte before or after the buffer faults
-// at once (in the plain build too), and a run of a call in a forked child that
-// reports whether it returned normally within a time limit.
+// at once (in the plain build too), and a run of a call in the test process
+// that reports whether it returned normally within a time limit.
 #pragma once
 
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,18 +50,42 @@ class Buffer {
   uint8_t* p_;
 };
 
-// Runs fn in a child process; the child's exit code (fn's result) when it
-// returned within `seconds`, -1 when it crashed or ran out of time.
-inline int run_in_child(const std::function<int()>& fn, unsigned seconds = 20) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    alarm(seconds);
-    _exit(fn());
+// Runs fn in this process; fn's result when it returned within `seconds`,
+// -1 when it faulted (a guard page, or any other stray access) or ran out of
+// time. A fault or the alarm returns here through siglongjmp, so that a case
+// that strays fails on its own and the cases after it still run; a fault on
+// another thread cannot return here and ends the process as it would have.
+namespace detail {
+inline sigjmp_buf g_return;
+inline pthread_t g_caller;
+inline void on_fault(int sig) {
+  if (sig != SIGALRM && !pthread_equal(pthread_self(), g_caller)) {
+    signal(sig, SIG_DFL);  // the access faults again, with the default action
+    return;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  siglongjmp(g_return, 1);
+}
+}  // namespace detail
+
+inline int run_guarded(const std::function<int()>& fn, unsigned seconds = 20) {
+  struct sigaction act {}, old_segv {}, old_bus {}, old_alrm {};
+  act.sa_handler = detail::on_fault;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_NODEFER;
+  detail::g_caller = pthread_self();
+  sigaction(SIGSEGV, &act, &old_segv);
+  sigaction(SIGBUS, &act, &old_bus);
+  sigaction(SIGALRM, &act, &old_alrm);
+  volatile int result = -1;
+  if (sigsetjmp(detail::g_return, 1) == 0) {
+    alarm(seconds);
+    result = fn();
+  }
+  alarm(0);
+  sigaction(SIGSEGV, &old_segv, nullptr);
+  sigaction(SIGBUS, &old_bus, nullptr);
+  sigaction(SIGALRM, &old_alrm, nullptr);
+  return result;
 }
 
 }  // namespace guarded

@@ -348,14 +348,24 @@ class RenderTest : public ::testing::Test {
   static constexpr int32_t kRows = 300;
 
   Bytes engine(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Bytes b(size_t{kPitch} * kRows, kSentinel);
-    MRL_Render(b.data(), kPitch, x, y, w, h);
+    Bytes b;
+    engine_into(b, x, y, w, h);
     return b;
   }
   Bytes reference(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Bytes b(size_t{kPitch} * kRows, kSentinel);
-    plain::render(b.data(), kPitch, x, y, w, h);
+    Bytes b;
+    reference_into(b, x, y, w, h);
     return b;
+  }
+  // The same into a buffer the caller keeps, refilled with the sentinel: a
+  // loop of many renders then allocates its output buffers once.
+  void engine_into(Bytes& b, int32_t x, int32_t y, int32_t w, int32_t h) {
+    b.assign(size_t{kPitch} * kRows, kSentinel);
+    MRL_Render(b.data(), kPitch, x, y, w, h);
+  }
+  void reference_into(Bytes& b, int32_t x, int32_t y, int32_t w, int32_t h) {
+    b.assign(size_t{kPitch} * kRows, kSentinel);
+    plain::render(b.data(), kPitch, x, y, w, h);
   }
   // Output pixel (j, k) as blue, green, red.
   static const uint8_t* at(const Bytes& b, int32_t j, int32_t k) { return &b[size_t(k) * kPitch + size_t(j) * 3]; }
@@ -454,6 +464,7 @@ class RenderCompare : public RenderTest {
 
 TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
   const int saved_threads = omp_get_max_threads();
+  Bytes want, got;
   for (uint32_t seed = 1; seed <= 32; ++seed) {
     for (LayerRecord& r : g_layers.slots) r = LayerRecord{};
     g_layers.paint = LayerRecord{};
@@ -467,10 +478,10 @@ TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
           zoom(z.n, z.f);
           g_view.view_width = view;
           g_view.view_height = view == 400 ? 300 : 23;
-          const Bytes want = reference(r.x, r.y, r.w, r.h);
+          reference_into(want, r.x, r.y, r.w, r.h);
           for (const int threads : {1, 8}) {
             omp_set_num_threads(threads);
-            const Bytes got = engine(r.x, r.y, r.w, r.h);
+            engine_into(got, r.x, r.y, r.w, r.h);
             ASSERT_TRUE(got == want) << "seed " << seed << " zoom " << z.n << "/" << z.f << " rect " << r.x
                                      << "," << r.y << "," << r.w << "," << r.h << " view " << view
                                      << " threads " << threads;

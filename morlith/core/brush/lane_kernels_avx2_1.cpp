@@ -9,11 +9,11 @@
 #include "morlith/core/brush/dab_kernels.h"
 #include "morlith/core/brush/kernel_parts.h"
 #include "morlith/core/brush/lane_kernels.h"
-#include "morlith/core/brush/lane_target.h"
+#include "morlith/core/pixels/target_region.h"
 #include "morlith/core/brush/lanes_avx2.h"
 #include "morlith/core/brush/mix_codes.h"
 
-MORLITH_LANE_TARGET_BEGIN("avx2")
+MORLITH_TARGET_BEGIN("avx2")
 
 #include "morlith/core/brush/mix_lanes.h"
 #include "morlith/core/brush/lane_rows.h"
@@ -24,4 +24,4 @@ void lane_part_avx2_1(LaneKernelTable& t) { lanes::fill_part<avx2::U, 1>(t); }
 
 }  // namespace mrl
 
-MORLITH_LANE_TARGET_END
+MORLITH_TARGET_END

@@ -11,11 +11,11 @@
 #include "morlith/core/brush/dab_kernels.h"
 #include "morlith/core/brush/kernel_parts.h"
 #include "morlith/core/brush/lane_kernels.h"
-#include "morlith/core/brush/lane_target.h"
+#include "morlith/core/pixels/target_region.h"
 #include "morlith/core/brush/lanes_sse41.h"
 #include "morlith/core/brush/mix_codes.h"
 
-MORLITH_LANE_TARGET_BEGIN("sse4.1")
+MORLITH_TARGET_BEGIN("sse4.1")
 
 #include "morlith/core/brush/mix_lanes.h"
 #include "morlith/core/brush/lane_rows.h"
@@ -26,7 +26,7 @@ void lane_part_sse41_0(LaneKernelTable& t) { lanes::fill_part<sse41::U, 0>(t); }
 
 }  // namespace mrl
 
-MORLITH_LANE_TARGET_END
+MORLITH_TARGET_END
 
 namespace mrl {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "morlith/core/brush/lane_target.h"
+#include "morlith/core/pixels/target_region.h"
 
-MORLITH_LANE_TARGET_BEGIN("avx2")
+MORLITH_TARGET_BEGIN("avx2")
 
 namespace mrl::avx2 {
 
@@ -148,4 +148,4 @@ inline U double_weight(U m, U alpha) {
 
 }  // namespace mrl::avx2
 
-MORLITH_LANE_TARGET_END
+MORLITH_TARGET_END

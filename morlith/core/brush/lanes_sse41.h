@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "morlith/core/brush/lane_target.h"
+#include "morlith/core/pixels/target_region.h"
 
-MORLITH_LANE_TARGET_BEGIN("sse4.1")
+MORLITH_TARGET_BEGIN("sse4.1")
 
 namespace mrl::sse41 {
 
@@ -141,4 +141,4 @@ inline U double_weight(U m, U alpha) {
 
 }  // namespace mrl::sse41
 
-MORLITH_LANE_TARGET_END
+MORLITH_TARGET_END

@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #endif
 
+#include "morlith/core/pixels/target_region.h"
+
 namespace mrl {
 
 namespace {
@@ -82,8 +84,7 @@ void windows_sse2(const uint16_t* prefix, int64_t ahead, int64_t behind, const D
 
 // ---- AVX2: 16 lanes ----
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+MORLITH_TARGET_BEGIN("avx2")
 
 struct Div256 {
   __m256i m;
@@ -140,7 +141,7 @@ void windows_avx2(const uint16_t* prefix, int64_t ahead, int64_t behind, const D
   windows_plain(prefix, ahead, behind, d, out, i, i1);
 }
 
-#pragma GCC pop_options
+MORLITH_TARGET_END
 
 const bool kHaveAvx2 = [] {
   __builtin_cpu_init();

@@ -393,7 +393,11 @@ TEST_F(BlendTest, RandomCompositeChecksumIsStable) {
     auto u16 = [&rng] { return static_cast<uint32_t>(rng() & 0xFFFF); };
     const Pixel64 s{u16(), u16(), u16(), u16()};
     Pixel64 d{u16(), u16(), u16(), (rng() & 1) ? 0xFFFFu : u16()};
-    const CompositeParams p = make_composite_params(mode, int(rng() % 257), int(rng() % 256), rng() & 1, false);
+    // Drawn one by one: the order of a call's arguments is the compiler's.
+    const bool same_alpha = rng() & 1;
+    const int strength = int(rng() % 256);
+    const int opacity = int(rng() % 257);
+    const CompositeParams p = make_composite_params(mode, opacity, strength, same_alpha, false);
     composite_pixel(p, s, nullptr, d);
     sum = sum * 1000003 + (uint64_t(d.r) << 48 | uint64_t(d.g) << 32 | uint64_t(d.b) << 16 | d.a);
   }

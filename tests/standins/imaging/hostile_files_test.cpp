@@ -72,7 +72,6 @@ TEST(ImagingHostileFiles, HugeClaimsOfTinyFilesAreRefusedWithinTheCeiling) {
     write_file(huge, c.huge);
     const Read twin = read_file_rgba(small);
     EXPECT_TRUE(twin.ok) << "the small twin must read";
-    Read got;
     const int64_t grown = peak_growth([&] {
       const Read r = read_file_rgba(huge);
       if (r.ok) std::fprintf(stderr, "read %u x %u\n", r.w, r.h);

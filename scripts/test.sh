@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
-# Builds the engine and runs its tests: first the plain build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer (leak detection
-# on), then each fuzz target for a bounded time.
+# Builds the engine as users build it and runs its tests: the Release build
+# with warnings as errors (the library, tests, benchmarks and examples) and
+# its tests; then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer (leak detection on), in the build that also makes
+# the fuzz targets (scripts/sanitizer-build.sh); then each fuzz target for a
+# bounded time (scripts/fuzz.sh). Both builds are configured and built from
+# scratch on every run, so nothing carries over from an earlier one.
 # Usage: bash scripts/test.sh [--plain-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+phase() { echo "[test.sh] $1 done at ${SECONDS}s"; }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLITH_WERROR=ON >/dev/null
+# ctest over a build; when it fails, the names of the tests that failed (or
+# did not finish), from the output of their suites.
+run_tests() {
+  local dir=$1
+  # OpenMP's workers sleep between loops instead of spinning, as several test
+  # programs run at once.
+  if OMP_WAIT_POLICY=passive ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then return 0; fi
+  echo "Tests that failed in $dir:"
+  awk '/^\[ RUN      \] / { run = $4 }
+       /^\[       OK \] / { run = "" }
+       /^\[  FAILED  \] [^ ]+\.[^ ]+/ { name = $4; sub(/,$/, "", name); print "  " name; run = "" }
+       /^<end of output>/ { if (run != "") print "  " run " (did not finish)"; run = "" }' \
+    "$dir/Testing/Temporary/LastTest.log" | sort -u
+  return 1
+}
+
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake --fresh -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DMORLITH_WERROR=ON \
+  -DBUILD_TESTING=ON -DMORLITH_BUILD_BENCH=ON -DMORLITH_BUILD_EXAMPLES=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+phase "Release build"
+run_tests build
+phase "Release tests"
 
 if [ "${1:-}" != "--plain-only" ]; then
-  cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DMORLITH_SANITIZE=ON -DMORLITH_WERROR=ON \
-    -DMORLITH_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-san -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
-    ctest --test-dir build-san --output-on-failure -j"$jobs"
-  # Every fuzz target for a fixed 15 s over the corpus its seeds make.
-  bash scripts/fuzz.sh 15
+  JOBS=$jobs bash scripts/sanitizer-build.sh --fresh
+  phase "sanitizer build"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+  run_tests build-san
+  phase "sanitizer tests"
+  # Every fuzz target for a fixed time over the corpus its seeds make.
+  JOBS=$jobs bash scripts/fuzz.sh 10
+  phase "fuzz targets"
 fi

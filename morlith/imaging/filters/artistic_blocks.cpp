@@ -15,6 +15,7 @@
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
+#include "morlith/imaging/variant_random.h"
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/noise_effects.h"
@@ -91,7 +92,7 @@ void BlockCrayon(FilterRun& run) {
 
 // The crayon, then Gaussian noise of variance pct4 x 200 on the refilled layer.
 void BlockPointillism(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   pencil_steps(run);
   crayon_step(run);
   refill_src32();
@@ -116,7 +117,7 @@ void BlockOilPaint(FilterRun& run) {
 }
 
 void BlockStipple(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const int32_t size = trunc_i32(run.s.slider_pct(1));
   rgb24_block(run, "ISE3Stipple failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
     return ISE3Stipple(src, w, h, w * 3, dst, w * 3, size, run.s.style1, run.s.style2);
@@ -127,7 +128,7 @@ void BlockStipple(FilterRun& run) {
 // grey, softened by "Value Blur" and laid over it. A failed scribble ends the
 // block before anything of it reaches the layer.
 void BlockWatercolorAndInk(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   refill_src32();
   photo_pop(run, run.s.slider_raw(1), run.s.slider_pct(2), run.s.flag[0]);
   kernel_step(FilterGrayscale, 0);

@@ -26,6 +26,7 @@ namespace mrl {
 namespace {
 
 constexpr int32_t kModeDodge = 14, kModeTexturize2 = 28;
+constexpr int32_t kScribbleInkLines = 4;
 
 // Refill, one kernel from the source, load the destination.
 void refill_kernel_load(InHouseFilterFn k, int32_t p1, int32_t style1) {
@@ -124,9 +125,14 @@ void BlockStipple(FilterRun& run) {
   });
 }
 
-// The photo-pop chain on the layer; ink lines scribbled over its inverted
-// grey, softened by "Value Blur" and laid over it. A failed scribble ends the
-// block before anything of it reaches the layer.
+// The photo-pop chain on the layer, the wash; ink lines along the edges of
+// its inverted grey, softened by "Value Blur" and laid over it. The lines are
+// the scribble's ink-line mode (sparse strokes at edges on mid-grey paper,
+// which "Texturize2" leaves as it is), so the wash keeps its brightness and
+// "Fewer Lines" (smoothing before the scribble) leaves fewer; the contour
+// scribble's dense black strokes on white paper would darken most of the
+// picture and whiten the rest. A failed scribble ends the block before
+// anything of it reaches the layer.
 void BlockWatercolorAndInk(FilterRun& run) {
   const VariantRandom random(run.s);
   refill_src32();
@@ -138,7 +144,7 @@ void BlockWatercolorAndInk(FilterRun& run) {
     if (bufs.ready()) {
       const PageSize p = page_size();
       rgba_to_rgb(bufs.src, p.w, p.h, filter_dst32());
-      if (!ISE3Scribble(bufs.src, p.w, p.h, bufs.dst, 0, run.s.flag_low(2), 100)) {
+      if (!ISE3Scribble(bufs.src, p.w, p.h, bufs.dst, kScribbleInkLines, run.s.flag_low(2), 100)) {
         run.note_failure("ISE3Scribble failed");
         return;
       }

@@ -151,8 +151,12 @@ TEST_F(FilterRows, RandomFiltersFollowTheirVariantAlone) {
                                "Add Rayleigh Noise", "Add Uniform Noise", "Crackle",
                                "Scribble",         "Color Noise",      "Hugo Noise",
                                "Perlin Noise"};
+  // Grain over a dark and a light half: edges for the ink lines, texture for the rest.
+  Pixels img = seeded_rgba(24, 16, 5, true);
+  for (size_t i = 0; i < img.size(); ++i)
+    if (i % 4 != 3) img[i] = uint8_t(((i / 4) % 24 < 12 ? 40 : 200) + img[i] % 32);
   auto result = [&](const char* name, int32_t variant, uint32_t engine_state) {
-    page(24, 16, seeded_rgba(24, 16, 5, true));
+    page(24, 16, img);
     MRL_IPLAllocSrcBuffer32();
     MRL_IPLAllocDstBuffer32();
     mrl::FilterRun run;

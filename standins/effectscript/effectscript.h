@@ -92,8 +92,9 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   the bottom edge becomes value 3 pixels wider than the top edge (negative:
  *   narrower) and the right edge value 4 pixels taller than the left, each
  *   edge centred where it was; values are limited to the width and the
- *   height. 0 and 0 change nothing; points with no source become 0 in all
- *   four bytes.
+ *   height, and together to |value 3| / width + |value 4| / height <= 1 (a
+ *   pair beyond it is scaled down to it, keeping its direction). 0 and 0
+ *   change nothing; points with no source become 0 in all four bytes.
  * The pattern effects treat all four bytes alike too, and the random ones
  * take their choices from their seed value alone:
  * - Waves: value 3 the amplitude in tenths of a pixel, value 4 the length

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -73,15 +74,19 @@ TEST(EdgeEffect, EdgesOfAStepByThresholdAmountAndGain) {
   EXPECT_EQ(run(VXL_EFFECT_EDGES, {{3, 10}, {4, 0}, {5, 50}}, any, w, h), any);
 }
 
-// A flat picture, or depth 0, becomes one grey of the brightness value (256
-// counts as 255) with its alpha; a step rising to the right faces the light
-// from the top left and brightens beside the step, and darkens with the
-// depth turned inside out; contrast 0 flattens it.
-TEST(BumpEffect, FlatGreyAtTheBrightnessAndStepsShadedByDepth) {
+// The picture lit by its relief: a flat picture, or depth 0, keeps its
+// colours under an even light, the brightness value over 128 (256 counts as
+// 255) with its alpha; a step rising to the right faces the light from the
+// top left and brightens beside the step, and darkens with the depth turned
+// inside out; contrast 0 flattens it.
+TEST(BumpEffect, ThePictureUnderTheLightOfItsRelief) {
   const int32_t w = 10, h = 5;
   const Bytes flat = uniform(w, h, 30, 160, 90, 77);
-  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 128, 128, 128, 77));
-  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 256}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 255, 255, 255, 77));
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 25}}, flat, w, h), flat);
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 64}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 15, 80, 45, 77));
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 256}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 60, 255, 179, 77));
+  const Bytes any = seeded(w, h);
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 0}}, any, w, h), any);
 
   const Bytes img = step(w, h, 5, 60, 180);
   const Bytes none = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 26}, {5, 0}}, img, w, h);
@@ -91,14 +96,15 @@ TEST(BumpEffect, FlatGreyAtTheBrightnessAndStepsShadedByDepth) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const bool beside = x == 4 || x == 5;
-      EXPECT_EQ(at(none, w, x, y)[0], 100);
-      EXPECT_EQ(at(dull, w, x, y)[0], 100);
+      const int even = int(std::floor(at(img, w, x, y)[0] * 100.0 / 128.0 + 0.5));
+      EXPECT_EQ(at(none, w, x, y)[0], even);
+      EXPECT_EQ(at(dull, w, x, y)[0], even);
       if (beside) {
-        EXPECT_GT(at(up, w, x, y)[0], 100) << x;
-        EXPECT_LT(at(down, w, x, y)[0], 100) << x;
+        EXPECT_GT(at(up, w, x, y)[0], even) << x;
+        EXPECT_LT(at(down, w, x, y)[0], even) << x;
       } else {
-        EXPECT_EQ(at(up, w, x, y)[0], 100) << x;
-        EXPECT_EQ(at(down, w, x, y)[0], 100) << x;
+        EXPECT_EQ(at(up, w, x, y)[0], even) << x;
+        EXPECT_EQ(at(down, w, x, y)[0], even) << x;
       }
       EXPECT_EQ(at(up, w, x, y)[0], at(up, w, x, y)[2]);
       EXPECT_EQ(at(up, w, x, y)[3], at(img, w, x, y)[3]);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/effectscript/effectscript.h"
+#include "standins/threads/parallel.h"
 #include "support/effect_run.h"
 
 namespace {
@@ -170,6 +171,15 @@ TEST(ReliefEffect, SlopesOverTheDistanceMatchTheWrittenOutSums) {
     EXPECT_EQ(run(VXL_EFFECT_RELIEF, {{3, 200}, {4, 135}, {5, 40}, {7, d}}, img, w, h),
               relief_reference(img, w, h, 200, 135, 40, d))
         << d;
+  // A picture large enough to be cut into bands of rows for four threads.
+  const int32_t bw = 320, bh = 240;
+  const Bytes big = seeded(bw, bh, 42);
+  par::set_max_threads(4);
+  for (const int32_t d : {1, 7})
+    EXPECT_EQ(run(VXL_EFFECT_RELIEF, {{3, 256}, {4, 300}, {5, 30}, {7, d}}, big, bw, bh),
+              relief_reference(big, bw, bh, 256, 300, 30, d))
+        << d;
+  par::set_max_threads(0);
 }
 
 // A wide distance widens the relief of a small bright square instead of

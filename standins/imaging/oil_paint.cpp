@@ -11,8 +11,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/blur_common.h"
 
@@ -83,16 +81,16 @@ struct Bins {
 // False, with dst untouched, when the histograms cannot be had.
 template <bool Contrast>
 bool paint(const std::vector<BinnedPixel>& px, int64_t w, int64_t h, uint8_t* dst, int64_t dst_row, int64_t r,
-           bool blend, int threads) {
+           bool blend, int32_t threads) {
   std::vector<Bins<Contrast>> work;
   try {
     work.resize(size_t(threads));
   } catch (const std::bad_alloc&) {
     return false;
   }
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int64_t y = 0; y < h; ++y) {
-    Bins<Contrast>& b = work[size_t(omp_get_thread_num())];
+  par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
+  for (int64_t y = y_begin; y < y_end; ++y) {
+    Bins<Contrast>& b = work[size_t(slot)];
     const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
     const BinnedPixel* top = px.data() + y0 * w;
     const int64_t rows = y1 - y0 + 1;
@@ -127,6 +125,7 @@ bool paint(const std::vector<BinnedPixel>& px, int64_t w, int64_t h, uint8_t* ds
         for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
     }
   }
+  });
   return true;
 }
 
@@ -139,8 +138,8 @@ int32_t ISE3OilPaintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_ro
   const int64_t r = std::clamp<int64_t>(radius, 1, isl::kMaxOilRadius);
   const int64_t n_levels = std::clamp(levels, 1, 256);
   const bool blend = (options & 1) != 0, contrast = (options & 2) != 0;
-  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
-  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  // A pixel moves 2 r + 1 samples through the histograms.
+  const int32_t threads = par::threads_for(h, int64_t(w) * (2 * r + 1), isl::kPixelGrain);
   std::vector<isl::BinnedPixel> px;
   try {
     px.resize(size_t(w) * size_t(h));

@@ -14,10 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <omp.h>
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/resample_kernels.h"
 
 namespace isl {
@@ -121,9 +121,6 @@ void horizontal(const uint8_t* src, int64_t sw, const Taps* t, int64_t dw, Forma
 
 // ---- 8-bit RGBA in 32-bit lanes
 
-// Images of at least this many output pixels are resampled on several threads.
-constexpr int64_t kParallelOutput = int64_t(1) << 16;
-
 // Horizontal taps as pairs of 16-bit weights (w0 low, w1 high) for the
 // multiply-add of two pixels at once; an odd last tap stands alone.
 struct PairedTaps {
@@ -216,10 +213,11 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
                   int64_t dh, int64_t dst_row, const PairedTaps* tx, const Taps* ty) {
   const int64_t n_out = dw * 4;
   const int64_t ring_n = ty ? ty->max_count : 1;
-  const int32_t threads = dw * dh >= kParallelOutput ? std::max(1, omp_get_max_threads()) : 1;
+  // A chunk of output rows a thread, each with its own ring of rows.
+  const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
   const int64_t chunks = std::min<int64_t>(threads, dh);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+  par::for_ranges(chunks, threads, [&](int64_t chunk_begin, int64_t chunk_end, int32_t) {
+  for (int64_t chunk = chunk_begin; chunk < chunk_end; ++chunk) {
     std::vector<int32_t> ring(size_t(ring_n * n_out));
     std::vector<int64_t> held(size_t(ring_n), -1);
     std::vector<int32_t> acc(static_cast<size_t>(n_out));
@@ -262,6 +260,7 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
       for (int64_t i = 0; i < n_out; ++i) out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
     }
   }
+  });
 }
 
 // Whether the 32-bit lanes hold every sum of the two passes exactly.

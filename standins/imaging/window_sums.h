@@ -15,8 +15,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/blur_common.h"
 
 namespace isl {
@@ -53,11 +51,10 @@ inline int neighbourhood_start(const uint8_t* src, int64_t w, int64_t h, int64_t
   return 2;
 }
 
-// Rows of the image split into bands, one a thread for large images.
-inline int row_bands(int64_t w, int64_t h) {
-  if (w * h < kParallelPixels) return 1;
-  return int(std::max<int64_t>(1, std::min<int64_t>(omp_get_max_threads(), h)));
-}
+// Rows of the image split into bands, one a thread for large images. Every
+// band starts its exact integer sums afresh, so the bands do not change the
+// result.
+inline int32_t row_bands(int64_t w, int64_t h) { return par::threads_for(h, w, kPixelGrain); }
 
 // For every pixel and selected channel: out(sum, count, v, c) of the window's
 // values in(value) (an Acc with += and -=), where count is the number of
@@ -89,8 +86,8 @@ bool window_sums(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t 
       }
   };
 
-#pragma omp parallel for schedule(static) num_threads(bands) if (bands > 1)
-  for (int band = 0; band < bands; ++band) {
+  par::for_ranges(bands, bands, [&](int64_t band_begin, int64_t band_end, int32_t) {
+  for (int64_t band = band_begin; band < band_end; ++band) {
     const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
     Acc* col = columns[size_t(band)].data();
     if (y_begin < y_end)
@@ -116,6 +113,7 @@ bool window_sums(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t 
       }
     }
   }
+  });
   return true;
 }
 

@@ -131,8 +131,7 @@ void BM_Dab(benchmark::State& state) {
   const int32_t opacity = static_cast<int32_t>(state.range(2));
   const bool opaque = state.range(3) != 0;
   const int32_t code = static_cast<int32_t>(state.range(4));
-  const int32_t threads =
-      state.range(5) == 0 ? par::processors() : static_cast<int32_t>(state.range(5));
+  const int32_t threads = state.range(5) == 0 ? par::processors() : static_cast<int32_t>(state.range(5));
   par::set_max_threads(threads);
   mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
@@ -216,8 +215,7 @@ BENCHMARK(BM_DabPickUp)
 
 void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
-  const int32_t threads =
-      state.range(1) == 0 ? par::processors() : static_cast<int32_t>(state.range(1));
+  const int32_t threads = state.range(1) == 0 ? par::processors() : static_cast<int32_t>(state.range(1));
   par::set_max_threads(threads);
   const std::vector<Centre> c = centres(size, batch(size));
   page().prepare(size, false, 100, true, 32);

@@ -46,27 +46,27 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
   const uint8_t zero[4] = {0, 0, 0, 0};
-isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
-  for (int64_t x = 0; x < w; ++x) {
-        uint8_t* out = px + (y * w + x) * 4;
-        const double sx = ox + (double(x) - cx) / scale, sy = oy + (double(y) - cy) / scale;
-        if (n == 1) {
-          isl::sample_or_background(src, sx, sy, {}, smooth, zero, out);
-          continue;
-        }
-        uint32_t sum[4] = {0, 0, 0, 0};
-        const double step = 1.0 / (scale * double(n));
-        for (int64_t j = 0; j < n; ++j)
-          for (int64_t i = 0; i < n; ++i) {
-            uint8_t s[4] = {0, 0, 0, 0};
-            isl::sample_or_background(src, sx + (double(i) - (n - 1) / 2.0) * step,
-                                      sy + (double(j) - (n - 1) / 2.0) * step, {}, true, zero, s);
-            for (int c = 0; c < 4; ++c) sum[c] += s[c];
-          }
-        const uint32_t count = uint32_t(n * n);
-        for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + count / 2) / count);
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
+    for (int64_t x = 0; x < w; ++x) {
+      uint8_t* out = px + (y * w + x) * 4;
+      const double sx = ox + (double(x) - cx) / scale, sy = oy + (double(y) - cy) / scale;
+      if (n == 1) {
+        isl::sample_or_background(src, sx, sy, {}, smooth, zero, out);
+        continue;
       }
-});
+      uint32_t sum[4] = {0, 0, 0, 0};
+      const double step = 1.0 / (scale * double(n));
+      for (int64_t j = 0; j < n; ++j)
+        for (int64_t i = 0; i < n; ++i) {
+          uint8_t s[4] = {0, 0, 0, 0};
+          isl::sample_or_background(src, sx + (double(i) - (n - 1) / 2.0) * step,
+                                    sy + (double(j) - (n - 1) / 2.0) * step, {}, true, zero, s);
+          for (int c = 0; c < 4; ++c) sum[c] += s[c];
+        }
+      const uint32_t count = uint32_t(n * n);
+      for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + count / 2) / count);
+    }
+  });
   return true;
 }
 

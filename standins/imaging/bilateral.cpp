@@ -86,26 +86,26 @@ bool window_filter(const uint8_t* in, int64_t w, int64_t h, const Params& p, uin
   float range[256];
   for (int d = 0; d < 256; ++d) range[d] = float(std::exp(-double(d * d) / (2 * p.sigma_r * p.sigma_r)));
   par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
-  for (int64_t y = y_begin; y < y_end; ++y) {
-    float* num = acc.data() + size_t(slot) * size_t(w) * 2;
-    float* den = num + w;
-    std::fill(num, num + 2 * w, 0.0f);
-    const uint8_t* centre = in + y * w;
-    for (const Tap& t : taps) {
-      const int64_t yy = y + t.dy;
-      if (yy < 0 || yy >= h) continue;
-      const int64_t x0 = std::max<int64_t>(0, -t.dx), x1 = std::min<int64_t>(w, w - t.dx);
-      const uint8_t* nb = in + yy * w + t.dx;
-      for (int64_t x = x0; x < x1; ++x) {
-        const int v = nb[x];
-        const float wt = t.weight * range[std::abs(v - centre[x])];
-        num[x] += wt * float(v);
-        den[x] += wt;
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      float* num = acc.data() + size_t(slot) * size_t(w) * 2;
+      float* den = num + w;
+      std::fill(num, num + 2 * w, 0.0f);
+      const uint8_t* centre = in + y * w;
+      for (const Tap& t : taps) {
+        const int64_t yy = y + t.dy;
+        if (yy < 0 || yy >= h) continue;
+        const int64_t x0 = std::max<int64_t>(0, -t.dx), x1 = std::min<int64_t>(w, w - t.dx);
+        const uint8_t* nb = in + yy * w + t.dx;
+        for (int64_t x = x0; x < x1; ++x) {
+          const int v = nb[x];
+          const float wt = t.weight * range[std::abs(v - centre[x])];
+          num[x] += wt * float(v);
+          den[x] += wt;
+        }
       }
+      uint8_t* o = out + y * w;
+      for (int64_t x = 0; x < w; ++x) o[x] = round_byte(double(num[x]) / double(den[x]));
     }
-    uint8_t* o = out + y * w;
-    for (int64_t x = 0; x < w; ++x) o[x] = round_byte(double(num[x]) / double(den[x]));
-  }
   });
   return true;
 }
@@ -370,7 +370,8 @@ bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, i
       const int64_t c = t / bands, b = t % bands;
       const int64_t y0 = b * band_h, y1 = std::min(h, y0 + band_h);
       if (y0 < y1)
-        grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(), scratch[size_t(slot)]);
+        grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(),
+                  scratch[size_t(slot)]);
     }
   });
   return true;

@@ -79,7 +79,7 @@ int32_t ISE3CrackleRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row
   const bool tiles = (relief & 0xFF) != 0;
   constexpr double kToLight = -0.70710678118654752;  // toward the top left, both axes
   const int64_t W = w, H = h;
-isl::parallel_rows(H, W, [&](int64_t y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     const uint8_t* s = src + y * src_row;
     uint8_t* d = dst + y * dst_row;
     for (int64_t x = 0; x < W; ++x) {

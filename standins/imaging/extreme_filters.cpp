@@ -96,7 +96,8 @@ bool extreme_image(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_
   }
   par::for_ranges(h, bands, [&](int64_t y0, int64_t y1, int32_t slot) {
     for (int64_t y = y0; y < y1; ++y)
-      extreme_line<E>(src + y * src_row, w, bpp, across.data() + y * row, bpp, bpp, win, scratch[size_t(slot)]);
+      extreme_line<E>(src + y * src_row, w, bpp, across.data() + y * row, bpp, bpp, win,
+                      scratch[size_t(slot)]);
   });
   const int64_t strips = (row + kStrip - 1) / kStrip;
   par::for_ranges(strips, bands, [&](int64_t s0, int64_t s1, int32_t slot) {

@@ -32,7 +32,8 @@ void smooth(std::vector<float>& v, int64_t w, int64_t h, int64_t r) {
         box_line(v.data() + y * w, tmp.data() + y * w, w, 1, r, prefixes[size_t(slot)]);
     });
     par::for_ranges(w, threads, [&](int64_t x0, int64_t x1, int32_t slot) {
-      for (int64_t x = x0; x < x1; ++x) box_line(tmp.data() + x, v.data() + x, h, w, r, prefixes[size_t(slot)]);
+      for (int64_t x = x0; x < x1; ++x)
+        box_line(tmp.data() + x, v.data() + x, h, w, r, prefixes[size_t(slot)]);
     });
   }
 }
@@ -58,11 +59,11 @@ int32_t ISE3Fingerprint(const uint8_t* grey, int32_t w, int32_t h, int32_t grey_
   const double ridges = 2.0 + 0.3 * isl::clamp_value(density, 0.0, 100.0);
   const double k = 2.0 * kPi * ridges / 255.0;
   const bool binary = (hard & 0xFF) != 0;
-isl::parallel_rows(H, W, [&](int64_t y) {
-  for (int64_t x = 0; x < W; ++x) {
-        const double c = std::cos(k * double(v[size_t(y * W + x)]));
-        out[y * out_row + x] = binary ? (c >= 0.0 ? 255 : 0) : isl::round_byte(127.5 + 127.5 * c);
-      }
-});
+  isl::parallel_rows(H, W, [&](int64_t y) {
+    for (int64_t x = 0; x < W; ++x) {
+      const double c = std::cos(k * double(v[size_t(y * W + x)]));
+      out[y * out_row + x] = binary ? (c >= 0.0 ? 255 : 0) : isl::round_byte(127.5 + 127.5 * c);
+    }
+  });
   return 1;
 }

@@ -89,42 +89,42 @@ bool paint(const std::vector<BinnedPixel>& px, int64_t w, int64_t h, uint8_t* ds
     return false;
   }
   par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
-  for (int64_t y = y_begin; y < y_end; ++y) {
-    Bins<Contrast>& b = work[size_t(slot)];
-    const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
-    const BinnedPixel* top = px.data() + y0 * w;
-    const int64_t rows = y1 - y0 + 1;
-    b.clear();
-    for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x)
-      for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x]);
-    uint8_t* out = dst + y * dst_row;
-    for (int64_t x = 0; x < w; ++x) {
-      const int best = b.fullest();
-      uint64_t n = b.count[best], s[3] = {b.sum[best][0], b.sum[best][1], b.sum[best][2]};
-      if (blend)
-        for (const int nb : {best - 1, best + 1})
-          if (nb >= 0 && nb < 256) {
-            n += b.count[nb];
-            for (int c = 0; c < 3; ++c) s[c] += b.sum[nb][c];
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      Bins<Contrast>& b = work[size_t(slot)];
+      const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
+      const BinnedPixel* top = px.data() + y0 * w;
+      const int64_t rows = y1 - y0 + 1;
+      b.clear();
+      for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x)
+        for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x]);
+      uint8_t* out = dst + y * dst_row;
+      for (int64_t x = 0; x < w; ++x) {
+        const int best = b.fullest();
+        uint64_t n = b.count[best], s[3] = {b.sum[best][0], b.sum[best][1], b.sum[best][2]};
+        if (blend)
+          for (const int nb : {best - 1, best + 1})
+            if (nb >= 0 && nb < 256) {
+              n += b.count[nb];
+              for (int c = 0; c < 3; ++c) s[c] += b.sum[nb][c];
+            }
+        const double dn = double(n);
+        if constexpr (Contrast) {
+          const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
+          const double area = double((xs1 - xs0 + 1) * rows);
+          for (int c = 0; c < 3; ++c) {
+            const double v = double(s[c]) / dn, mean = double(b.total[c]) / area;
+            out[x * 3 + c] = round_byte(v + (v - mean) / 4.0);
           }
-      const double dn = double(n);
-      if constexpr (Contrast) {
-        const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
-        const double area = double((xs1 - xs0 + 1) * rows);
-        for (int c = 0; c < 3; ++c) {
-          const double v = double(s[c]) / dn, mean = double(b.total[c]) / area;
-          out[x * 3 + c] = round_byte(v + (v - mean) / 4.0);
+        } else {
+          // (s + n / 2) / n, exact: the quotients are far from the next whole number.
+          for (int c = 0; c < 3; ++c) out[x * 3 + c] = uint8_t(double(s[c] + n / 2) / dn);
         }
-      } else {
-        // (s + n / 2) / n, exact: the quotients are far from the next whole number.
-        for (int c = 0; c < 3; ++c) out[x * 3 + c] = uint8_t(double(s[c] + n / 2) / dn);
+        if (x - r >= 0)
+          for (int64_t j = 0; j < rows; ++j) b.remove(top[j * w + x - r]);
+        if (x + r + 1 < w)
+          for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
       }
-      if (x - r >= 0)
-        for (int64_t j = 0; j < rows; ++j) b.remove(top[j * w + x - r]);
-      if (x + r + 1 < w)
-        for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
     }
-  }
   });
   return true;
 }

@@ -34,7 +34,7 @@ bool sharpen_over(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t
   int ch[4];
   const int nch = selected_channels(mask, bpp, ch);
   copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-isl::parallel_rows(h, w, [&](int64_t y) {
+  isl::parallel_rows(h, w, [&](int64_t y) {
     const uint8_t* in = src + y * src_row;
     const uint8_t* b = blurred.data() + y * line;
     uint8_t* out = dst + y * dst_row;

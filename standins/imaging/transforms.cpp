@@ -176,28 +176,28 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   const isl::SourcePlane plane{src, w, h, bpp, src_row};
 
   par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
-  for (int64_t y = y_begin; y < y_end; ++y) {
-    const size_t base = size_t(slot) * size_t(w);
-    double* px = xs.data() + base;
-    double* py = ys.data() + base;
-    uint8_t* pf = fl.data() + base;
-    for (int64_t x = 0; x < w; ++x) {
-      px[x] = double(x);
-      py[x] = double(y);
-      pf[x] = 0;
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      const size_t base = size_t(slot) * size_t(w);
+      double* px = xs.data() + base;
+      double* py = ys.data() + base;
+      uint8_t* pf = fl.data() + base;
+      for (int64_t x = 0; x < w; ++x) {
+        px[x] = double(x);
+        py[x] = double(y);
+        pf[x] = 0;
+      }
+      for (size_t i = active.size(); i-- > 0;) {
+        std::memset(pf, 0, size_t(w));
+        active[i]->map(w, px, py, pf);
+      }
+      uint8_t* out = dst + y * dst_row;
+      for (int64_t x = 0; x < w; ++x) {
+        uint8_t* o = out + x * bpp;
+        const isl::Edges e{(pf[x] & isl::kWrapX) ? isl::Edge::kWrap : isl::Edge::kBackground,
+                           (pf[x] & isl::kWrapY) ? isl::Edge::kWrap : isl::Edge::kBackground};
+        isl::sample_or_background(plane, px[x], py[x], e, smooth, bg, o);
+      }
     }
-    for (size_t i = active.size(); i-- > 0;) {
-      std::memset(pf, 0, size_t(w));
-      active[i]->map(w, px, py, pf);
-    }
-    uint8_t* out = dst + y * dst_row;
-    for (int64_t x = 0; x < w; ++x) {
-      uint8_t* o = out + x * bpp;
-      const isl::Edges e{(pf[x] & isl::kWrapX) ? isl::Edge::kWrap : isl::Edge::kBackground,
-                         (pf[x] & isl::kWrapY) ? isl::Edge::kWrap : isl::Edge::kBackground};
-      isl::sample_or_background(plane, px[x], py[x], e, smooth, bg, o);
-    }
-  }
   });
   return 1;
 }

@@ -115,8 +115,10 @@ int32_t is5_PolygonWarpImage(const uint8_t* src, int32_t src_w, int32_t src_h, i
       // it, the source's edge pixels are repeated.
       if (!(sx >= -0.5 && sx < src_w - 0.5 && sy >= -0.5 && sy < src_h - 0.5)) continue;
       uint8_t px[4];
-      if (smooth) isl::sample_bilinear(plane, sx, sy, clamp, nullptr, px);
-      else isl::sample_nearest(plane, sx, sy, clamp, px);
+      if (smooth)
+        isl::sample_bilinear(plane, sx, sy, clamp, nullptr, px);
+      else
+        isl::sample_nearest(plane, sx, sy, clamp, px);
       std::memcpy(out + x * bpp, px, size_t(bpp));
     }
   });

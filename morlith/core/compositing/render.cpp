@@ -675,33 +675,35 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
   const size_t row_bytes = static_cast<size_t>(maps.cols) * 3u;
 
   par::for_ranges(groups, threads, [&](int64_t g_begin, int64_t g_end, int32_t t) {
-  for (int64_t g = g_begin; g < g_end; ++g) {
-    PixelAccum* acc = accs.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
-    int32_t* first = firsts.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
-    const int64_t k0 = magnify ? g * rep : g;
-    const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
-    uint8_t* out = dst + k0 * pitch;
-    // The next row group (prefetched).
-    const int64_t k_next = magnify ? (g + 1) * rep : g + 1;
-    const int32_t next_Y = (k_next < maps.rows) ? maps.row_y[static_cast<size_t>(k_next)] : -1;
-    if (!magnify) {
-      if (contiguous) render_row<true>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
-      else render_row<false>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
-      continue;
+    for (int64_t g = g_begin; g < g_end; ++g) {
+      PixelAccum* acc = accs.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
+      int32_t* first = firsts.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
+      const int64_t k0 = magnify ? g * rep : g;
+      const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
+      uint8_t* out = dst + k0 * pitch;
+      // The next row group (prefetched).
+      const int64_t k_next = magnify ? (g + 1) * rep : g + 1;
+      const int32_t next_Y = (k_next < maps.rows) ? maps.row_y[static_cast<size_t>(k_next)] : -1;
+      if (!magnify) {
+        if (contiguous)
+          render_row<true>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
+        else
+          render_row<false>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
+        continue;
+      }
+      uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
+      render_row<true>(list, Y, next_Y, cols, n_cols, false, acc, first, px);
+      // Each distinct pixel n times, the last cut at the output width.
+      uint8_t* o = out;
+      int64_t left = maps.cols;
+      for (int32_t u = 0; u < n_cols; ++u) {
+        const int64_t r = std::min<int64_t>(rep, left);
+        for (int64_t q = 0; q < r; ++q, o += 3) std::memcpy(o, px + int64_t{u} * 3, 3);
+        left -= r;
+      }
+      const int64_t k_end = std::min<int64_t>(k0 + rep, maps.rows);
+      for (int64_t k = k0 + 1; k < k_end; ++k) std::memcpy(dst + k * pitch, out, row_bytes);
     }
-    uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
-    render_row<true>(list, Y, next_Y, cols, n_cols, false, acc, first, px);
-    // Each distinct pixel n times, the last cut at the output width.
-    uint8_t* o = out;
-    int64_t left = maps.cols;
-    for (int32_t u = 0; u < n_cols; ++u) {
-      const int64_t r = std::min<int64_t>(rep, left);
-      for (int64_t q = 0; q < r; ++q, o += 3) std::memcpy(o, px + int64_t{u} * 3, 3);
-      left -= r;
-    }
-    const int64_t k_end = std::min<int64_t>(k0 + rep, maps.rows);
-    for (int64_t k = k0 + 1; k < k_end; ++k) std::memcpy(dst + k * pitch, out, row_bytes);
-  }
   });
 }
 

@@ -344,28 +344,28 @@ void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in
   std::vector<uint16_t> prefixes16(across && rc.narrow ? (nl + 4) * nb : 0);
   // One band a thread.
   par::for_ranges(bands, int32_t(bands), [&](int64_t b_begin, int64_t b_end, int32_t) {
-  for (int64_t b = b_begin; b < b_end; ++b) {
-    const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
-    if (y0 >= y1) continue;
-    const auto bi = static_cast<size_t>(b);
-    Sum* sum = sums.data() + nl * bi;
-    uint8_t* row_buf = across ? row_bufs.data() + nl * bi : nullptr;
-    uint32_t* prefix = prefixes.empty() ? nullptr : prefixes.data() + (nl + 4) * bi;
-    uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
-    ax.window(y0, [&](int64_t k, int64_t m) {
-      const uint8_t* row = in + k * stride;
-      const auto times = static_cast<Sum>(m);
+    for (int64_t b = b_begin; b < b_end; ++b) {
+      const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
+      if (y0 >= y1) continue;
+      const auto bi = static_cast<size_t>(b);
+      Sum* sum = sums.data() + nl * bi;
+      uint8_t* row_buf = across ? row_bufs.data() + nl * bi : nullptr;
+      uint32_t* prefix = prefixes.empty() ? nullptr : prefixes.data() + (nl + 4) * bi;
+      uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
+      ax.window(y0, [&](int64_t k, int64_t m) {
+        const uint8_t* row = in + k * stride;
+        const auto times = static_cast<Sum>(m);
 #pragma omp simd
-      for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + times * row[i]);
-    });
-    for (int64_t y = y0; y < y1; ++y) {
-      const bool last = y + 1 == y1;
-      const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
-      emit_and_slide(sum, rc, ax.count(y), across ? row_buf : out + y * stride,
-                     on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
-      if (across) box_row(*across, rc, row_buf, out + y * stride, prefix, prefix16);
+        for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + times * row[i]);
+      });
+      for (int64_t y = y0; y < y1; ++y) {
+        const bool last = y + 1 == y1;
+        const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
+        emit_and_slide(sum, rc, ax.count(y), across ? row_buf : out + y * stride,
+                       on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
+        if (across) box_row(*across, rc, row_buf, out + y * stride, prefix, prefix16);
+      }
     }
-  }
   });
 }
 

@@ -126,12 +126,11 @@ TEST(ThreadPool, ALoopEarnsItsThreadsByItsWork) {
     int64_t items, cost;
     int32_t threads;
   };
-  for (const Case c : {Case{1, 1 << 20, 1},     // one item runs on the caller
-                       Case{999, 1, 1},         // below the serial size
-                       Case{10, 99, 1},
-                       Case{1000, 1, 3},        // 1000 units fed at 300 each
-                       Case{3000, 1, 8},        // capped by the limit
-                       Case{4, 100000, 4},      // capped by the items
+  for (const Case c : {Case{1, 1 << 20, 1},                // one item runs on the caller
+                       Case{999, 1, 1},                    // below the serial size
+                       Case{10, 99, 1}, Case{1000, 1, 3},  // 1000 units fed at 300 each
+                       Case{3000, 1, 8},                   // capped by the limit
+                       Case{4, 100000, 4},                 // capped by the items
                        Case{INT64_MAX, INT64_MAX, 8}}) {
     EXPECT_EQ(par::threads_for(c.items, c.cost, g), c.threads) << c.items << " x " << c.cost;
   }

@@ -77,7 +77,7 @@ def pairs(one, many, cores):
 
 def measure(build, flt, min_time, cores):
     binary = os.path.join(build, "bench", "morlith_bench")
-    demo = os.path.join(build, "examples", "morlith_demo")
+    demo = os.path.join(build, "morlith_demo")
     one = run_bench(binary, flt, min_time, 1)
     many = run_bench(binary, flt, min_time, None)
     rows = pairs(one, many, cores)

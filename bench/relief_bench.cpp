@@ -14,7 +14,6 @@
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/relief_effects.h"
-#include "standins/threads/parallel.h"
 
 namespace {
 
@@ -64,10 +63,9 @@ void BM_Emboss4Filter(benchmark::State& st) { filter(st, "Emboss4", 375, 450, 0)
 
 // ---- relief (effect 23): light from 135 degrees at 45, depth 16 ----
 
-// The effect alone, on the engine's pool of as many threads as MagickWand gets.
+// The effect alone.
 void BM_ReliefEffect(benchmark::State& st) {
   const bench::Threads t(st.range(0));
-  par::set_max_threads(t.count);
   std::vector<uint8_t> img = page(4);
   for (auto _ : st) {
     VXL_Initialize();
@@ -79,7 +77,6 @@ void BM_ReliefEffect(benchmark::State& st) {
     benchmark::DoNotOptimize(VXL_ExecuteScriptOnImage(img.data(), kW, kH));
     VXL_Finish();
   }
-  par::set_max_threads(0);
   rates(st);
 }
 

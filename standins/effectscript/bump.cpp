@@ -7,6 +7,7 @@
 
 #include "standins/effectscript/script.h"
 #include "standins/imaging/relief_light.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 
@@ -31,14 +32,14 @@ bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   }
   const isl::ReliefLight light(0.75 * kPi, 0.25 * kPi);
   const isl::HeightField field{height.data(), W, H, W, depth / 255.0};
-#pragma omp parallel for schedule(static) if (W * H >= (1 << 16))
-  for (int64_t y = 0; y < H; ++y)
+  isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {
       const double lift = depth == 0 ? 0.0 : 255.0 * contrast * field.lit_minus_flat(x, y, light);
       const double k = std::max(0.0, level + lift) / kNeutral;
       uint8_t* p = px + (y * W + x) * 4;
       for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255.0, std::floor(p[c] * k + 0.5)));
     }
+  });
   return true;
 }
 

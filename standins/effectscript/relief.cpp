@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 #include "standins/threads/parallel.h"
 
 namespace vxl {
 namespace {
-
-// Pixels below which the relief runs on the calling thread, and pixels a
-// thread takes at least.
-constexpr par::Grain kReliefGrain{1 << 16, 1 << 15};
 
 // Along one row of `w` values, its ends repeated: the triangle of half-width
 // d (weights d + 1 - |i|) of v, into out, as a box of d + 1 values run twice.
@@ -175,7 +172,7 @@ bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
 
   // Brightness 0..255 of B, G, R, written whole before it is read.
   const auto lum = std::unique_ptr<uint8_t[]>(new uint8_t[size_t(W * H)]);
-  par::for_each(H, W, kReliefGrain, [&](int64_t y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {
       const uint8_t* p = px + (y * W + x) * 4;
       lum[size_t(y * W + x)] = uint8_t((77 * p[2] + 150 * p[1] + 29 * p[0] + 128) >> 8);
@@ -183,7 +180,11 @@ bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   });
   // Slopes in height (brightness / 255) per pixel, a step's as at distance 1.
   const double scale = 1.0 / (255.0 * 2.0 * double(d) * double(d + 1) * double(d + 1));
-  par::for_ranges(H, par::threads_for(H, W, kReliefGrain), [&](int64_t y0, int64_t y1, int32_t) {
+  // Bands of rows, each at least twice the distance high: a band first
+  // slides its windows over the rows above and below it that they reach.
+  const int32_t bands = std::min<int32_t>(par::threads_for(H, W, isl::kPixelGrain),
+                                          int32_t(std::max<int64_t>(1, H / (2 * d))));
+  par::for_ranges(H, bands, [&](int64_t y0, int64_t y1, int32_t) {
     SlopeRows slopes(lum.get(), W, H, d);
     slopes.start(y0);
     for (int64_t y = y0; y < y1; ++y) {

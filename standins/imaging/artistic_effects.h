@@ -54,10 +54,12 @@ int32_t ISE3Stipple(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, u
  * (cross-hatching); other modes act as 0; each tilted by up to +-0.15 radian
  * (one draw, and one more for a random or diagonal direction).
  * Mode 4 draws ink lines instead: sparse strokes along the picture's edges
- * on mid-grey paper (128, what a texturize mix leaves as it is). A try draws
- * with a probability that rises from 0 at a Sobel magnitude of the
- * brightness of 64 (below it: flat areas and grain) to 1 at 256, along the
- * contour there.
+ * on mid-grey paper (128, what a texturize mix leaves as it is), one try per
+ * 16 pixels. A try draws, along the contour there, with a probability that
+ * rises from 0 at the edge floor (a Sobel magnitude of the brightness of
+ * three times the picture's mean, taken on every fourth pixel of every
+ * fourth row before any smoothing, but at least 64: flat areas and grain
+ * make none) to 1 at three times the floor.
  * filter_first non-zero (low byte): the picture is first smoothed over 5 x 5
  * squares, so only its broad shapes make strokes (and fewer edges make ink
  * lines). */

@@ -94,7 +94,7 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
   brightness();
   // The edge floor of the ink lines comes from the picture as it is, so that
   // smoothing it first leaves fewer edges above the floor.
-  double floor = isl::kInkFloor;
+  double edge_floor = isl::kInkFloor;
   if (ink_lines) {
     double sum = 0.0;
     int64_t count = 0;
@@ -104,7 +104,7 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
         slopes(x, y, gx, gy);
         sum += std::sqrt(gx * gx + gy * gy);
       }
-    floor = std::max(floor, isl::kInkFloorOverMean * sum / double(count));
+    edge_floor = std::max(edge_floor, isl::kInkFloorOverMean * sum / double(count));
   }
   if ((filter_first & 0xFF) != 0) {
     try {
@@ -122,7 +122,7 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
     double gx = 0.0, gy = 0.0;
     if (ink_lines) {
       slopes(x, y, gx, gy);
-      const double chance = (std::sqrt(gx * gx + gy * gy) - floor) / (2.0 * floor);
+      const double chance = (std::sqrt(gx * gx + gy * gy) - edge_floor) / (2.0 * edge_floor);
       if (isl::next_random() >= chance * 32768.0) continue;
     } else {
       const int64_t y8 = lum(x, y);

@@ -10,7 +10,7 @@
 # Usage: bash scripts/ci-timing.sh [commit] [work folder, default a new temporary one]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-commit=${1:-HEAD}
+commit=$(git -C "$src" rev-parse "${1:-HEAD}")
 work=${2:-$(mktemp -d /tmp/morlith-timing.XXXXXX)}
 cores=0,1
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER

@@ -4,8 +4,9 @@
 # its tests; then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (leak detection on), in the build that also makes
 # the fuzz targets (scripts/sanitizer-build.sh); then each fuzz target for a
-# bounded time (scripts/fuzz.sh). Both builds are configured and built from
-# scratch on every run, so nothing carries over from an earlier one.
+# bounded time (scripts/fuzz.sh). Both builds are configured afresh on every
+# run (no cache entry carries over); in a fresh clone, as in CI, everything is
+# compiled.
 # Usage: bash scripts/test.sh [--plain-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +18,7 @@ phase() { echo "[test.sh] $1 done at ${SECONDS}s"; }
 # did not finish), from the output of their suites.
 run_tests() {
   local dir=$1
-  # OpenMP's workers sleep between loops instead of spinning, as several test
-  # programs run at once.
-  if OMP_WAIT_POLICY=passive ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then return 0; fi
+  if ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then return 0; fi
   echo "Tests that failed in $dir:"
   awk '/^\[ RUN      \] / { run = $4 }
        /^\[       OK \] / { run = "" }

@@ -2,9 +2,9 @@
 // header declares resolves, and that the library exports nothing else.
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,10 +20,21 @@ int main() {
   while (std::getline(in, line_in))
     if (line_in.find_first_not_of(" \t") == std::string::npos || line_in[line_in.find_first_not_of(" \t")] != '#')
       text += line_in + "\n";
+  // A declaration's name is the word before the first parenthesis after
+  // MRL_API, within the declaration.
   std::set<std::string> declared;
-  const std::regex decl(R"(MRL_API\s+[^;(]*?\b(\w+)\s*\()");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), decl); it != std::sregex_iterator(); ++it)
-    declared.insert((*it)[1]);
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find("MRL_API"); at != std::string::npos; at = text.find("MRL_API", at + 1)) {
+    const size_t body = at + 7;
+    if (body >= text.size() || !std::isspace(static_cast<unsigned char>(text[body]))) continue;
+    const size_t paren = text.find_first_of("(;", body);
+    if (paren == std::string::npos || text[paren] != '(') continue;
+    size_t end = paren;
+    while (end > body && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    size_t begin = end;
+    while (begin > body && word(text[begin - 1])) --begin;
+    if (begin < end) declared.insert(text.substr(begin, end - begin));
+  }
 
   void* lib = dlopen(MORLITH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (!lib) {

@@ -9,6 +9,19 @@
 
 set(MORLITH_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include_roots)
 
+# With clang, the standard headers most of the engine's files include are
+# precompiled once per layer of eight files or more: parsing them is most of
+# an unoptimised compile (the sanitizer build), and clang reads a precompiled
+# header lazily. GCC loads its whole precompiled header into every compile,
+# which costs small files more than it saves large ones. Not under ccache,
+# which does not cache compiles that use a precompiled header.
+set(MORLITH_LAYER_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(MORLITH_LAYER_PCH ON)
+endif()
+set(MORLITH_LAYER_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
+  <string> <utility> <vector>)
+
 function(morlith_include_root target dir)
   set(root ${MORLITH_INCLUDE_ROOTS}/${target})
   get_filename_component(parent ${root}/${dir} DIRECTORY)
@@ -35,6 +48,10 @@ function(morlith_layer target)
   target_compile_options(${target} PRIVATE ${MORLITH_WARN} ${MORLITH_FUZZ_COVERAGE})
   target_compile_definitions(${target} PRIVATE MORLITH_BUILDING=1)
   target_link_libraries(${target} PUBLIC ${L_DEPS})
+  list(LENGTH sources count)
+  if(MORLITH_LAYER_PCH AND count GREATER_EQUAL 8)
+    target_precompile_headers(${target} PRIVATE ${MORLITH_LAYER_PCH_HEADERS})
+  endif()
 endfunction()
 
 # A layer made of headers only.

@@ -18,18 +18,34 @@ export CCACHE_DISABLE=1
 pin() { taskset -c "$cores" "$@"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 results=()
-row() { results+=("$(printf '%-44s %8s s   load %s' "$1" "$2" "$3")"); echo "== $1: $2 s (load $3)"; }
+row() {
+  results+=("$(printf '%-44s %6s s wall %6s s CPU   load %s' "$1" "$2" "$3" "$4")")
+  echo "== $1: $2 s wall, $3 s CPU (load $4)"
+}
 now() { date +%s.%N; }
-timed() {  # <label> <command...>: runs it pinned, records its wall time (and a failure)
-  local label=$1 start load0 status=0
+# CPU: the user and system time of the commands this shell has waited for, in
+# seconds. `times` runs in this shell: in a pipe or $(...) it would run in a
+# subshell, which has waited for nothing.
+cpu() {
+  times >"$work/.times"
+  CPU=$(tail -n 1 "$work/.times" | awk '{ s = 0; for (i = 1; i <= NF; ++i) { split($i, p, "m"); s += p[1] * 60 + p[2] } printf "%.1f", s }')
+}
+# <label> <command...>: runs it pinned, records its wall time and CPU time (the
+# CPU time depends far less on the machine's load) and a failure.
+timed() {
+  local label=$1 start load0 cpu0 status=0
   shift
   load0=$(load)
+  cpu
+  cpu0=$CPU
   start=$(now)
   pin "$@" || status=$?
-  local took
+  local took used
   took=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }')
+  cpu
+  used=$(awk -v a="$cpu0" -v b="$CPU" 'BEGIN { printf "%.0f", b - a }')
   [ "$status" = 0 ] || label="$label (FAILED, status $status)"
-  row "$label" "$took" "$load0 -> $(load)"
+  row "$label" "$took" "$used" "$load0 -> $(load)"
 }
 
 git clone -q "$src" "$work/lib" && git -C "$work/lib" checkout -q "$commit"
@@ -41,7 +57,7 @@ cd "$work/lib"
 bash scripts/install-deps.sh
 timed "configure (README install line)" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DMORLITH_BUILD_BENCH=OFF -DMORLITH_BUILD_EXAMPLES=OFF
-timed "library alone (cmake --build build -j)" cmake --build build -j
+timed "library alone (cmake --build build -j\$(nproc))" cmake --build build -j"$(pin nproc)"
 timed "install into a scratch prefix" cmake --install build --prefix "$work/prefix"
 built=$(find build -type f \( -name '*.so*' -o -perm -u+x \) ! -path '*/CMakeFiles/*' ! -name '*.sh' | sort)
 echo "built by the install line:"; echo "$built" | sed 's/^/  /'

@@ -12,7 +12,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-phase() { echo "[test.sh] $1 done at ${SECONDS}s"; }
+# A phase's end: the wall time so far and the CPU time of the commands run so
+# far (user and system; `times` in this shell, not in a pipe's subshell).
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+phase() {
+  times >"$times_file"
+  local cpu
+  cpu=$(tail -n 1 "$times_file" | awk '{ s = 0; for (i = 1; i <= NF; ++i) { split($i, p, "m"); s += p[1] * 60 + p[2] } printf "%.0f", s }')
+  echo "[test.sh] $1 done at ${SECONDS}s wall, ${cpu}s CPU"
+}
 
 # ctest over a build; when it fails, the names of the tests that failed (or
 # did not finish), from the output of their suites.

@@ -11,6 +11,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -22,6 +23,11 @@ namespace mrl {
 InHouseFilterState g_inhouse;
 
 namespace {
+
+void reset_inhouse() { g_inhouse = InHouseFilterState{}; }
+
+const bool g_inhouse_registered =
+    own_state("in-house filters", StateLayer::imaging, 30, reset_inhouse, {held(g_inhouse)});
 
 void fill_state(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t in_place,
                 const FilterValues& a) {

@@ -10,6 +10,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/exchange/sequence_writers.h"
 #include "standins/imaging/imaging.h"
@@ -21,6 +22,20 @@ AVIWriter* g_avi_writer = nullptr;
 int32_t g_avi_page_width = 0, g_avi_page_height = 0;
 
 namespace {
+
+// The open movie closed, and the movie library's options chooser and size
+// limit as loaded.
+void reset_movie_writer() {
+  close_avi();
+  g_avi_writer = nullptr;
+  g_avi_page_width = g_avi_page_height = 0;
+  movie_set_options_chooser(nullptr);
+  movie_set_size_limit(0);
+}
+
+const bool g_movie_writer_registered =
+    own_state("movie writer", StateLayer::exchange, 31, reset_movie_writer,
+              {held(g_avi_writer), held(g_avi_page_width), held(g_avi_page_height)});
 
 constexpr uint32_t kOpenCreateWrite = MOVIE_OF_CREATE | MOVIE_OF_WRITE;  // 4097
 constexpr uint32_t kMillisecondsRate = 1000;

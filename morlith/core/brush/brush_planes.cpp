@@ -3,6 +3,7 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/random.h"
 
@@ -10,6 +11,23 @@ namespace mrl {
 
 BrushPlanes g_brush_planes;
 BrushState g_brush;
+
+namespace {
+
+void reset_brush() {
+  free_brush_page_planes();
+  free_rand_array_byte(g_brush_planes.rand_a);
+  free_rand_array_byte(g_brush_planes.rand_b);
+  free_rand_array_byte(g_brush.pix_color_table);
+  free_rand_array_byte(g_brush.pix_lum_table);
+  g_brush_planes = BrushPlanes{};
+  g_brush = BrushState{};
+}
+
+const bool g_brush_registered =
+    own_state("brush", StateLayer::core, 20, reset_brush, {held(g_brush_planes), held(g_brush)});
+
+}  // namespace
 
 void free_rand_array_byte(RandArrayByte& table) {
   try {

@@ -13,6 +13,7 @@
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/imaging/shapes/page_images.h"
@@ -22,6 +23,15 @@
 namespace mrl {
 
 ScriptPixels g_script_pixels;
+
+namespace {
+
+void reset_script_pixels() { g_script_pixels = ScriptPixels{}; }
+
+const bool g_script_pixels_registered =
+    own_state("script pixels", StateLayer::script, 1, reset_script_pixels, {held(g_script_pixels)});
+
+}  // namespace
 
 int32_t arg_int(lua_State* L, int index) { return trunc_i32(lua_tonumber(L, index)); }
 

@@ -12,6 +12,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/script/script_functions.h"
 #include "standins/scripthost/script_services.h"
@@ -19,6 +20,10 @@
 namespace mrl {
 
 namespace {
+
+// The script services' own settings (the script host layer's state).
+const bool g_script_services_registered =
+    own_state("script services", StateLayer::script, 2, shost_reset, {});
 
 constexpr const char* kErrorTitle = "Lua Script Error";
 

@@ -26,6 +26,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/script/script_host.h"
 #include "morlith/imaging/tools/text_tools.h"
+#include "morlith/outside/magick.h"
 #include "standins/fonts/fonts.h"
 #include "standins/clipboard/clipboard.h"
 #include "standins/imaging/imaging.h"
@@ -40,6 +41,7 @@ namespace {
 
 void reset_engine_state() {
   mrl::set_alloc_fail_hook(nullptr, nullptr);
+  mrl::magick_set_deadline_scale(1);
   sys_set_memory_status_override(nullptr);
   sw_reset_system_parameters();
   shost_reset();

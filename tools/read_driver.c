@@ -1,0 +1,53 @@
+/* Runs one file-reading export of the engine on one file, as the painting
+ * program does (the imaging start-up, a 64 x 64 page), and prints its result.
+ * Meant to be measured from outside: the hostile-file tests spawn it and read
+ * its peak memory and time, and `/usr/bin/time -v` gives the same figures.
+ *
+ * Usage: morlith_read_driver <export> <file> [<output file>]
+ *   export: raw (MRL_ReadFromFileRAW), import (MRL_ImportFromFile), read
+ *   (MRL_ReadFromFile), rgb24, rgba32 (MRL_ReadFromFileRGB24 / RGBA32 into a
+ *   64 x 64 buffer), raw_old (MRL_ReadFromFileRAW_OLD), thumbnail, webpic
+ *   (MRL_MakeThumbnail at 100, MRL_MakeWebPic into 600 x 600, to the output
+ *   file), dpi (MRL_GetDPIFromFile), png_size (MRL_GetWidthFromPNG and
+ *   MRL_GetHeightFromPNG). */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "morlith.h"
+
+enum { kSide = 64 };
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s <export> <file> [<output file>]\n", argv[0]);
+    return 2;
+  }
+  const char* what = argv[1];
+  const char* path = argv[2];
+  const char* out = argc > 3 ? argv[3] : "/dev/null";
+  MRL_IPLInit("");
+  MRL_CreateImage(NULL, kSide, kSide, kSide, 0);
+  static uint8_t buffer[kSide * kSide * 4];
+  long result;
+  if (strcmp(what, "raw") == 0) result = MRL_ReadFromFileRAW(path);
+  else if (strcmp(what, "import") == 0) result = MRL_ImportFromFile(path);
+  else if (strcmp(what, "read") == 0) result = MRL_ReadFromFile(path);
+  else if (strcmp(what, "rgb24") == 0) result = MRL_ReadFromFileRGB24(buffer, kSide, kSide, path);
+  else if (strcmp(what, "rgba32") == 0) result = MRL_ReadFromFileRGBA32(buffer, kSide, kSide, path);
+  else if (strcmp(what, "raw_old") == 0) result = MRL_ReadFromFileRAW_OLD(path);
+  else if (strcmp(what, "thumbnail") == 0) result = MRL_MakeThumbnail(path, out, 100);
+  else if (strcmp(what, "webpic") == 0) result = MRL_MakeWebPic(path, out, 600, 600);
+  else if (strcmp(what, "dpi") == 0) result = MRL_GetDPIFromFile(path);
+  else if (strcmp(what, "png_size") == 0) result = (long)MRL_GetWidthFromPNG(path) * 100000 + MRL_GetHeightFromPNG(path);
+  else {
+    fprintf(stderr, "unknown export %s\n", what);
+    return 2;
+  }
+  printf("%s %s: %ld, import buffer %d x %d\n", what, path, result, MRL_GetNewRGBAWidth(),
+         MRL_GetNewRGBAHeight());
+  MRL_DeleteNewRGBA();
+  MRL_DeleteImage();
+  MRL_IPLExit();
+  return 0;
+}

@@ -6,6 +6,7 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -159,6 +160,55 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
   EXPECT_EQ(MRL_WriteToFileRGB24(rgb.data(), kW, kH, nullptr, ".bmp", 72), 0);
   EXPECT_EQ(files(), std::set<std::string>{"keep"});
   EXPECT_STREQ(MRL_GetLastError(), "");
+}
+
+// Every writer of whole files writes a valid name of any length: its
+// temporary file has a short name of its own in the same folder, so a name
+// of 249 to 255 bytes (the longest a folder takes) is written like any
+// other, and nothing else is left beside it.
+TEST_F(FileWrite, NamesUpToTheLongestAreWrittenByEveryWholeFileWriter) {
+  const Bytes a = picture(kW, kH, true), rgb = rgb_of(a);
+  MRL_CreateImage(nullptr, kW, kH, 16, 0);
+  ASSERT_EQ(MRL_CreateLayer(1, kW, kH), 1);
+  MRL_SetLayerOptions(1, 1, 0, 100, "Normal");
+  const std::string src = source("src.png", a, kW, kH);
+  struct Case {
+    const char* ext;
+    std::function<void(const char*)> write;
+  };
+  const Case cases[] = {
+      {".bmp", [&](const char* p) { MRL_WriteToFileRGB24(rgb.data(), kW, kH, p, ".bmp", 72); }},
+      {".png", [&](const char* p) { MRL_WriteToFileRGBA32(a.data(), kW, kH, p, ".png", 72); }},
+      {".jpg", [&](const char* p) { MRL_SavePageToFileRGB24(p, ".jpg", 72); }},
+      {".tga", [&](const char* p) { MRL_SavePageToFileRGB32(p, ".tga", 72); }},
+      {".bmp", [&](const char* p) { MRL_MakeThumbnail(src.c_str(), p, 20); }},
+      {".jpg", [&](const char* p) { MRL_MakeWebPic(src.c_str(), p, 20, 20); }},
+      {".avi", [&](const char* p) {
+         MRL_CreateAVI(p, 40);
+         MRL_WriteAVI_RGB24(rgb.data(), kW, kH);
+         MRL_CloseAVI();
+       }},
+      {".gif", [&](const char* p) {
+         MRL_CreateGIF(p, 40, nullptr);
+         MRL_WriteGIF_RGB24(rgb.data(), kW, kH);
+         MRL_CloseGIF();
+       }},
+      {".pdf", [&](const char* p) {
+         const std::string pic = path("pic.png");
+         write_file(pic, make_png(a, kW, kH));
+         MRL_I2PDF_AddImage(pic.c_str());
+         MRL_I2PDF_MakePDF(p);
+       }},
+  };
+  for (const size_t length : {249u, 255u})
+    for (const Case& c : cases) {
+      const std::string name = std::string(length - std::strlen(c.ext), 'n') + c.ext;
+      SCOPED_TRACE(std::to_string(length) + " bytes, " + c.ext);
+      c.write(path(name).c_str());
+      EXPECT_GT(read_file(path(name)).size(), 0u);
+      EXPECT_EQ(files(), (std::set<std::string>{"src.png", name}));
+      std::remove(path(name).c_str());
+    }
 }
 
 TEST_F(FileWrite, GifOfManyColoursIsQuantisedTo256) {

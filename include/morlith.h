@@ -672,8 +672,14 @@ MRL_API int32_t MRL_TwainAcquire(void);
 /* One movie (AVI: uncompressed 24-bit key frames, each lasting duration_ms)
  * and one animated GIF (looping, 256 colours a frame) can be open at a time;
  * creating one while one is open finishes and closes the open one first.
- * Both take frames of the page size at their creation: frames of another
- * width or height are skipped. Negative durations are 0. */
+ * Negative durations are 0. The GIF takes frames of the page size at its
+ * creation and skips any other. Every frame of a movie has the size of its
+ * first frame: MRL_WriteAVI_RGB24 takes only frames of the page size at the
+ * movie's creation, MRL_WriteAVI a BMP file of any size, and once the first
+ * frame is in, a frame of another size is skipped; so after a first BMP of
+ * another size than the page every page-size frame is dropped. A movie
+ * replaces the file at its path only when it is closed and nothing failed;
+ * until then, and after a failed write, that file stays as it was. */
 MRL_API void MRL_CreateAVI(const char* path, int32_t duration_ms);
 /* The picture of a BMP file as the next frame (skipped when it cannot be
  * loaded). After a failure the movie stays open but takes no more frames. */

@@ -118,6 +118,27 @@ TEST_F(WritersTest, MovieFramesFromRowsAndBmpFiles) {
   }
 }
 
+// The first frame fixes the movie's size: a first BMP of another size than
+// the page makes every later page-size frame be dropped.
+TEST_F(WritersTest, TheFirstFrameFixesTheMovieSize) {
+  page(4, 3);
+  const Bytes big = rgb_rows(6, 5, 11), paged = rgb_rows(4, 3, 12);
+  Bytes big_rgba;
+  for (size_t i = 0; i < big.size(); i += 3) big_rgba.insert(big_rgba.end(), {big[i], big[i + 1], big[i + 2], 255});
+  const std::string bmp = dir_.path("big.bmp");
+  write_file(bmp, image_fixtures::make_bmp(big_rgba, 6, 5, 24));
+  MRL_CreateAVI(dir_.path("first.avi").c_str(), 40);
+  MRL_WriteAVI(bmp.c_str());
+  MRL_WriteAVI_RGB24(paged.data(), 4, 3);
+  MRL_WriteAVI(bmp.c_str());
+  MRL_CloseAVI();
+  const riff::Avi m = avi("first.avi");
+  ASSERT_TRUE(m.ok) << m.error;
+  EXPECT_EQ(m.width, 6u);
+  ASSERT_EQ(m.frames.size(), 2u);
+  EXPECT_EQ(m.frames[1], dib_rows(big, 6, 5));
+}
+
 int32_t cancel_choice(void*, uint32_t, int32_t, MovieStream* const*, MovieCompressOptions* const*) {
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standins/imaging/imaging.h"
@@ -152,6 +153,19 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
       {"rgba32 height 0", [&] { return MRL_WriteToFileRGBA32(a.data(), kW, 0, target, ".tga", 72); }},
       {"rgba32 tga too wide", [&] { return MRL_WriteToFileRGBA32(a.data(), 65536, 1, target, ".tga", 72); }},
   };
+  // Sizes past the size rule, whose rows of 3 or 4 bytes a pixel would leave
+  // 32 bits, are refused before any format sees them.
+  std::vector<Case> huge;
+  for (const char* ext : {".bmp", ".png", ".emf", ".gif", ".jpg", ".pcx", ".psd", ".wmf"})
+    for (const auto& [w, h] : {std::pair{INT32_MAX, 2}, std::pair{(1 << 20) + 1, 1}, std::pair{2, INT32_MAX}})
+      huge.push_back({ext, [&, ext, w, h] { return MRL_WriteToFileRGB24(rgb.data(), w, h, target, ext, 96); }});
+  for (const char* ext : {".png", ".tga", ".tif"})
+    huge.push_back({ext, [&, ext] { return MRL_WriteToFileRGBA32(a.data(), INT32_MAX, 2, target, ext, 96); }});
+  for (const Case& c : huge) {
+    write_file(p, kOld);
+    EXPECT_EQ(c.write(), 0) << "huge " << c.what;
+    EXPECT_EQ(read_file(p), kOld) << "huge " << c.what;
+  }
   for (const Case& c : cases) {
     write_file(p, kOld);
     EXPECT_EQ(c.write(), 0) << c.what;
@@ -400,6 +414,25 @@ TEST_F(FileWrite, ThumbnailsGetTheirLongerSideAtTheSize) {
     EXPECT_EQ(b.h, c.th);
     EXPECT_EQ(b.bits, 24);
     EXPECT_EQ(b.x_ppm, 0);  // no resolution record
+  }
+}
+
+// A thumbnail larger than a page can be is not made: nothing is asked of the
+// allocator for it and nothing is written.
+TEST_F(FileWrite, ThumbnailsLargerThanAPageAreNotMade) {
+  const std::string src = source("src.png", picture(50, 30, false), 50, 30);
+  const std::string dst = path("thumb.bmp");
+  for (const int32_t size : {10001, 20000, INT32_MAX}) {
+    SCOPED_TRACE(size);
+    AllocLog log{0, 0, -1};
+    mrl::set_alloc_fail_hook([](uint64_t bytes, void* ctx) {
+      AllocLog::hook(bytes, ctx);
+      return bytes > (uint64_t(64) << 20);  // not even tried
+    }, &log);
+    EXPECT_EQ(MRL_MakeThumbnail(src.c_str(), dst.c_str(), size), 0);
+    mrl::set_alloc_fail_hook(nullptr, nullptr);
+    EXPECT_LE(log.largest, uint64_t(50) * 30 * 4);
+    EXPECT_EQ(files(), std::set<std::string>{"src.png"});
   }
 }
 

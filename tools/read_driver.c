@@ -1,5 +1,6 @@
 /* Runs one file-reading export of the engine on one file, as the painting
- * program does (the imaging start-up, a 64 x 64 page), and prints its result.
+ * program does (the imaging start-up, a 64 x 64 page with a layer and the
+ * filter buffers), and prints its result.
  * Meant to be measured from outside: the hostile-file tests spawn it and read
  * its peak memory and time, and `/usr/bin/time -v` gives the same figures.
  *
@@ -9,7 +10,9 @@
  *   64 x 64 buffer), raw_old (MRL_ReadFromFileRAW_OLD), thumbnail, webpic
  *   (MRL_MakeThumbnail at 100, MRL_MakeWebPic into 600 x 600, to the output
  *   file), dpi (MRL_GetDPIFromFile), png_size (MRL_GetWidthFromPNG and
- *   MRL_GetHeightFromPNG). */
+ *   MRL_GetHeightFromPNG), effect (the effect-script file as a displacement
+ *   map, MRL_IPLDisplacementBumpVXLFile), lua (the filter script through the
+ *   "Lua Filter" of MRL_IPLImageProcess; its boxes go to standard error). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +31,10 @@ int main(int argc, char** argv) {
   const char* out = argc > 3 ? argv[3] : "/dev/null";
   MRL_IPLInit("");
   MRL_CreateImage(NULL, kSide, kSide, kSide, 0);
+  MRL_CreateLayer(1, kSide, kSide);
+  MRL_SetLayer(1);
+  MRL_IPLAllocSrcBuffer32();
+  MRL_IPLAllocDstBuffer32();
   static uint8_t buffer[kSide * kSide * 4];
   long result;
   if (strcmp(what, "raw") == 0) result = MRL_ReadFromFileRAW(path);
@@ -40,6 +47,13 @@ int main(int argc, char** argv) {
   else if (strcmp(what, "webpic") == 0) result = MRL_MakeWebPic(path, out, 600, 600);
   else if (strcmp(what, "dpi") == 0) result = MRL_GetDPIFromFile(path);
   else if (strcmp(what, "png_size") == 0) result = (long)MRL_GetWidthFromPNG(path) * 100000 + MRL_GetHeightFromPNG(path);
+  else if (strcmp(what, "effect") == 0) {
+    MRL_IPLDisplacementBumpVXLFile(path, 50.0, 0, 0);
+    result = 0;
+  } else if (strcmp(what, "lua") == 0) {
+    result = MRL_IPLImageProcess(0, "Lua Filter", 1, 500, 500, 500, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 255, 255, 255, path);
+  }
   else {
     fprintf(stderr, "unknown export %s\n", what);
     return 2;

@@ -87,9 +87,7 @@ constexpr double kSecondsPerPixel = 100e-9;
 
 }  // namespace
 
-bool read_through_magick(const char* path) {
-  std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, bytes)) return false;
+bool import_magick_bytes(const std::vector<uint8_t>& bytes) {
   const char* coder = raster_coder(bytes);
   if (!coder) return false;
   // The header alone first: a size the import buffer cannot hold, or one the
@@ -112,6 +110,11 @@ bool read_through_magick(const char* path) {
     return false;
   }
   return true;
+}
+
+bool read_through_magick(const char* path) {
+  std::vector<uint8_t> bytes;
+  return read_whole_file(path, bytes) && import_magick_bytes(bytes);
 }
 
 }  // namespace mrl

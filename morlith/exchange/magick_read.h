@@ -1,6 +1,9 @@
 // Image files of any type ImageMagick knows, read into the import buffer.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace mrl {
 
 // Reads the file's bytes through ImageMagick into the import buffer: its
@@ -11,5 +14,7 @@ namespace mrl {
 // past its deadline, or its pixels could not be exported (the buffer is then
 // left empty).
 bool read_through_magick(const char* path);
+// The same for bytes already read.
+bool import_magick_bytes(const std::vector<uint8_t>& bytes);
 
 }  // namespace mrl

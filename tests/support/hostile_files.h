@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -166,8 +167,8 @@ inline Bytes fits_claim(uint32_t w, uint32_t h) {
   std::string text;
   for (const std::string& c : cards) text += c + std::string(80 - c.size(), ' ');
   text.resize(2880, ' ');
-  Bytes b(text.begin(), text.end());
-  b.insert(b.end(), 16, 0);
+  Bytes b(text.size() + 16, 0);
+  std::copy(text.begin(), text.end(), b.begin());
   return b;
 }
 
@@ -175,8 +176,8 @@ inline Bytes fits_claim(uint32_t w, uint32_t h) {
 inline Bytes miff_claim(uint32_t w, uint32_t h) {
   const std::string head = "id=ImageMagick\nclass=DirectClass columns=" + std::to_string(w) +
                            " rows=" + std::to_string(h) + " depth=8\n\f\n:\x1a";
-  Bytes b(head.begin(), head.end());
-  b.insert(b.end(), 8, 0);
+  Bytes b(head.size() + 8, 0);
+  std::copy(head.begin(), head.end(), b.begin());
   return b;
 }
 

@@ -130,7 +130,7 @@ struct RunEnd {
     if (px.single_buffer) std::memcpy(px.source, px.destination, pixel_count(px.width, px.height) * 4u);
     close_recorded_script();
     state.reset();
-    // A finaliser run while closing may have opened it again.
+    // Whatever the close ran, the file does not outlive the run.
     close_recorded_script();
     px = ScriptPixels{};
   }

@@ -27,8 +27,10 @@ constexpr ptrdiff_t kUnfinished = -1;  // capture length of an open capture
 constexpr ptrdiff_t kPosition = -2;    // capture length of a position capture "()"
 // Nested pattern items (captures, quantifiers) a match may hold open.
 constexpr int kMaxDepth = 200;
-// Steps are handed to the budget in batches of this many.
+// Steps are handed to the budget in batches of this many; a step of the
+// matcher costs about what two instructions of the interpreter do.
 constexpr uint64_t kChargeEvery = 4096;
+constexpr uint64_t kStepsPerMatch = 2;
 
 unsigned char uc(char c) { return static_cast<unsigned char>(c); }
 
@@ -123,7 +125,7 @@ class Matcher {
   void step() {
     if (++pending_ >= kChargeEvery) {
       pending_ = 0;
-      charge_steps(L_, kChargeEvery);
+      charge_steps(L_, kChargeEvery * kStepsPerMatch);
     }
   }
 

@@ -35,9 +35,9 @@ while read -r exp name; do
   timer=$!
   # Past the limit the driver (the one child of time) is stopped; time still
   # reports what it cost.
-  for ((tenths = 0; tenths < limit * 10; ++tenths)); do
-    kill -0 "$timer" 2>/dev/null || break
-    sleep 0.1
+  start=$SECONDS
+  while kill -0 "$timer" 2>/dev/null && ((SECONDS - start < limit)); do
+    sleep 0.2
   done
   if kill -0 "$timer" 2>/dev/null; then
     driver=$(pgrep -P "$timer" || true)

@@ -1,8 +1,9 @@
 // Writes the hostile inputs the reading exports are measured on into a
-// folder, one file each, and lists them with the driver export that reads
+// folder, one file each, and lists them with the driver exports that read
 // them (one "export file" line each): the image files of the tests'
-// reproducers (hostile_files.h), effect-script files whose elements cost
-// minutes, and filter scripts that never end or reach past the host.
+// reproducers (hostile_files.h) through every reading export, effect-script
+// files whose elements cost minutes, and filter scripts that never end or
+// reach past the host.
 // scripts/hostile_costs.sh runs the read driver on each under
 // /usr/bin/time -v.
 //   morlith_hostile_files <folder>
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
   for (const auto& f : hostile_files::reproducers()) {
     std::ofstream(dir + f.name, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()),
                                                        std::streamsize(f.bytes.size()));
-    std::printf("raw %s\nread %s\n", f.name.c_str(), f.name.c_str());
+    for (const char* exp : {"raw", "import", "read", "rgb24", "rgba32", "raw_old", "thumbnail", "webpic", "dpi",
+                            "png_size"})
+      std::printf("%s %s\n", exp, f.name.c_str());
   }
   for (const Text& t : scripts()) {
     std::ofstream(dir + t.name, std::ios::binary) << t.text;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <cstring>
 
 #include "standins/imaging/size_rule.h"
 
@@ -69,6 +70,15 @@ class OneThread {
   MagickSizeType saved_;
 };
 
+// ImageMagick's Netpbm reader keeps its comment buffer when a header-only
+// read stops at the first image: its pings read on (their cost is the
+// file's bytes, and the list-length limit holds them to a few images).
+bool netpbm(const char* coder) {
+  for (const char* c : {"PAM", "PBM", "PGM", "PPM"})
+    if (std::strcmp(coder, c) == 0) return true;
+  return false;
+}
+
 // The first frame of the bytes through the coder, as a header alone (ping)
 // or whole; null when it fails, is corrupt or ran past its deadline.
 Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds, bool ping) {
@@ -80,7 +90,7 @@ Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cp
   ExceptionInfo* e = AcquireExceptionInfo();
   CopyMagickString(info->magick, coder, MaxTextExtent);
   info->scene = 0;
-  info->number_scenes = 1;
+  info->number_scenes = ping && netpbm(coder) ? 0 : 1;
   SetImageInfoProgressMonitor(info, within_deadline, &deadline);
   Image* images = ping ? PingBlob(info, bytes.data(), bytes.size(), e)
                        : BlobToImage(info, bytes.data(), bytes.size(), e);

@@ -10,7 +10,6 @@
 // again on 32 x 32 and 512 x 512 pictures, which give the cost a pixel and
 // the fixed part of an element.
 //   morlith_effect_costs [--rows]
-#include <omp.h>
 #include <time.h>
 
 #include <algorithm>
@@ -178,7 +177,6 @@ const char* op_name(vxl::Op op) {
 
 int main(int argc, char** argv) {
   const bool rows = argc > 1 && std::strcmp(argv[1], "--rows") == 0;
-  omp_set_num_threads(1);
   par::set_max_threads(1);
   if (!rows)
     std::printf("| element | number | charged ps/pixel | charged fixed ns | measured ps/pixel | measured fixed ns "

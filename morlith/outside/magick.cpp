@@ -57,19 +57,6 @@ bool clean(const Image* images, const ExceptionInfo* e) {
   return true;
 }
 
-// ImageMagick's own worker threads are not used for a read: the engine's
-// call returns with none of them left spinning.
-class OneThread {
- public:
-  OneThread() : saved_(GetMagickResourceLimit(ThreadResource)) { SetMagickResourceLimit(ThreadResource, 1); }
-  ~OneThread() { SetMagickResourceLimit(ThreadResource, saved_); }
-  OneThread(const OneThread&) = delete;
-  OneThread& operator=(const OneThread&) = delete;
-
- private:
-  MagickSizeType saved_;
-};
-
 // ImageMagick's Netpbm reader keeps its comment buffer when a header-only
 // read stops at the first image: its pings read on (their cost is the
 // file's bytes, and the list-length limit holds them to a few images).
@@ -84,7 +71,6 @@ bool netpbm(const char* coder) {
 Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds, bool ping) {
   if (bytes.empty() || !coder) return nullptr;
   if (!g_limits_set) magick_set_limits();
-  OneThread one;
   Deadline deadline{thread_cpu_seconds() + cpu_seconds * g_deadline_scale};
   ImageInfo* info = AcquireImageInfo();
   ExceptionInfo* e = AcquireExceptionInfo();
@@ -129,6 +115,10 @@ void magick_set_limits() {
   // Not the time limit: this ImageMagick counts it from its first pixel in
   // the process and ends the process when it runs out. The reads keep a
   // deadline of their own instead.
+  // ImageMagick runs the rows of its operators on OpenMP threads, which spin
+  // after every region (for good under OMP_WAIT_POLICY=active) and stall when
+  // the machine is busy: the engine has them run on the calling thread.
+  MagickSetResourceLimit(ThreadResource, 1);
   g_limits_set = true;
 }
 

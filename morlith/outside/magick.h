@@ -20,8 +20,9 @@ void magick_stop();
 // ImageMagick's resource limits from the engine's size rule: each side up to
 // 2^20, as many pixels as w x h x 4 bytes within the largest image, and the
 // memory, map and disk of such an image in ImageMagick's own pixels; a list
-// of a few frames. They only lower what the system's policy allows. Set once
-// per start of the environment; the reads below make sure they are set.
+// of a few frames. They only lower what the system's policy allows. And its
+// operators run on the calling thread. Set once per start of the
+// environment; the reads below make sure they are set.
 void magick_set_limits();
 
 // A new wand, or one adopted, destroyed with the holder; `wand` is null when

@@ -9,6 +9,7 @@
 #include "standins/effectscript/generators.h"
 #include "standins/effectscript/remap.h"
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 namespace {
@@ -45,8 +46,7 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
   const uint8_t zero[4] = {0, 0, 0, 0};
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y)
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       uint8_t* out = px + (y * w + x) * 4;
       const double sx = ox + (double(x) - cx) / scale, sy = oy + (double(y) - cy) / scale;
@@ -66,6 +66,7 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
       const uint32_t count = uint32_t(n * n);
       for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + count / 2) / count);
     }
+  });
   return true;
 }
 
@@ -75,11 +76,19 @@ void zoom_defaults(int32_t v[kValueCount]) { v[3] = 100; }
 // edge becomes value 3 pixels wider than the top edge (negative: narrower) and
 // the right edge value 4 pixels taller than the left, each edge centred where
 // it was; the picture follows in perspective. Values are limited to the
-// image's width and height. 0 and 0 change nothing; points with no source
-// become 0 in all four bytes.
+// image's width and height, and together to |value 3| / width + |value 4| /
+// height <= 1, the strongest tilt of one edge alone: a pair beyond it is
+// scaled down to it, keeping its direction. (At twice that the picture's
+// corners would fold onto one line.) 0 and 0 change nothing; points with no
+// source become 0 in all four bytes.
 bool tilt(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (v[3] == 0 && v[4] == 0) return true;
-  const double a = std::clamp<double>(v[3], -w, w) / 4.0, b = std::clamp<double>(v[4], -h, h) / 4.0;
+  double a = std::clamp<double>(v[3], -w, w) / 4.0, b = std::clamp<double>(v[4], -h, h) / 4.0;
+  const double together = 4.0 * (std::fabs(a) / w + std::fabs(b) / h);
+  if (together > 1.0) {
+    a /= together;
+    b /= together;
+  }
   // Corners of the picture (pixel edges) after the tilt: (0,0), (1,0), (1,1), (0,1) of the square.
   const double qx[4] = {a, w - a, w + a, -a}, qy[4] = {b, -b, h + b, h - b};
   // Square-to-quad projective map x = (m0 u + m1 v + m2) / (m6 u + m7 v + 1), y likewise.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "standins/imaging/size_rule.h"
 
@@ -57,13 +58,48 @@ bool clean(const Image* images, const ExceptionInfo* e) {
   return true;
 }
 
-// ImageMagick's Netpbm reader keeps its comment buffer when a header-only
-// read stops at the first image: its pings read on (their cost is the
-// file's bytes, and the list-length limit holds them to a few images).
+// ImageMagick's Netpbm reader loses its comment buffer whenever a header is
+// refused (a size past the limits, a list past its length) or a header-only
+// read stops early, so the header of these files is read here instead of
+// pinged: "P1" .. "P6" with the width and height as the next two numbers
+// ('#' starts a comment to the end of the line), "P7" with WIDTH and HEIGHT
+// lines before ENDHDR.
 bool netpbm(const char* coder) {
   for (const char* c : {"PAM", "PBM", "PGM", "PPM"})
     if (std::strcmp(coder, c) == 0) return true;
   return false;
+}
+
+bool netpbm_size(std::span<const uint8_t> b, size_t& width, size_t& height) {
+  if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '7') return false;
+  size_t at = 2;
+  auto space = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  // The next word, skipping white space and comments.
+  auto word = [&]() {
+    std::string w;
+    for (;;) {
+      while (at < b.size() && space(b[at])) ++at;
+      if (at < b.size() && b[at] == '#') {
+        while (at < b.size() && b[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    while (at < b.size() && !space(b[at]) && w.size() < 32) w += char(b[at++]);
+    return w;
+  };
+  auto number = [](const std::string& w, size_t& out) {
+    if (w.empty() || w.size() > 9 || w.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = size_t(std::stoul(w));
+    return out > 0;
+  };
+  if (b[1] != '7') return number(word(), width) && number(word(), height);
+  bool have_w = false, have_h = false;
+  for (std::string w = word(); !w.empty() && w != "ENDHDR"; w = word()) {
+    if (w == "WIDTH") have_w = number(word(), width);
+    else if (w == "HEIGHT") have_h = number(word(), height);
+  }
+  return have_w && have_h;
 }
 
 // The first frame of the bytes through the coder, as a header alone (ping)
@@ -76,7 +112,7 @@ Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cp
   ExceptionInfo* e = AcquireExceptionInfo();
   CopyMagickString(info->magick, coder, MaxTextExtent);
   info->scene = 0;
-  info->number_scenes = ping && netpbm(coder) ? 0 : 1;
+  info->number_scenes = 1;
   SetImageInfoProgressMonitor(info, within_deadline, &deadline);
   Image* images = ping ? PingBlob(info, bytes.data(), bytes.size(), e)
                        : BlobToImage(info, bytes.data(), bytes.size(), e);
@@ -156,6 +192,7 @@ const char* magick_coder_of(std::span<const uint8_t> bytes) {
 
 bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds,
                       size_t& width, size_t& height) {
+  if (coder && netpbm(coder)) return netpbm_size(bytes, width, height);
   Image* image = bounded_read(bytes, coder, cpu_seconds, true);
   if (!image) return false;
   width = image->columns;

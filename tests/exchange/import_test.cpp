@@ -599,10 +599,18 @@ TEST(ImportMagick, OnlyRasterContentIsRead) {
     const TempFile f("content.dat", Bytes(t.begin(), t.end()));
     EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 0) << t;
   }
-  // A raster file whose header claims far more than its bytes can hold.
-  const std::string huge = "P6\n30000 30000\n255\n" + std::string(64, 'x');
-  const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
-  EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()), 0);
+  // Raster files whose headers claim far more than their bytes can hold, or
+  // than the limits allow, or too many images (ImageMagick's own reader of
+  // these loses memory on each such header: the sanitizer run sees it).
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "P1\n2 1\n0 1\n";
+  for (const std::string& huge : {"P6\n30000 30000\n255\n" + std::string(64, 'x'),
+                                  std::string("P4\n2000000 1\n") + std::string(64, 'x'),
+                                  std::string("P7\nWIDTH 3000000\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n"), many}) {
+    const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
+    EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()) == 1, huge == many) << huge.substr(0, 12);
+    if (huge == many) seed_import_buffer();
+  }
   EXPECT_EQ(import_pixels(), seeded);
 }
 

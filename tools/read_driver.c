@@ -4,6 +4,9 @@
  * Meant to be measured from outside: the hostile-file tests spawn it and read
  * its peak memory and time, and `/usr/bin/time -v` gives the same figures.
  *
+ * It reports the largest block the process asked for, too (0 under the
+ * sanitizers).
+ *
  * Usage: morlith_read_driver <export> <file> [<output file>]
  *   export: raw (MRL_ReadFromFileRAW), import (MRL_ImportFromFile), read
  *   (MRL_ReadFromFile), rgb24, rgba32 (MRL_ReadFromFileRGB24 / RGBA32 into a
@@ -13,6 +16,7 @@
  *   MRL_GetHeightFromPNG), effect (the effect-script file as a displacement
  *   map, MRL_IPLDisplacementBumpVXLFile), lua (the filter script through the
  *   "Lua Filter" of MRL_IPLImageProcess; its boxes go to standard error). */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +24,60 @@
 #include "morlith.h"
 
 enum { kSide = 64 };
+
+/* The largest block anything in the process asks the C library for (the
+ * engine, ImageMagick, libpng ...), reported with the result: the driver's
+ * own allocation functions stand in front of the C library's. Not under the
+ * sanitizers, which put theirs there. */
+#if defined(__SANITIZE_ADDRESS__)
+#define MRL_DRIVER_COUNTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRL_DRIVER_COUNTS 0
+#endif
+#endif
+#ifndef MRL_DRIVER_COUNTS
+#define MRL_DRIVER_COUNTS 1
+#endif
+
+static size_t largest_request;
+
+#if MRL_DRIVER_COUNTS
+extern void* __libc_malloc(size_t n);
+extern void* __libc_calloc(size_t n, size_t size);
+extern void* __libc_realloc(void* p, size_t n);
+extern void* __libc_memalign(size_t alignment, size_t n);
+
+#define MRL_DRIVER_EXPORT __attribute__((visibility("default")))
+static void note(size_t n) {
+  if (n > largest_request) largest_request = n;
+}
+MRL_DRIVER_EXPORT void* malloc(size_t n) {
+  note(n);
+  return __libc_malloc(n);
+}
+MRL_DRIVER_EXPORT void* calloc(size_t n, size_t size) {
+  note(size && n > (size_t)-1 / size ? (size_t)-1 : n * size);
+  return __libc_calloc(n, size);
+}
+MRL_DRIVER_EXPORT void* realloc(void* p, size_t n) {
+  note(n);
+  return __libc_realloc(p, n);
+}
+MRL_DRIVER_EXPORT int posix_memalign(void** p, size_t alignment, size_t n) {
+  note(n);
+  *p = __libc_memalign(alignment, n);
+  return *p ? 0 : ENOMEM;
+}
+MRL_DRIVER_EXPORT void* aligned_alloc(size_t alignment, size_t n) {
+  note(n);
+  return __libc_memalign(alignment, n);
+}
+MRL_DRIVER_EXPORT void* memalign(size_t alignment, size_t n) {
+  note(n);
+  return __libc_memalign(alignment, n);
+}
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -58,8 +116,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "unknown export %s\n", what);
     return 2;
   }
-  printf("%s %s: %ld, import buffer %d x %d\n", what, path, result, MRL_GetNewRGBAWidth(),
-         MRL_GetNewRGBAHeight());
+  printf("%s %s: %ld, import buffer %d x %d, largest allocation %zu\n", what, path, result,
+         MRL_GetNewRGBAWidth(), MRL_GetNewRGBAHeight(), largest_request);
   MRL_DeleteNewRGBA();
   MRL_DeleteImage();
   MRL_IPLExit();

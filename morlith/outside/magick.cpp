@@ -102,6 +102,21 @@ bool netpbm_size(std::span<const uint8_t> b, size_t& width, size_t& height) {
   return have_w && have_h;
 }
 
+// Every chunk of a PNG file must lie within the file. ImageMagick has libpng
+// allocate a chunk as long as its header says before reading it, so a few
+// bytes can ask for 2 GB, and the bound it offers for that ("png:chunk-
+// malloc-max") cannot be set below the whole address space. A chunk longer
+// than the rest of the file could only end the read at the file's end.
+bool png_chunks_within(std::span<const uint8_t> b) {
+  for (size_t at = 8; at + 8 <= b.size();) {
+    const uint64_t length = uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
+    if (length + 12 > b.size() - at) return false;
+    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
+    at += size_t(length) + 12;
+  }
+  return true;
+}
+
 // The first frame of the bytes through the coder, as a header alone (ping)
 // or whole; null when it fails, is corrupt or ran past its deadline.
 Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds, bool ping) {
@@ -193,6 +208,7 @@ const char* magick_coder_of(std::span<const uint8_t> bytes) {
 bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds,
                       size_t& width, size_t& height) {
   if (coder && netpbm(coder)) return netpbm_size(bytes, width, height);
+  if (coder && std::strcmp(coder, "PNG") == 0 && !png_chunks_within(bytes)) return false;
   Image* image = bounded_read(bytes, coder, cpu_seconds, true);
   if (!image) return false;
   width = image->columns;

@@ -67,7 +67,8 @@ TEST(HostileImport, EveryPictureReaderOfTheEngineStaysWithinTheCeiling) {
 // engine's own limits, its size rule and the coders it allows stand between a
 // few bytes and gigabytes. Each reproducer is read in a process of its own
 // (the read driver) through both ImageMagick exports; none may cost more
-// than 64 MB or 1 s of CPU beyond what the driver costs with a real picture.
+// than 64 MB or 1 s of CPU beyond what the driver costs with a real picture,
+// or ask for a block of 64 MB.
 TEST(HostileImport, TheImageMagickDoorHoldsItsLimitsWhateverThePolicy) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / ("mrl_magick_door_" + std::to_string(getpid()));
@@ -89,10 +90,10 @@ TEST(HostileImport, TheImageMagickDoorHoldsItsLimitsWhateverThePolicy) {
   for (const auto& f : files) {
     const std::string path = (dir / f.name).string();
     write_file(path, f.bytes);
-    for (const char* exp : {"raw", "import"}) jobs.push_back({{exp, path}, {}});
+    for (const char* exp : {"raw", "import"}) jobs.push_back({{exp, path}, {}, {}});
   }
   const std::string real = (dir / "png_real_24x20.png").string();
-  jobs.push_back({{"raw", real}, {}});  // the driver's own cost, last
+  jobs.push_back({{"raw", real}, {}, {}});  // the driver's own cost, last
   child_cost::run_all(MORLITH_READ_DRIVER, jobs,
                       {"MAGICK_CONFIGURE_PATH=" + dir.string(), "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8"},
                       10.0);
@@ -103,6 +104,11 @@ TEST(HostileImport, TheImageMagickDoorHoldsItsLimitsWhateverThePolicy) {
     EXPECT_TRUE(j.cost.finished);
     EXPECT_LT(j.cost.peak_bytes - base.peak_bytes, 64 * kMiB) << j.cost.peak_bytes / kMiB << " MiB";
     EXPECT_LT(j.cost.cpu_seconds - base.cpu_seconds, 1.0) << j.cost.cpu_seconds << " s";
+    // Nor may anything in it ask for such a block (the driver counts them
+    // outside the sanitizer builds).
+    const size_t at = j.output.find("largest allocation ");
+    ASSERT_NE(at, std::string::npos) << j.output;
+    EXPECT_LT(std::stoull(j.output.substr(at + 19)), uint64_t(64 * kMiB)) << j.output;
   }
   fs::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct Cost {
 struct Job {
   std::vector<std::string> args;  // after the program
   Cost cost;
+  std::string output;  // what it wrote to its standard output
 };
 
 namespace detail {
@@ -43,7 +45,7 @@ inline bool overridden(const char* entry, const std::vector<std::string>& env) {
 }
 
 inline pid_t spawn(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env) {
+                   const std::vector<std::string>& env, const std::string& output) {
   std::vector<std::string> argv_s{program};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -57,7 +59,7 @@ inline pid_t spawn(const std::string& program, const std::vector<std::string>& a
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -74,7 +76,8 @@ inline double now_seconds() {
 
 // Runs `program job.args...` for every job, `parallel` at a time, with `env`
 // (NAME=value) in place of those names in this process's environment; each
-// run is killed after `limit_seconds` of wall time.
+// run is killed after `limit_seconds` of wall time. What a job writes to its
+// standard output is kept in job.output.
 inline void run_all(const std::string& program, std::vector<Job>& jobs, const std::vector<std::string>& env,
                     double limit_seconds, size_t parallel = 4) {
   struct Running {
@@ -85,9 +88,11 @@ inline void run_all(const std::string& program, std::vector<Job>& jobs, const st
   };
   std::vector<Running> running;
   size_t next = 0;
+  const std::string stem = "/tmp/mrl_child_" + std::to_string(getpid()) + "_";
+  auto output_path = [&](size_t job) { return stem + std::to_string(job); };
   while (next < jobs.size() || !running.empty()) {
     while (next < jobs.size() && running.size() < parallel) {
-      const pid_t pid = detail::spawn(program, jobs[next].args, env);
+      const pid_t pid = detail::spawn(program, jobs[next].args, env, output_path(next));
       if (pid > 0) running.push_back({pid, next, detail::now_seconds(), false});
       ++next;
     }
@@ -101,6 +106,12 @@ inline void run_all(const std::string& program, std::vector<Job>& jobs, const st
         c.peak_bytes = int64_t(use.ru_maxrss) * 1024;
         c.cpu_seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
                         double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+        if (std::FILE* f = std::fopen(output_path(r.job).c_str(), "r")) {
+          char buf[512];
+          for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) jobs[r.job].output.append(buf, n);
+          std::fclose(f);
+        }
+        std::remove(output_path(r.job).c_str());
         running.erase(running.begin() + std::ptrdiff_t(i));
         continue;
       }

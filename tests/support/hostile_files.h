@@ -189,8 +189,9 @@ struct Reproducer {
 // The hostile files the reading exports are measured on: PNG headers of
 // 2^31 - 1 x 2^31 - 1 at 16-bit grey, 1 bit (plain and interlaced) and 16-bit
 // RGBA; a real 24 x 20 picture whose header was changed to claim 16000 x
-// 30000, 23000 x 21000 and 2^20 x 2^20; FITS and MIFF headers of 65535 x
-// 65535; and, for comparison, the real picture.
+// 30000, 23000 x 21000 and 2^20 x 2^20, or with a chunk claiming 1.5 GB;
+// FITS and MIFF headers of 65535 x 65535; and, for comparison, the real
+// picture.
 inline std::vector<Reproducer> reproducers() {
   constexpr uint32_t kHuge = 0x7FFFFFFF;
   const Bytes zeros = deflated(Bytes(1000, 0));
@@ -203,6 +204,11 @@ inline std::vector<Reproducer> reproducers() {
     for (uint32_t x = 0; x < 24 * 3; ++x) raw.push_back(uint8_t(x * 10 + y * 3));
   }
   const Bytes real = deflated(raw);
+  // A text chunk whose header claims 1.5 GB, with 16 bytes of it.
+  Bytes long_chunk;
+  put32be(long_chunk, 0x5A5A5A5A);
+  long_chunk.insert(long_chunk.end(), {'t', 'E', 'X', 't'});
+  long_chunk.insert(long_chunk.end(), 16, 'Z');
   return {
       {"png_grey16_huge.png", png_claim(kHuge, kHuge, 16, 0, 0, zeros)},
       {"png_bit1_huge.png", png_claim(kHuge, kHuge, 1, 0, 0, zeros, gamma)},
@@ -211,6 +217,7 @@ inline std::vector<Reproducer> reproducers() {
       {"png_mutant_16000x30000.png", png_claim(16000, 30000, 8, 2, 0, real)},
       {"png_mutant_23000x21000.png", png_claim(23000, 21000, 8, 6, 0, real)},
       {"png_mutant_2p20.png", png_claim(1u << 20, 1u << 20, 8, 2, 0, real)},
+      {"png_long_chunk.png", png_claim(24, 20, 8, 2, 0, real, long_chunk)},
       {"fits_65535.fits", fits_claim(65535, 65535)},
       {"miff_65535.miff", miff_claim(65535, 65535)},
       {"png_real_24x20.png", png_claim(24, 20, 8, 2, 0, real)},

@@ -204,11 +204,10 @@ inline std::vector<Reproducer> reproducers() {
     for (uint32_t x = 0; x < 24 * 3; ++x) raw.push_back(uint8_t(x * 10 + y * 3));
   }
   const Bytes real = deflated(raw);
-  // A text chunk whose header claims 1.5 GB, with 16 bytes of it.
-  Bytes long_chunk;
-  put32be(long_chunk, 0x5A5A5A5A);
-  long_chunk.insert(long_chunk.end(), {'t', 'E', 'X', 't'});
-  long_chunk.insert(long_chunk.end(), 16, 'Z');
+  // A text chunk whose header claims 1.5 GB ("ZZZZ", 0x5A5A5A5A bytes), with
+  // 16 bytes of it.
+  const std::string long_text = "ZZZZtEXt" + std::string(16, 'Z');
+  const Bytes long_chunk(long_text.begin(), long_text.end());
   return {
       {"png_grey16_huge.png", png_claim(kHuge, kHuge, 16, 0, 0, zeros)},
       {"png_bit1_huge.png", png_claim(kHuge, kHuge, 1, 0, 0, zeros, gamma)},

@@ -22,8 +22,9 @@ std::vector<Bytes> seeds() {
   for (const auto& r : hostile_files::reproducers()) out.push_back(r.bytes);
   out.push_back(text("P6\n3 2\n255\n" + std::string(18, '\x7f')));
   out.push_back(text("P1\n5 2\n0 1 0 1 0\n1 0 1 0 1\n"));
-  out.push_back(text("/* XPM */\nstatic char *x[] = {\n\"2 2 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n"
-                     "\"ab\",\n\"ba\"\n};\n"));
+  out.push_back(
+      text("/* XPM */\nstatic char *x[] = {\n\"2 2 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n"
+           "\"ab\",\n\"ba\"\n};\n"));
   return out;
 }
 

@@ -70,9 +70,19 @@ Element drawing(vxl::Op op, int32_t w, int32_t h) {
   e.c1 = {250, 20, 40, 200};
   const int32_t n[6] = {w / 2, h / 2, w, h, 1000000, 0};
   switch (op) {
-    case vxl::Op::Rect: e.n[0] = -1; e.n[1] = -1; e.n[2] = w + 1; e.n[3] = h + 1; break;
-    case vxl::Op::Noise: e.n[0] = 7; e.n[1] = 255; break;
-    default: std::memcpy(e.n, n, sizeof n); break;
+    case vxl::Op::Rect:
+      e.n[0] = -1;
+      e.n[1] = -1;
+      e.n[2] = w + 1;
+      e.n[3] = h + 1;
+      break;
+    case vxl::Op::Noise:
+      e.n[0] = 7;
+      e.n[1] = 255;
+      break;
+    default:
+      std::memcpy(e.n, n, sizeof n);
+      break;
   }
   return e;
 }
@@ -162,13 +172,20 @@ Measured measure(const vxl::CostRow& row) {
 
 const char* op_name(vxl::Op op) {
   switch (op) {
-    case vxl::Op::Fill: return "Fill";
-    case vxl::Op::Rect: return "Rect";
-    case vxl::Op::Ellipse: return "Ellipse";
-    case vxl::Op::Linear: return "Linear";
-    case vxl::Op::Radial: return "Radial";
-    case vxl::Op::Noise: return "Noise";
-    case vxl::Op::Effect: return "Effect";
+    case vxl::Op::Fill:
+      return "Fill";
+    case vxl::Op::Rect:
+      return "Rect";
+    case vxl::Op::Ellipse:
+      return "Ellipse";
+    case vxl::Op::Linear:
+      return "Linear";
+    case vxl::Op::Radial:
+      return "Radial";
+    case vxl::Op::Noise:
+      return "Noise";
+    case vxl::Op::Effect:
+      return "Effect";
   }
   return "";
 }
@@ -179,16 +196,17 @@ int main(int argc, char** argv) {
   const bool rows = argc > 1 && std::strcmp(argv[1], "--rows") == 0;
   par::set_max_threads(1);
   if (!rows)
-    std::printf("| element | number | charged ps/pixel | charged fixed ns | measured ps/pixel | measured fixed ns "
-                "| 4096 x 4096 s | dearest values |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| element | number | charged ps/pixel | charged fixed ns | measured ps/pixel | measured fixed ns "
+        "| 4096 x 4096 s | dearest values |\n|---|---|---|---|---|---|---|---|\n");
   for (const vxl::CostRow& row : vxl::cost_table()) {
     const Measured m = measure(row);
     if (rows) {
       std::printf("    {\"%s\", Op::%s, %d, {%u, %u}},\n", row.name, op_name(row.op), row.effect,
                   m.cost.ps_per_pixel, m.cost.fixed_ns);
     } else {
-      std::printf("| %s | %d | %u | %u | %u | %u | %.2f | %s |\n", row.name, row.effect, row.cost.ps_per_pixel,
-                  row.cost.fixed_ns, m.cost.ps_per_pixel, m.cost.fixed_ns,
+      std::printf("| %s | %d | %u | %u | %u | %u | %.2f | %s |\n", row.name, row.effect,
+                  row.cost.ps_per_pixel, row.cost.fixed_ns, m.cost.ps_per_pixel, m.cost.fixed_ns,
                   double(m.cost.ps_per_pixel) * 4096.0 * 4096.0 * 1e-12, m.values.c_str());
     }
     std::fflush(stdout);

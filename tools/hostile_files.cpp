@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/";
   for (const auto& f : hostile_files::reproducers()) {
-    std::ofstream(dir + f.name, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()),
-                                                       std::streamsize(f.bytes.size()));
-    for (const char* exp : {"raw", "import", "read", "rgb24", "rgba32", "raw_old", "thumbnail", "webpic", "dpi",
-                            "png_size"})
+    std::ofstream(dir + f.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+    for (const char* exp :
+         {"raw", "import", "read", "rgb24", "rgba32", "raw_old", "thumbnail", "webpic", "dpi", "png_size"})
       std::printf("%s %s\n", exp, f.name.c_str());
   }
   for (const Text& t : scripts()) {

@@ -95,24 +95,33 @@ int main(int argc, char** argv) {
   MRL_IPLAllocDstBuffer32();
   static uint8_t buffer[kSide * kSide * 4];
   long result;
-  if (strcmp(what, "raw") == 0) result = MRL_ReadFromFileRAW(path);
-  else if (strcmp(what, "import") == 0) result = MRL_ImportFromFile(path);
-  else if (strcmp(what, "read") == 0) result = MRL_ReadFromFile(path);
-  else if (strcmp(what, "rgb24") == 0) result = MRL_ReadFromFileRGB24(buffer, kSide, kSide, path);
-  else if (strcmp(what, "rgba32") == 0) result = MRL_ReadFromFileRGBA32(buffer, kSide, kSide, path);
-  else if (strcmp(what, "raw_old") == 0) result = MRL_ReadFromFileRAW_OLD(path);
-  else if (strcmp(what, "thumbnail") == 0) result = MRL_MakeThumbnail(path, out, 100);
-  else if (strcmp(what, "webpic") == 0) result = MRL_MakeWebPic(path, out, 600, 600);
-  else if (strcmp(what, "dpi") == 0) result = MRL_GetDPIFromFile(path);
-  else if (strcmp(what, "png_size") == 0) result = (long)MRL_GetWidthFromPNG(path) * 100000 + MRL_GetHeightFromPNG(path);
+  if (strcmp(what, "raw") == 0)
+    result = MRL_ReadFromFileRAW(path);
+  else if (strcmp(what, "import") == 0)
+    result = MRL_ImportFromFile(path);
+  else if (strcmp(what, "read") == 0)
+    result = MRL_ReadFromFile(path);
+  else if (strcmp(what, "rgb24") == 0)
+    result = MRL_ReadFromFileRGB24(buffer, kSide, kSide, path);
+  else if (strcmp(what, "rgba32") == 0)
+    result = MRL_ReadFromFileRGBA32(buffer, kSide, kSide, path);
+  else if (strcmp(what, "raw_old") == 0)
+    result = MRL_ReadFromFileRAW_OLD(path);
+  else if (strcmp(what, "thumbnail") == 0)
+    result = MRL_MakeThumbnail(path, out, 100);
+  else if (strcmp(what, "webpic") == 0)
+    result = MRL_MakeWebPic(path, out, 600, 600);
+  else if (strcmp(what, "dpi") == 0)
+    result = MRL_GetDPIFromFile(path);
+  else if (strcmp(what, "png_size") == 0)
+    result = (long)MRL_GetWidthFromPNG(path) * 100000 + MRL_GetHeightFromPNG(path);
   else if (strcmp(what, "effect") == 0) {
     MRL_IPLDisplacementBumpVXLFile(path, 50.0, 0, 0);
     result = 0;
   } else if (strcmp(what, "lua") == 0) {
     result = MRL_IPLImageProcess(0, "Lua Filter", 1, 500, 500, 500, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0,
                                  255, 255, 255, path);
-  }
-  else {
+  } else {
     fprintf(stderr, "unknown export %s\n", what);
     return 2;
   }

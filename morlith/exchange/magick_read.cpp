@@ -52,10 +52,9 @@ bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
 // pixel cache, which no painting program writes and whose bzip2 and LZMA
 // codings carry far more pixels a byte than the size rule believes), and
 // MNG, JNG, PFM, PGX, RLE, SGI and SUN.
-constexpr const char* kRasterCoders[] = {
-    "BMP",  "DDS",  "DIB", "EXR", "GIF", "HDR", "J2K", "JP2", "JPC", "JPEG", "PAM",
-    "PBM",  "PCX",  "PGM", "PNG", "PPM", "PSB", "PSD", "TIFF", "TIFF64", "WEBP", "XBM",
-    "XCF",  "XPM"};
+constexpr const char* kRasterCoders[] = {"BMP", "DDS",  "DIB",  "EXR",    "GIF",  "HDR", "J2K", "JP2",
+                                         "JPC", "JPEG", "PAM",  "PBM",    "PCX",  "PGM", "PNG", "PPM",
+                                         "PSB", "PSD",  "TIFF", "TIFF64", "WEBP", "XBM", "XCF", "XPM"};
 
 // The coder ImageMagick's signatures name for the bytes, when it is one of
 // the raster coders; null otherwise (also for content without a signature).

@@ -73,7 +73,9 @@ bool netpbm(const char* coder) {
 bool netpbm_size(std::span<const uint8_t> b, size_t& width, size_t& height) {
   if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '7') return false;
   size_t at = 2;
-  auto space = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto space = [](uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   // The next word, skipping white space and comments.
   auto word = [&]() {
     std::string w;
@@ -96,8 +98,10 @@ bool netpbm_size(std::span<const uint8_t> b, size_t& width, size_t& height) {
   if (b[1] != '7') return number(word(), width) && number(word(), height);
   bool have_w = false, have_h = false;
   for (std::string w = word(); !w.empty() && w != "ENDHDR"; w = word()) {
-    if (w == "WIDTH") have_w = number(word(), width);
-    else if (w == "HEIGHT") have_h = number(word(), height);
+    if (w == "WIDTH")
+      have_w = number(word(), width);
+    else if (w == "HEIGHT")
+      have_h = number(word(), height);
   }
   return have_w && have_h;
 }
@@ -109,7 +113,8 @@ bool netpbm_size(std::span<const uint8_t> b, size_t& width, size_t& height) {
 // than the rest of the file could only end the read at the file's end.
 bool png_chunks_within(std::span<const uint8_t> b) {
   for (size_t at = 8; at + 8 <= b.size();) {
-    const uint64_t length = uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
+    const uint64_t length =
+        uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
     if (length + 12 > b.size() - at) return false;
     if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
     at += size_t(length) + 12;
@@ -129,8 +134,8 @@ Image* bounded_read(std::span<const uint8_t> bytes, const char* coder, double cp
   info->scene = 0;
   info->number_scenes = 1;
   SetImageInfoProgressMonitor(info, within_deadline, &deadline);
-  Image* images = ping ? PingBlob(info, bytes.data(), bytes.size(), e)
-                       : BlobToImage(info, bytes.data(), bytes.size(), e);
+  Image* images =
+      ping ? PingBlob(info, bytes.data(), bytes.size(), e) : BlobToImage(info, bytes.data(), bytes.size(), e);
   if (images && (deadline.expired || !clean(images, e))) images = DestroyImageList(images);
   DestroyExceptionInfo(e);
   DestroyImageInfo(info);
@@ -205,8 +210,8 @@ const char* magick_coder_of(std::span<const uint8_t> bytes) {
   return name;
 }
 
-bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds,
-                      size_t& width, size_t& height) {
+bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds, size_t& width,
+                      size_t& height) {
   if (coder && netpbm(coder)) return netpbm_size(bytes, width, height);
   if (coder && std::strcmp(coder, "PNG") == 0 && !png_chunks_within(bytes)) return false;
   Image* image = bounded_read(bytes, coder, cpu_seconds, true);

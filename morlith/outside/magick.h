@@ -59,8 +59,8 @@ const char* magick_coder_of(std::span<const uint8_t> bytes);
 // thread has spent `cpu_seconds` (the coder is stopped at its next progress
 // report). A read whose coder reported a corrupt or cut file fails too.
 // The header's width and height, without any pixel; false when refused.
-bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds,
-                      size_t& width, size_t& height);
+bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds, size_t& width,
+                      size_t& height);
 // The first frame in a wand of its own (null on failure).
 MagickWand* magick_read_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds);
 

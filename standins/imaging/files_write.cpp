@@ -134,8 +134,10 @@ int32_t close_dest(ISDest* d) {
   if (!ok && d->temp.empty() && ftruncate(fileno(d->f), off_t(d->base)) != 0) ok = false;
   if (std::fclose(d->f) != 0) ok = false;
   if (!d->temp.empty()) {
-    if (ok) ok = sysfile::put_in_place(d->temp, d->target.c_str());
-    else sysfile::discard(d->temp);
+    if (ok)
+      ok = sysfile::put_in_place(d->temp, d->target.c_str());
+    else
+      sysfile::discard(d->temp);
   }
   delete d;
   return ok ? 1 : 0;

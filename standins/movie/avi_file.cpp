@@ -346,8 +346,10 @@ uint32_t AVIFileRelease(MovieFile* file) {
   // A movie that failed anywhere leaves the target as it was.
   bool ok = file->complete();
   if (std::fclose(file->f) != 0) ok = false;
-  if (ok) ok = sysfile::put_in_place(file->temp, file->target.c_str());
-  else sysfile::discard(file->temp);
+  if (ok)
+    ok = sysfile::put_in_place(file->temp, file->target.c_str());
+  else
+    sysfile::discard(file->temp);
   g_last_close = ok ? MOVIE_OK : MOVIE_ERR_FILE_WRITE;
   delete file;
   return 0;

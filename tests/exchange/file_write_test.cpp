@@ -158,9 +158,11 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
   std::vector<Case> huge;
   for (const char* ext : {".bmp", ".png", ".emf", ".gif", ".jpg", ".pcx", ".psd", ".wmf"})
     for (const auto& [w, h] : {std::pair{INT32_MAX, 2}, std::pair{(1 << 20) + 1, 1}, std::pair{2, INT32_MAX}})
-      huge.push_back({ext, [&, ext, w, h] { return MRL_WriteToFileRGB24(rgb.data(), w, h, target, ext, 96); }});
+      huge.push_back(
+          {ext, [&, ext, w, h] { return MRL_WriteToFileRGB24(rgb.data(), w, h, target, ext, 96); }});
   for (const char* ext : {".png", ".tga", ".tif"})
-    huge.push_back({ext, [&, ext] { return MRL_WriteToFileRGBA32(a.data(), INT32_MAX, 2, target, ext, 96); }});
+    huge.push_back(
+        {ext, [&, ext] { return MRL_WriteToFileRGBA32(a.data(), INT32_MAX, 2, target, ext, 96); }});
   for (const Case& c : huge) {
     write_file(p, kOld);
     EXPECT_EQ(c.write(), 0) << "huge " << c.what;
@@ -197,17 +199,20 @@ TEST_F(FileWrite, NamesUpToTheLongestAreWrittenByEveryWholeFileWriter) {
       {".tga", [&](const char* p) { MRL_SavePageToFileRGB32(p, ".tga", 72); }},
       {".bmp", [&](const char* p) { MRL_MakeThumbnail(src.c_str(), p, 20); }},
       {".jpg", [&](const char* p) { MRL_MakeWebPic(src.c_str(), p, 20, 20); }},
-      {".avi", [&](const char* p) {
+      {".avi",
+       [&](const char* p) {
          MRL_CreateAVI(p, 40);
          MRL_WriteAVI_RGB24(rgb.data(), kW, kH);
          MRL_CloseAVI();
        }},
-      {".gif", [&](const char* p) {
+      {".gif",
+       [&](const char* p) {
          MRL_CreateGIF(p, 40, nullptr);
          MRL_WriteGIF_RGB24(rgb.data(), kW, kH);
          MRL_CloseGIF();
        }},
-      {".pdf", [&](const char* p) {
+      {".pdf",
+       [&](const char* p) {
          const std::string pic = path("pic.png");
          write_file(pic, make_png(a, kW, kH));
          MRL_I2PDF_AddImage(pic.c_str());
@@ -425,10 +430,12 @@ TEST_F(FileWrite, ThumbnailsLargerThanAPageAreNotMade) {
   for (const int32_t size : {10001, 20000, INT32_MAX}) {
     SCOPED_TRACE(size);
     AllocLog log{0, 0, -1};
-    mrl::set_alloc_fail_hook([](uint64_t bytes, void* ctx) {
-      AllocLog::hook(bytes, ctx);
-      return bytes > (uint64_t(64) << 20);  // not even tried
-    }, &log);
+    mrl::set_alloc_fail_hook(
+        [](uint64_t bytes, void* ctx) {
+          AllocLog::hook(bytes, ctx);
+          return bytes > (uint64_t(64) << 20);  // not even tried
+        },
+        &log);
     EXPECT_EQ(MRL_MakeThumbnail(src.c_str(), dst.c_str(), size), 0);
     mrl::set_alloc_fail_hook(nullptr, nullptr);
     EXPECT_LE(log.largest, uint64_t(50) * 30 * 4);

@@ -94,9 +94,9 @@ TEST(HostileImport, TheImageMagickDoorHoldsItsLimitsWhateverThePolicy) {
   }
   const std::string real = (dir / "png_real_24x20.png").string();
   jobs.push_back({{"raw", real}, {}, {}});  // the driver's own cost, last
-  child_cost::run_all(MORLITH_READ_DRIVER, jobs,
-                      {"MAGICK_CONFIGURE_PATH=" + dir.string(), "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8"},
-                      10.0);
+  child_cost::run_all(
+      MORLITH_READ_DRIVER, jobs,
+      {"MAGICK_CONFIGURE_PATH=" + dir.string(), "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8"}, 10.0);
   const child_cost::Cost base = jobs.back().cost;
   ASSERT_TRUE(base.finished);
   for (const child_cost::Job& j : jobs) {

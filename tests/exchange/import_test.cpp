@@ -604,9 +604,10 @@ TEST(ImportMagick, OnlyRasterContentIsRead) {
   // these loses memory on each such header: the sanitizer run sees it).
   std::string many;
   for (int i = 0; i < 20; ++i) many += "P1\n2 1\n0 1\n";
-  for (const std::string& huge : {"P6\n30000 30000\n255\n" + std::string(64, 'x'),
-                                  std::string("P4\n2000000 1\n") + std::string(64, 'x'),
-                                  std::string("P7\nWIDTH 3000000\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n"), many}) {
+  for (const std::string& huge :
+       {"P6\n30000 30000\n255\n" + std::string(64, 'x'),
+        std::string("P4\n2000000 1\n") + std::string(64, 'x'),
+        std::string("P7\nWIDTH 3000000\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n"), many}) {
     const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
     EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()) == 1, huge == many) << huge.substr(0, 12);
     if (huge == many) seed_import_buffer();
@@ -647,7 +648,10 @@ Bytes gif_two_frames() {
   b.insert(b.end(), {0x80, 0, 0, 255, 0, 0, 0, 0, 255});
   for (const auto& [w, h, index] : {std::tuple{3, 2, 0}, std::tuple{5, 4, 1}}) {
     b.push_back(0x2C);
-    put16(b, 0); put16(b, 0); put16(b, uint32_t(w)); put16(b, uint32_t(h));
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, uint32_t(w));
+    put16(b, uint32_t(h));
     b.push_back(0);
     const Bytes lzw = gif_indices(uint8_t(index), size_t(w * h));
     b.insert(b.end(), lzw.begin(), lzw.end());

@@ -124,7 +124,8 @@ TEST_F(WritersTest, TheFirstFrameFixesTheMovieSize) {
   page(4, 3);
   const Bytes big = rgb_rows(6, 5, 11), paged = rgb_rows(4, 3, 12);
   Bytes big_rgba;
-  for (size_t i = 0; i < big.size(); i += 3) big_rgba.insert(big_rgba.end(), {big[i], big[i + 1], big[i + 2], 255});
+  for (size_t i = 0; i < big.size(); i += 3)
+    big_rgba.insert(big_rgba.end(), {big[i], big[i + 1], big[i + 2], 255});
   const std::string bmp = dir_.path("big.bmp");
   write_file(bmp, image_fixtures::make_bmp(big_rgba, 6, 5, 24));
   MRL_CreateAVI(dir_.path("first.avi").c_str(), 40);

@@ -142,8 +142,8 @@ inline Bytes deflated(const Bytes& raw) {
 
 // A PNG whose header claims w x h at the bit depth and colour type (and
 // interlace method), followed by `idat` and the end: a few dozen bytes.
-inline Bytes png_claim(uint32_t w, uint32_t h, int depth, int colour_type, int interlace,
-                       const Bytes& idat, const Bytes& extra_chunks = {}) {
+inline Bytes png_claim(uint32_t w, uint32_t h, int depth, int colour_type, int interlace, const Bytes& idat,
+                       const Bytes& extra_chunks = {}) {
   Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   put32be(ihdr, w);
@@ -159,11 +159,13 @@ inline Bytes png_claim(uint32_t w, uint32_t h, int depth, int colour_type, int i
 // A FITS file of 8-bit samples whose one header block claims w x h, with
 // 16 bytes of data.
 inline Bytes fits_claim(uint32_t w, uint32_t h) {
-  const std::string cards[] = {"SIMPLE  =                    T", "BITPIX  =                    8",
-                               "NAXIS   =                    2",
-                               "NAXIS1  = " + std::string(20 - std::to_string(w).size(), ' ') + std::to_string(w),
-                               "NAXIS2  = " + std::string(20 - std::to_string(h).size(), ' ') + std::to_string(h),
-                               "END"};
+  const std::string cards[] = {
+      "SIMPLE  =                    T",
+      "BITPIX  =                    8",
+      "NAXIS   =                    2",
+      "NAXIS1  = " + std::string(20 - std::to_string(w).size(), ' ') + std::to_string(w),
+      "NAXIS2  = " + std::string(20 - std::to_string(h).size(), ' ') + std::to_string(h),
+      "END"};
   std::string text;
   for (const std::string& c : cards) text += c + std::string(80 - c.size(), ' ');
   text.resize(2880, ' ');

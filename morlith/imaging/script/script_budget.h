@@ -39,11 +39,11 @@ void reset_script_limits();
 uint64_t script_step_budget(const ScriptLimits& limits, int32_t width, int32_t height);
 
 struct ScriptBudget {
-  uint64_t steps = 0;         // spent so far
+  uint64_t steps = 0;  // spent so far
   uint64_t step_limit = 0;
-  uint64_t memory = 0;        // bytes the state holds
+  uint64_t memory = 0;  // bytes the state holds
   uint64_t memory_limit = 0;
-  bool spent = false;         // set once the steps ran out: every instruction raises
+  bool spent = false;  // set once the steps ran out: every instruction raises
 };
 
 // A new interpreter state whose allocator counts into `budget` and whose count

@@ -146,7 +146,9 @@ int loaded_or_nil(lua_State* L, int status) {
   return 2;
 }
 
-int lib_loadfile(lua_State* L) { return loaded_or_nil(L, load_source_file(L, luaL_optstring(L, 1, nullptr))); }
+int lib_loadfile(lua_State* L) {
+  return loaded_or_nil(L, load_source_file(L, luaL_optstring(L, 1, nullptr)));
+}
 
 int lib_dofile(lua_State* L) {
   const char* path = luaL_optstring(L, 1, nullptr);
@@ -189,8 +191,10 @@ int search_lua_source(lua_State* L) {
     if (pattern.empty()) continue;
     std::string candidate;
     for (char c : pattern)
-      if (c == '?') candidate += file_name;
-      else candidate += c;
+      if (c == '?')
+        candidate += file_name;
+      else
+        candidate += c;
     if (std::FILE* f = std::fopen(candidate.c_str(), "r")) {
       std::fclose(f);
       if (load_source_file(L, candidate.c_str()) != 0)
@@ -205,8 +209,11 @@ int search_lua_source(lua_State* L) {
 }
 
 void replace_loaders(lua_State* L) {
-  const luaL_Reg base[] = {{"loadfile", lib_loadfile}, {"dofile", lib_dofile}, {"loadstring", lib_loadstring},
-                           {"load", lib_load}, {nullptr, nullptr}};
+  const luaL_Reg base[] = {{"loadfile", lib_loadfile},
+                           {"dofile", lib_dofile},
+                           {"loadstring", lib_loadstring},
+                           {"load", lib_load},
+                           {nullptr, nullptr}};
   for (const luaL_Reg* f = base; f->name; ++f) {
     lua_pushcfunction(L, f->func);
     lua_setfield(L, LUA_GLOBALSINDEX, f->name);
@@ -369,8 +376,10 @@ int charged_collect(lua_State* L) {
 }
 
 void wrap(lua_State* L, const char* table, const char* name, lua_CFunction fn, int extra_upvalue = -1) {
-  if (table) lua_getglobal(L, table);
-  else lua_pushvalue(L, LUA_GLOBALSINDEX);
+  if (table)
+    lua_getglobal(L, table);
+  else
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return;

@@ -39,17 +39,38 @@ unsigned char uc(char c) { return static_cast<unsigned char>(c); }
 bool class_matches(int c, int letter) {
   bool m;
   switch (std::tolower(letter)) {
-    case 'a': m = std::isalpha(c); break;
-    case 'c': m = std::iscntrl(c); break;
-    case 'd': m = std::isdigit(c); break;
-    case 'l': m = std::islower(c); break;
-    case 'p': m = std::ispunct(c); break;
-    case 's': m = std::isspace(c); break;
-    case 'u': m = std::isupper(c); break;
-    case 'w': m = std::isalnum(c); break;
-    case 'x': m = std::isxdigit(c); break;
-    case 'z': m = c == 0; break;
-    default: return letter == c;
+    case 'a':
+      m = std::isalpha(c);
+      break;
+    case 'c':
+      m = std::iscntrl(c);
+      break;
+    case 'd':
+      m = std::isdigit(c);
+      break;
+    case 'l':
+      m = std::islower(c);
+      break;
+    case 'p':
+      m = std::ispunct(c);
+      break;
+    case 's':
+      m = std::isspace(c);
+      break;
+    case 'u':
+      m = std::isupper(c);
+      break;
+    case 'w':
+      m = std::isalnum(c);
+      break;
+    case 'x':
+      m = std::isxdigit(c);
+      break;
+    case 'z':
+      m = c == 0;
+      break;
+    default:
+      return letter == c;
   }
   return std::isupper(letter) ? !m : m;
 }
@@ -92,14 +113,18 @@ class Matcher {
   // Pushes capture i (the whole match s..e as capture 0 when there is none).
   void push_capture(int i, const char* s, const char* e) {
     if (i >= level_) {
-      if (i == 0) lua_pushlstring(L_, s, size_t(e - s));
-      else luaL_error(L_, "invalid capture index");
+      if (i == 0)
+        lua_pushlstring(L_, s, size_t(e - s));
+      else
+        luaL_error(L_, "invalid capture index");
       return;
     }
     const ptrdiff_t len = capture_[i].len;
     if (len == kUnfinished) luaL_error(L_, "unfinished capture");
-    if (len == kPosition) lua_pushinteger(L_, capture_[i].init - begin_ + 1);
-    else lua_pushlstring(L_, capture_[i].init, size_t(len));
+    if (len == kPosition)
+      lua_pushinteger(L_, capture_[i].init - begin_ + 1);
+    else
+      lua_pushlstring(L_, capture_[i].init, size_t(len));
   }
 
   // Pushes every capture (or the whole match when there is none and s is
@@ -149,10 +174,14 @@ class Matcher {
 
   static bool single_matches(int c, const char* p, const char* ep) {
     switch (*p) {
-      case '.': return true;
-      case kEscape: return class_matches(c, uc(p[1]));
-      case '[': return set_matches(c, p, ep - 1);
-      default: return uc(*p) == c;
+      case '.':
+        return true;
+      case kEscape:
+        return class_matches(c, uc(p[1]));
+      case '[':
+        return set_matches(c, p, ep - 1);
+      default:
+        return uc(*p) == c;
     }
   }
 
@@ -320,8 +349,10 @@ int find_or_match(lua_State* L, bool find) {
   const char* s = luaL_checklstring(L, 1, &ls);
   const char* p = luaL_checklstring(L, 2, &lp);
   ptrdiff_t init = position(luaL_optinteger(L, 3, 1), ls) - 1;
-  if (init < 0) init = 0;
-  else if (size_t(init) > ls) init = ptrdiff_t(ls);
+  if (init < 0)
+    init = 0;
+  else if (size_t(init) > ls)
+    init = ptrdiff_t(ls);
   if (find && (lua_toboolean(L, 4) || std::strpbrk(p, kSpecials) == nullptr)) {
     // A plain search (glibc's memmem takes linear time).
     charge_steps(L, (ls - size_t(init)) / 8);
@@ -452,9 +483,12 @@ int str_gsub(lua_State* L) {
       ++n;
       add_replacement(L, m, b, src, e);
     }
-    if (e && e > src) src = e;
-    else if (src < m.end()) luaL_addchar(&b, *src++);
-    else break;
+    if (e && e > src)
+      src = e;
+    else if (src < m.end())
+      luaL_addchar(&b, *src++);
+    else
+      break;
     if (anchored) break;
   }
   luaL_addlstring(&b, src, size_t(m.end() - src));
@@ -471,8 +505,11 @@ void install_pattern_functions(lua_State* L) {
     lua_pop(L, 1);
     return;
   }
-  const luaL_Reg functions[] = {
-      {"find", str_find}, {"match", str_match}, {"gmatch", str_gmatch}, {"gsub", str_gsub}, {nullptr, nullptr}};
+  const luaL_Reg functions[] = {{"find", str_find},
+                                {"match", str_match},
+                                {"gmatch", str_gmatch},
+                                {"gsub", str_gsub},
+                                {nullptr, nullptr}};
   for (const luaL_Reg* f = functions; f->name; ++f) {
     lua_pushcfunction(L, f->func);
     lua_setfield(L, -2, f->name);

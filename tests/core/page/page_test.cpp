@@ -243,8 +243,10 @@ TEST_F(PageTest, ADabSizePastTheAllocationLimitIsRefusedBeforeAnyRequest) {
       MRL_SetLastError("None");
       Asked asked;
       set_alloc_fail_hook(&Asked::hook, &asked);
-      if (resize) MRL_NewSize(nullptr, 64, 64, n, 32);
-      else MRL_CreateImage(nullptr, 64, 64, n, 32);
+      if (resize)
+        MRL_NewSize(nullptr, 64, 64, n, 32);
+      else
+        MRL_CreateImage(nullptr, 64, 64, n, 32);
       set_alloc_fail_hook(nullptr, nullptr);
       EXPECT_STREQ(MRL_GetLastError(), resize ? "NewSize Excpt" : "CreateImage Excpt");
       EXPECT_LT(asked.total, uint64_t(1) << 20);

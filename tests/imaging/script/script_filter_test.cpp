@@ -555,18 +555,25 @@ TEST_F(ScriptFilter, FailuresReportOnceAndLeaveTheLayer) {
 // the dumped function never runs.
 TEST_F(ScriptFilter, NoPrecompiledChunkThroughAnyDoor) {
   const std::string compiled = script_path("compiled_mod.lua");
-  run("local f = io.open('" + compiled + "', 'wb') f:write(string.dump(function() "
+  run("local f = io.open('" + compiled +
+      "', 'wb') f:write(string.dump(function() "
       "set_rgba(0, 0, 0, 0, 0, 0) ran = true end)) f:close()");
   ASSERT_TRUE(boxes_.empty());
   debug_.clear();
-  run("package.path = '" + dir_.string() + "/?.lua' "
+  run("package.path = '" + dir_.string() +
+      "/?.lua' "
       "local dumped = string.dump(function() set_rgba(0, 0, 0, 0, 0, 0) ran = true end) "
       "local given = false "
       "local doors = { "
       "  loadstring = function() return loadstring(dumped) end, "
-      "  load = function() return load(function() if given then return nil end given = true return dumped end) end, "
-      "  loadfile = function() return loadfile('" + compiled + "') end, "
-      "  dofile = function() return dofile('" + compiled + "') end, "
+      "  load = function() return load(function() if given then return nil end given = true return dumped "
+      "end) end, "
+      "  loadfile = function() return loadfile('" +
+      compiled +
+      "') end, "
+      "  dofile = function() return dofile('" +
+      compiled +
+      "') end, "
       "  require = function() return require('compiled_mod') end } "
       "for _, name in ipairs({'loadstring', 'load', 'loadfile', 'dofile', 'require'}) do "
       "  local ok, f, err = pcall(doors[name]) "
@@ -587,7 +594,8 @@ TEST_F(ScriptFilter, NoPrecompiledChunkThroughAnyDoor) {
 // opened.
 TEST_F(ScriptFilter, NoNativeModuleIsLoadedWhateverCpathSays) {
   fs::copy_file(MORLITH_TABLET_STANDIN, dir_ / "evil.so");
-  run("package.cpath = '" + dir_.string() + "/?.so;./?.so' "
+  run("package.cpath = '" + dir_.string() +
+      "/?.so;./?.so' "
       "local ok, err = pcall(require, 'evil') "
       "local maps = io.open('/proc/self/maps'):read('*a') "
       "emit(package.loadlib == nil, ok, maps:find('evil.so', 1, true) ~= nil, "
@@ -612,14 +620,16 @@ TEST_F(ScriptFilter, ARunawayScriptEndsWithTheBudgetsBox) {
       {"caught", "while true do pcall(function() while true do end end) end", "time budget"},
       {"caught twice", "while true do pcall(pcall, function() while true do end end) end", "time budget"},
       {"coroutine", "local co = coroutine.wrap(function() while true do end end) co()", "time budget"},
-      {"handler", "while true do xpcall(function() while true do end end, function() while true do end end) end",
+      {"handler",
+       "while true do xpcall(function() while true do end end, function() while true do end end) end",
        "time budget"},
       {"find", "local s = string.rep('a', 3000) s:find('.-.-.-b')", "time budget"},
       {"gsub", "local s = string.rep('a', 3000) s:gsub('.-.-.-b', '')", "time budget"},
       {"gmatch", "for w in string.rep('a', 3000):gmatch('.-.-.-b') do end", "time budget"},
       {"flush", "while true do flush() end", "time budget"},
       {"concatenation", "local s = '' while true do s = s .. 'x' end", "time budget"},
-      {"sort", "local t = {} for i = 1, 20000 do t[i] = -i end while true do table.sort(t) end", "time budget"},
+      {"sort", "local t = {} for i = 1, 20000 do t[i] = -i end while true do table.sort(t) end",
+       "time budget"},
       {"sethook", "debug.sethook() while true do end", "debug.sethook is not available"},
   };
   for (const auto& c : cases) {
@@ -640,10 +650,12 @@ TEST_F(ScriptFilter, ARunawayScriptEndsWithTheBudgetsBox) {
 // a pixel completes on any page, one of far more work a pixel is stopped.
 TEST_F(ScriptFilter, TheBudgetIsAFixedAllowanceAndAnAllowanceAPixel) {
   const mrl::ScriptLimits engine = mrl::script_limits();
-  EXPECT_GE(mrl::script_step_budget(engine, 10000, 10000), engine.fixed_steps + uint64_t(10000) * 10000 * 2000);
+  EXPECT_GE(mrl::script_step_budget(engine, 10000, 10000),
+            engine.fixed_steps + uint64_t(10000) * 10000 * 2000);
   mrl::set_script_limits({20000, 4000, engine.memory_bytes});
-  const std::string per_pixel = "for y = 0, height - 1 do for x = 0, width - 1 do local n = 0 "
-                                "for i = 1, WORK do n = n + i end set_rgb(x, y, 0.5, 0.5, 0.5) end end";
+  const std::string per_pixel =
+      "for y = 0, height - 1 do for x = 0, width - 1 do local n = 0 "
+      "for i = 1, WORK do n = n + i end set_rgb(x, y, 0.5, 0.5, 0.5) end end";
   auto with_work = [&](int work) {
     std::string s = per_pixel;
     s.replace(s.find("WORK"), 4, std::to_string(work));
@@ -683,7 +695,8 @@ TEST_F(ScriptFilter, MemoryIsCappedWithTheInterpretersOwnError) {
 // of the script runs once the host has closed the state, and the page stays
 // as the failed run left it.
 TEST_F(ScriptFilter, NoFinalizerOfTheScriptRunsAfterTheRun) {
-  const std::string after = "function() set_rgba(0, 0, 1, 1, 1, 1) flush() message_box('finalizer ran', 'x') end";
+  const std::string after =
+      "function() set_rgba(0, 0, 1, 1, 1, 1) flush() message_box('finalizer ran', 'x') end";
   const struct {
     const char* name;
     std::string door;
@@ -706,7 +719,8 @@ TEST_F(ScriptFilter, NoFinalizerOfTheScriptRunsAfterTheRun) {
   }
   // Files still work through their methods.
   boxes_.clear();
-  run("local f = io.open('" + script_path("note.txt") + "', 'w') f:write('x') f:close() "
+  run("local f = io.open('" + script_path("note.txt") +
+      "', 'w') f:write('x') f:close() "
       "emit(io.type(f), getmetatable(f))");
   EXPECT_TRUE(boxes_.empty()) << boxes_.back().text;
   EXPECT_EQ(emitted(), std::vector<std::string>{"closed file false"});

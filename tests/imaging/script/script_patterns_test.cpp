@@ -73,11 +73,21 @@ class Interpreters : public ::testing::Test {
 };
 
 const char* const kCalls[] = {
-    "s:find(p)",       "s:find(p, 3)",           "s:find(p, -4)",     "s:find(p, 40)",
-    "s:find(p, 1, true)", "s:match(p)",          "s:match(p, 2)",     "s:match(p, -2)",
-    "all(string.gmatch, s, p)",                  "s:gsub(p, '<%0>')", "s:gsub(p, '%1-%1', 2)",
-    "s:gsub(p, {a = 'A', ab = false})",          "s:gsub(p, function(x, y) return y end)",
-    "s:gsub(p, '%%%2%')", "s:gsub(p, 7)",
+    "s:find(p)",
+    "s:find(p, 3)",
+    "s:find(p, -4)",
+    "s:find(p, 40)",
+    "s:find(p, 1, true)",
+    "s:match(p)",
+    "s:match(p, 2)",
+    "s:match(p, -2)",
+    "all(string.gmatch, s, p)",
+    "s:gsub(p, '<%0>')",
+    "s:gsub(p, '%1-%1', 2)",
+    "s:gsub(p, {a = 'A', ab = false})",
+    "s:gsub(p, function(x, y) return y end)",
+    "s:gsub(p, '%%%2%')",
+    "s:gsub(p, 7)",
 };
 
 TEST_F(Interpreters, PatternFunctionsMatchTheInterpretersOwnOnATable) {
@@ -85,21 +95,51 @@ TEST_F(Interpreters, PatternFunctionsMatchTheInterpretersOwnOnATable) {
   const struct {
     std::string s, p;
   } cases[] = {
-      {"hello world", "o"},          {"hello world", "l+"},          {"hello world", "(h)(e)"},
-      {"hello world", "^(%w+)"},     {"hello world", "(%w+)$"},      {"key = value", "(%w+)%s*=%s*(%w+)"},
-      {"  trim  ", "^%s*(.-)%s*$"},  {"a,b,,c", "([^,]*)"},          {"THE (quick) fox", "%((%a+)%)"},
-      {"f(a(b)c)d", "%b()"},         {"THE (quick) fox", "%f[%a]%a+"}, {"aaa", "a-"},
-      {"aaa", "a-b"},                {"aaab", "a*b"},                {"abcabc", "(abc)%1"},
-      {"x = 1.5e3", "[%d%.e]+"},     {"[]]", "[]]"},                 {"a-b", "[a%-]+"},
-      {"a.b", "%."},                 {"", ""},                       {"abc", ""},
-      {"abc", "()"},                 {"abc", "()b()"},               {"a\0b"s, "%z"},
-      {"abc", "[^%a]"},              {"ABC def", "%u+"},             {"xyz", "$"},
-      {"a$b", "a$b"},                {"a^b", "a^b"},                 {"abc", "^abc$"},
-      {"abc", "(a)(b)(c)"},          {"abc", "%"},                   {"abc", "[a"},
-      {"abc", "(a"},                 {"abc", "a)"},                  {"abc", "%1"},
-      {"abc", "%b"},                 {"abc", "%f"},                  {"abc", "%fa"},
-      {"abc", "(()"},                {"abc", "[%"},                  {"hello", "l?"},
-      {"hello", "he?l+o?"},          {"a.b.c", "[.]"},               {"10 20 30", "%d+"},
+      {"hello world", "o"},
+      {"hello world", "l+"},
+      {"hello world", "(h)(e)"},
+      {"hello world", "^(%w+)"},
+      {"hello world", "(%w+)$"},
+      {"key = value", "(%w+)%s*=%s*(%w+)"},
+      {"  trim  ", "^%s*(.-)%s*$"},
+      {"a,b,,c", "([^,]*)"},
+      {"THE (quick) fox", "%((%a+)%)"},
+      {"f(a(b)c)d", "%b()"},
+      {"THE (quick) fox", "%f[%a]%a+"},
+      {"aaa", "a-"},
+      {"aaa", "a-b"},
+      {"aaab", "a*b"},
+      {"abcabc", "(abc)%1"},
+      {"x = 1.5e3", "[%d%.e]+"},
+      {"[]]", "[]]"},
+      {"a-b", "[a%-]+"},
+      {"a.b", "%."},
+      {"", ""},
+      {"abc", ""},
+      {"abc", "()"},
+      {"abc", "()b()"},
+      {"a\0b"s, "%z"},
+      {"abc", "[^%a]"},
+      {"ABC def", "%u+"},
+      {"xyz", "$"},
+      {"a$b", "a$b"},
+      {"a^b", "a^b"},
+      {"abc", "^abc$"},
+      {"abc", "(a)(b)(c)"},
+      {"abc", "%"},
+      {"abc", "[a"},
+      {"abc", "(a"},
+      {"abc", "a)"},
+      {"abc", "%1"},
+      {"abc", "%b"},
+      {"abc", "%f"},
+      {"abc", "%fa"},
+      {"abc", "(()"},
+      {"abc", "[%"},
+      {"hello", "l?"},
+      {"hello", "he?l+o?"},
+      {"a.b.c", "[.]"},
+      {"10 20 30", "%d+"},
   };
   for (const auto& c : cases)
     for (const char* call : kCalls) same(call, c.s, c.p);
@@ -108,9 +148,9 @@ TEST_F(Interpreters, PatternFunctionsMatchTheInterpretersOwnOnATable) {
 // Seeded random patterns of a few items over subjects of a small alphabet:
 // most are malformed somewhere, so errors are compared as often as results.
 TEST_F(Interpreters, PatternFunctionsMatchTheInterpretersOwnOnRandomPatterns) {
-  const std::vector<std::string> items = {"a",  "b",  ".",   "%a", "%d", "%s", "%W", "[ab]", "[^a]", "[a-c]",
-                                          "*",  "+",  "-",   "?",  "(",  ")",  "()", "%1",   "%2",   "%b()",
-                                          "%f[%a]", "^", "$", "%",  "[",  "]",  "(a)", "x", "%.", " "};
+  const std::vector<std::string> items = {
+      "a", "b",  ".",  "%a", "%d",   "%s",     "%W", "[ab]", "[^a]", "[a-c]", "*", "+",   "-", "?",  "(",
+      ")", "()", "%1", "%2", "%b()", "%f[%a]", "^",  "$",    "%",    "[",     "]", "(a)", "x", "%.", " "};
   const std::string alphabet = "aab b(c)1 2.x";
   std::mt19937 gen(20261216);
   for (int round = 0; round < 1500; ++round) {

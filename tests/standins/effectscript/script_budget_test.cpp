@@ -61,14 +61,16 @@ TEST(EffectScriptBudget, ScriptsBeyondTheBudgetFailToLoadAtOnce) {
     std::string text;
     bool loads;
   } cases[] = {
-      {"10000 full-picture ellipses", repeated(big, "ellipse 2048 2048 4000 4000 #FFFFFF80 20\n", 10000), false},
+      {"10000 full-picture ellipses", repeated(big, "ellipse 2048 2048 4000 4000 #FFFFFF80 20\n", 10000),
+       false},
       {"as many fills as fit", repeated(big, "fill #102030\n", fills), true},
       {"one fill more", repeated(big, "fill #102030\n", fills + 1), false},
       {"as many turns as fit", repeated(big, "effect 51 3=10\n", turns), true},
       {"one turn more", repeated(big, "effect 51 3=10\n", turns + 1), false},
       {"10000 small ellipses", repeated(big, "ellipse 100 100 8 8 #FFFFFF 2\n", 10000), true},
       {"10000 small rectangles", repeated(big, "rect 5 5 60 60 #FFFFFF\n", 10000), true},
-      {"10000 rectangles beyond the picture", repeated(big, "rect -900000 -900000 -5 -5 #FFFFFF\n", 10000), true},
+      {"10000 rectangles beyond the picture", repeated(big, "rect -900000 -900000 -5 -5 #FFFFFF\n", 10000),
+       true},
   };
   for (const Case& c : cases) EXPECT_EQ(loads(c.text), c.loads) << c.what;
 }
@@ -80,7 +82,8 @@ TEST(EffectScriptBudget, ScriptsBeyondTheBudgetFailToLoadAtOnce) {
 // parts, and 10 000 generators on a single pixel do not.
 TEST(EffectScriptBudget, EachElementIsChargedItsOwnCost) {
   std::string points = "effect 43";
-  for (int i = VXL_FIRST_VALUE; i <= VXL_LAST_VALUE; ++i) points.append(" ").append(std::to_string(i)).append("=1000");
+  for (int i = VXL_FIRST_VALUE; i <= VXL_LAST_VALUE; ++i)
+    points.append(" ").append(std::to_string(i)).append("=1000");
   points.append("\n");
   const std::string mega = "mrlfx 1\nsize 1024 1024\n";
   EXPECT_FALSE(loads(repeated(mega, points, 1020)));
@@ -95,7 +98,8 @@ TEST(EffectScriptBudget, EachElementIsChargedItsOwnCost) {
     e.effect = n;
     EXPECT_GT(vxl::element_cost(e).ps_per_pixel, 0u) << "effect " << n;
   }
-  for (vxl::Op op : {vxl::Op::Fill, vxl::Op::Rect, vxl::Op::Ellipse, vxl::Op::Linear, vxl::Op::Radial, vxl::Op::Noise}) {
+  for (vxl::Op op :
+       {vxl::Op::Fill, vxl::Op::Rect, vxl::Op::Ellipse, vxl::Op::Linear, vxl::Op::Radial, vxl::Op::Noise}) {
     vxl::Element e{};
     e.op = op;
     EXPECT_GT(vxl::element_cost(e).ps_per_pixel, 0u) << int(op);

@@ -1,8 +1,9 @@
-// The movie writer: one open AVI file taking frames of the page size, each a
-// 24-bit bitmap (from a BMP file or from RGB24 rows) written as an
-// uncompressed key frame. The stream and its compression are set up with the
-// first frame; a failure then raises the sticky error flag, after which no
-// frame is written until the movie is closed.
+// The movie writer: one open AVI file, each frame a 24-bit bitmap (from a
+// BMP file of any size, or from RGB24 rows of the page size at the movie's
+// creation) written as an uncompressed key frame. The stream, its size and
+// its compression are set up with the first frame, and frames of another
+// size are skipped after it; a failure raises the sticky error flag, after
+// which no frame is written until the movie is closed.
 #include <algorithm>
 #include <cstring>
 #include <memory>

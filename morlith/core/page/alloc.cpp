@@ -59,7 +59,7 @@ void* alloc_reducing(uint64_t bytes, int32_t reduce_kb, const char* excpt) {
   }
 }
 
-constexpr uint64_t kMaxBytes = 0xFFFFFFFFull;
+constexpr uint64_t kMaxBytes = kMaxAllocationBytes;
 
 }  // namespace
 

@@ -45,6 +45,8 @@ constexpr NotState kNotState[] = {
     {"mrl::(anonymous namespace)::t_current", "set and restored by one VariantRandom's life"},
     {"mrl::(anonymous namespace)::g_outside", "set and restored by one VariantRandom's life"},
     {"mrl::(anonymous namespace)::owners()::list", "the registry of the owners"},
+    {"mrl::(anonymous namespace)::g_limits_set", "ImageMagick's limits, set once when it starts"},
+    {"mrl::(anonymous namespace)::g_deadline_scale", "a seam below core, reset by the \"ImageMagick deadline\" owner"},
 };
 
 // Objects the compiler and the sanitizers make, and the load-time

@@ -157,9 +157,11 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
   // 32 bits, are refused before any format sees them.
   std::vector<Case> huge;
   for (const char* ext : {".bmp", ".png", ".emf", ".gif", ".jpg", ".pcx", ".psd", ".wmf"})
-    for (const auto& [w, h] : {std::pair{INT32_MAX, 2}, std::pair{(1 << 20) + 1, 1}, std::pair{2, INT32_MAX}})
-      huge.push_back(
-          {ext, [&, ext, w, h] { return MRL_WriteToFileRGB24(rgb.data(), w, h, target, ext, 96); }});
+    for (const std::pair<int32_t, int32_t>& size :
+         {std::pair{INT32_MAX, 2}, std::pair{(1 << 20) + 1, 1}, std::pair{2, INT32_MAX}})
+      huge.push_back({ext, [&, ext, size] {
+                        return MRL_WriteToFileRGB24(rgb.data(), size.first, size.second, target, ext, 96);
+                      }});
   for (const char* ext : {".png", ".tga", ".tif"})
     huge.push_back(
         {ext, [&, ext] { return MRL_WriteToFileRGBA32(a.data(), INT32_MAX, 2, target, ext, 96); }});

@@ -17,21 +17,25 @@
 
 #include "morlith.h"
 #include "standins/effectscript/effectscript.h"
+#include "standins/threads/parallel.h"
 
 namespace bench {
 
-// The threads of one benchmark, ours (OpenMP) and MagickWand's: n > 0 that
-// many, 0 all the cores. Both are put back when the run ends.
+// The threads of one benchmark, ours (the engine's pool and OpenMP) and
+// MagickWand's: n > 0 that many, 0 all the cores. All are put back when the
+// run ends.
 class Threads {
  public:
   explicit Threads(int64_t n) : count(n > 0 ? int(n) : omp_get_num_procs()) {
     MagickWandGenesis();
     saved_magick_ = MagickGetResourceLimit(ThreadResource);
     omp_set_num_threads(count);
+    par::set_max_threads(count);
     MagickSetResourceLimit(ThreadResource, MagickSizeType(count));
   }
   ~Threads() {
     omp_set_num_threads(saved_omp_);
+    par::set_max_threads(0);
     MagickSetResourceLimit(ThreadResource, saved_magick_);
   }
   Threads(const Threads&) = delete;

@@ -1,0 +1,58 @@
+// 256-bit lanes for the imaging layer's kernels. Include only from a file
+// compiled for AVX2 (#pragma GCC target("avx2") after its other includes);
+// the names have internal linkage, so no other file can pick them up.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace isl {
+namespace {
+
+struct Avx2 {
+  using V = __m256i;
+  static constexpr int64_t kBytes = 32;
+
+  static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static void store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  static V zero() { return _mm256_setzero_si256(); }
+  static V set1_8(uint8_t v) { return _mm256_set1_epi8(char(v)); }
+  static V set1_16(int16_t v) { return _mm256_set1_epi16(v); }
+  static V set1_32(int32_t v) { return _mm256_set1_epi32(v); }
+
+  // kBytes / 2 bytes widened to 16 bits.
+  static V widen(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+  static V unpacklo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  static V unpackhi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  // acc + the pair sums a0 w0 + a1 w1 of 16-bit pairs, in 32 bits.
+  static V dot16(V acc, V a, V w) { return _mm256_add_epi32(acc, _mm256_madd_epi16(a, w)); }
+  template <int N>
+  static V srai32(V a) {
+    return _mm256_srai_epi32(a, N);
+  }
+  template <int N>
+  static V srli16(V a) {
+    return _mm256_srli_epi16(a, N);
+  }
+  template <int N>
+  static V slli16(V a) {
+    return _mm256_slli_epi16(a, N);
+  }
+  // Two registers of 32-bit values to 16 bits, saturated, each 128-bit part
+  // in place (the order unpacklo16 / unpackhi16 split them in).
+  static V packs32(V lo, V hi) { return _mm256_packs_epi32(lo, hi); }
+  // Two registers of 16-bit values (the first and second half of the bytes)
+  // to bytes in order, saturated.
+  static V bytes_of(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+  static V min8(V a, V b) { return _mm256_min_epu8(a, b); }
+  static V max8(V a, V b) { return _mm256_max_epu8(a, b); }
+};
+
+}  // namespace
+}  // namespace isl

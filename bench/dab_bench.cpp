@@ -25,7 +25,7 @@
 // in parallel: the memory traffic of a dab (each pixel read and written once)
 // without its arithmetic, as the bound a dab's rate is held to.
 #include <benchmark/benchmark.h>
-#include <omp.h>
+#include "standins/threads/parallel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,9 +131,8 @@ void BM_Dab(benchmark::State& state) {
   const int32_t opacity = static_cast<int32_t>(state.range(2));
   const bool opaque = state.range(3) != 0;
   const int32_t code = static_cast<int32_t>(state.range(4));
-  const int32_t threads =
-      state.range(5) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(5));
-  omp_set_num_threads(threads);
+  const int32_t threads = state.range(5) == 0 ? par::processors() : static_cast<int32_t>(state.range(5));
+  par::set_max_threads(threads);
   mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -161,7 +160,7 @@ void BM_Dab(benchmark::State& state) {
     state.counters["mypaint_Mpix_s"] = mpix / theirs_s;
     state.counters["ratio"] = theirs_s / ours_s;
   }
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
@@ -187,7 +186,7 @@ BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 void BM_DabPickUp(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const bool remix = state.range(1) != 0;
-  omp_set_num_threads(1);
+  par::set_max_threads(1);
   mrl::set_lane_isa(state.range(2) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -204,7 +203,7 @@ void BM_DabPickUp(benchmark::State& state) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["Mpix_s"] = double(size) * size * double(c.size()) / 1e6 / best;
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
@@ -216,9 +215,8 @@ BENCHMARK(BM_DabPickUp)
 
 void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
-  const int32_t threads =
-      state.range(1) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(1));
-  omp_set_num_threads(threads);
+  const int32_t threads = state.range(1) == 0 ? par::processors() : static_cast<int32_t>(state.range(1));
+  par::set_max_threads(threads);
   const std::vector<Centre> c = centres(size, batch(size));
   page().prepare(size, false, 100, true, 32);
   const uint16_t* from = mrl::g_layers.slots[2].pixels;
@@ -229,18 +227,17 @@ void BM_DabRowCopy(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const Centre& d : c) {
       const int64_t x0 = d.x - size / 2, y0 = d.y - size / 2;
-#pragma omp parallel for schedule(static) if (size > mrl::kDabParallelRows)
-      for (int32_t r = 0; r < size; ++r) {
+      par::for_each(size, size, mrl::kDabGrain, [&](int64_t r) {
         const int64_t at = (y0 + r) * stride + x0 * 4;
         std::memcpy(to.data() + at, from + at, size_t(size) * 8);
-      }
+      });
     }
     seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(to.data());
   }
   const double mpix = double(size) * size * double(c.size()) / 1e6;
   state.counters["Mpix_s"] = mpix / seconds;  // the best batch, as for the dabs
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
 }
 
 BENCHMARK(BM_DabRowCopy)

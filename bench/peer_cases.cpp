@@ -1,6 +1,5 @@
 #include "peer_cases.h"
 
-#include <omp.h>
 #include <pixman.h>
 #include <vips/vips.h>
 
@@ -427,7 +426,6 @@ int32_t all_cores() { return cv::getNumberOfCPUs(); }
 void set_threads(int32_t n) {
   if (n <= 0) n = all_cores();
   par::set_max_threads(n);
-  omp_set_num_threads(n);
   cv::setNumThreads(n);
   vips_concurrency_set(n);
 }

@@ -36,7 +36,7 @@ const std::vector<Case>& cases();
 // The round trip of a named filter: the neutral "Brightness and Contrast".
 void round_trip();
 
-// Threads for ours (the engine's pool and OpenMP), OpenCV and libvips; 0 = all cores.
+// Threads for ours (the engine's pool), OpenCV and libvips; 0 = all cores.
 void set_threads(int32_t n);
 int32_t all_cores();
 

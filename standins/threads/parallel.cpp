@@ -29,16 +29,21 @@ int32_t leading_number(const char* text) {
   return int32_t(std::min<long>(v, kThreadCap));
 }
 
-int32_t default_threads() {
-  if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
-  if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
+int32_t affinity_count() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, kThreadCap);
   return std::clamp(int32_t(std::thread::hardware_concurrency()), 1, kThreadCap);
 }
 
+int32_t default_threads() {
+  if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
+  if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
+  return affinity_count();
+}
+
 std::atomic<int32_t> g_limit{0};  // 0: the default
+std::atomic<bool> g_split_everything{false};
 
 // Set on the pool's workers for good and on a caller while its loop runs: a
 // loop started there runs on its own thread.
@@ -203,11 +208,16 @@ int32_t max_threads() {
   return fallback;
 }
 
+int32_t processors() { return affinity_count(); }
+
+void set_split_everything(bool on) { g_split_everything.store(on, std::memory_order_relaxed); }
+
 void set_max_threads(int32_t n) { g_limit.store(std::clamp(n, 0, kThreadCap), std::memory_order_relaxed); }
 
 int32_t threads_for(int64_t items, int64_t cost, Grain grain) {
   const int32_t limit = max_threads();
   if (items <= 1 || limit <= 1) return 1;
+  if (g_split_everything.load(std::memory_order_relaxed)) return int32_t(std::min<int64_t>(items, limit));
   cost = std::max<int64_t>(cost, 1);
   const int64_t work = items > INT64_MAX / cost ? INT64_MAX : items * cost;
   if (work < grain.serial_below) return 1;

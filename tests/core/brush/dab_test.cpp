@@ -1,7 +1,7 @@
 // Mix-code bodies and the dab: exact 16-bit results at chosen pixels.
 #include <gtest/gtest.h>
 
-#include <omp.h>
+#include "standins/threads/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +364,7 @@ constexpr int32_t kW = 64, kH = 48, kN = 40;
 class DabPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    omp_set_num_threads(1);
+    par::set_max_threads(1);
     MRL_SetRandomSeed(77);
     MRL_CreateImage(nullptr, kW, kH, kN, 0);
     ASSERT_EQ(g_page.max_dab, kN);
@@ -388,7 +388,7 @@ class DabPage : public ::testing::Test {
   void TearDown() override {
     g_mask.enabled = 0;
     MRL_DeleteImage();
-    omp_set_num_threads(omp_get_num_procs());
+    par::set_max_threads(par::processors());
   }
 
   static uint16_t* layer() { return g_layers.slots[2].pixels; }
@@ -964,7 +964,7 @@ TEST_F(DabKernels, ThreadCountInvariance) {
     SCOPED_TRACE(::testing::Message() << "case " << i);
     Snapshot result[2];
     for (int t = 0; t < 2; ++t) {
-      omp_set_num_threads(t == 0 ? 1 : 8);
+      par::set_max_threads(t == 0 ? 1 : 8);
       configure(cases[i]);
       MRL_DrawDabGrit(cases[i].x, cases[i].y, 0x8000, 0x4000, 0xC000);
       result[t] = snapshot();

@@ -1,7 +1,7 @@
 // The imaging layer's backward maps: the shared resampler, the transform
 // list, the quadrilateral and push warps.
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "standins/threads/parallel.h"
 
 #include <cmath>
 #include <cstring>
@@ -367,10 +367,10 @@ TEST(Transforms, ThreadsDoNotChangeTheResult) {
   const Bytes src = seeded(w, h);
   const auto spin = [](int32_t w, int32_t h) { return is5_AddSpinTransform(w, h, 150, 75, 10, -5); };
   const Bytes threaded = through(spin, src, w, h);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
+  const int saved = par::max_threads();
+  par::set_max_threads(1);
   const Bytes serial = through(spin, src, w, h);
-  omp_set_num_threads(saved);
+  par::set_max_threads(saved);
   EXPECT_EQ(serial, threaded);
 }
 

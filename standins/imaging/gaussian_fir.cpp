@@ -2,16 +2,9 @@
 
 #include <cmath>
 
-#include "standins/imaging/lane_level.h"
+#include "standins/imaging/lane_kernels.h"
 
 namespace isl {
-
-void fir_across_avx2(const int16_t* c, int64_t n, int64_t step, const FirTaps& t, int16_t* out);
-void fir_down_avx2(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out);
-void fir_widen_avx2(const uint8_t* in, int64_t n, int16_t* out);
-void fir_across_avx512(const int16_t* c, int64_t n, int64_t step, const FirTaps& t, int16_t* out);
-void fir_down_avx512(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out);
-void fir_widen_avx512(const uint8_t* in, int64_t n, int16_t* out);
 
 namespace {
 
@@ -62,28 +55,17 @@ void fir_down_plain(const int16_t* const* rows, int64_t n, const FirTaps& t, uin
 }
 
 void fir_across(const int16_t* c, int64_t n, int64_t step, const FirTaps& t, int16_t* out) {
-  switch (lane_level()) {
-    case LaneLevel::avx512: return fir_across_avx512(c, n, step, t, out);
-    case LaneLevel::avx2: return fir_across_avx2(c, n, step, t, out);
-    default: return fir_across_plain(c, n, step, t, out);
-  }
+  lanes().fir_across(c, n, step, t, out);
 }
 
 void fir_down(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out) {
-  switch (lane_level()) {
-    case LaneLevel::avx512: return fir_down_avx512(rows, n, t, out);
-    case LaneLevel::avx2: return fir_down_avx2(rows, n, t, out);
-    default: return fir_down_plain(rows, n, t, out);
-  }
+  lanes().fir_down(rows, n, t, out);
 }
 
-void fir_widen(const uint8_t* in, int64_t n, int16_t* out) {
-  switch (lane_level()) {
-    case LaneLevel::avx512: return fir_widen_avx512(in, n, out);
-    case LaneLevel::avx2: return fir_widen_avx2(in, n, out);
-    default:
-      for (int64_t i = 0; i < n; ++i) out[i] = in[i];
-  }
+void fir_widen(const uint8_t* in, int64_t n, int16_t* out) { lanes().widen(in, n, out); }
+
+void widen_plain(const uint8_t* in, int64_t n, int16_t* out) {
+  for (int64_t i = 0; i < n; ++i) out[i] = in[i];
 }
 
 }  // namespace isl

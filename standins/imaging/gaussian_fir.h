@@ -57,9 +57,10 @@ void fir_down(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* 
 // n bytes widened to 16 bits.
 void fir_widen(const uint8_t* in, int64_t n, int16_t* out);
 // The same arithmetic one value at a time, the reference the lanes keep to
-// (lane_level.h picks the lanes).
+// (lane_kernels.h picks the lanes).
 void fir_across_plain(const int16_t* centre, int64_t n, int64_t step, const FirTaps& t, int16_t* out);
 void fir_down_plain(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out);
+void widen_plain(const uint8_t* in, int64_t n, int16_t* out);
 
 // Work per row value and tap pair below which a blur runs on one thread,
 // and what each thread gets at least. (A 2000 x 1500 RGBA page at sigma 2

@@ -45,22 +45,32 @@ struct FirLanes {
     return lo;
   }
 
+  // Blocks of kN values; a last part block is done again over the end (out
+  // is not read), or plain when n is shorter than a block.
   static void across(const int16_t* c, int64_t n, int64_t step, const FirTaps& t, int16_t* out) {
-    int64_t i = 0;
-    for (; i + kN <= n; i += kN) {
+    if (n < kN) return fir_across_plain(c, n, step, t, out);
+    for (int64_t i = 0;; i += kN) {
+      if (i + kN > n) {
+        if (i == n) break;
+        i = n - kN;
+      }
       const int16_t* p = c + i;
       auto fold = [&](int32_t k) { return L::add16(L::load(p - k * step), L::load(p + k * step)); };
       V hi;
       const V lo = sums(t, L::load(p), fold, 1 << (kFirAcrossShift - 1), hi);
       L::store(out + i, L::packs32(L::template srai32<kFirAcrossShift>(lo), L::template srai32<kFirAcrossShift>(hi)));
+      if (i + kN == n) break;
     }
-    fir_across_plain(c + i, n - i, step, t, out + i);
   }
 
   static void down(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out) {
     const int32_t r = t.radius;
-    int64_t i = 0;
-    for (; i + 2 * kN <= n; i += 2 * kN) {
+    if (n < 2 * kN) return fir_down_plain(rows, n, t, out);
+    for (int64_t i = 0;; i += 2 * kN) {
+      if (i + 2 * kN > n) {
+        if (i == n) break;
+        i = n - 2 * kN;
+      }
       V half[2];
       for (int h = 0; h < 2; ++h) {
         const int64_t at = i + kN * h;
@@ -70,11 +80,7 @@ struct FirLanes {
         half[h] = L::packs32(L::template srai32<kFirDownShift>(lo), L::template srai32<kFirDownShift>(hi));
       }
       L::store(out + i, L::bytes_of(half[0], half[1]));
-    }
-    if (i < n) {
-      const int16_t* shifted[2 * kMaxFirRadius + 1];
-      for (int32_t k = 0; k <= 2 * r; ++k) shifted[k] = rows[k] + i;
-      fir_down_plain(shifted, n - i, t, out + i);
+      if (i + 2 * kN == n) break;
     }
   }
 

@@ -52,6 +52,15 @@ struct Avx2 {
   static V bytes_of(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
   static V min8(V a, V b) { return _mm256_min_epu8(a, b); }
   static V max8(V a, V b) { return _mm256_max_epu8(a, b); }
+  static V avg8(V a, V b) { return _mm256_avg_epu8(a, b); }
+  static V add8(V a, V b) { return _mm256_add_epi8(a, b); }
+  static V or8(V a, V b) { return _mm256_or_si256(a, b); }
+  // acc + 1 in every byte where v >= c (unsigned).
+  static V count_ge(V acc, V v, V c) { return _mm256_sub_epi8(acc, _mm256_cmpeq_epi8(_mm256_max_epu8(v, c), v)); }
+  // c where n >= at_least (unsigned), else t.
+  static V pick_ge(V t, V c, V n, V at_least) {
+    return _mm256_blendv_epi8(t, c, _mm256_cmpeq_epi8(_mm256_max_epu8(n, at_least), n));
+  }
 };
 
 }  // namespace

@@ -55,6 +55,15 @@ struct Avx512 {
   }
   static V min8(V a, V b) { return _mm512_min_epu8(a, b); }
   static V max8(V a, V b) { return _mm512_max_epu8(a, b); }
+  static V avg8(V a, V b) { return _mm512_avg_epu8(a, b); }
+  static V add8(V a, V b) { return _mm512_add_epi8(a, b); }
+  static V or8(V a, V b) { return _mm512_or_si512(a, b); }
+  // acc + 1 in every byte where v >= c (unsigned).
+  static V count_ge(V acc, V v, V c) {
+    return _mm512_mask_sub_epi8(acc, _mm512_cmpge_epu8_mask(v, c), acc, _mm512_set1_epi8(-1));
+  }
+  // c where n >= at_least (unsigned), else t.
+  static V pick_ge(V t, V c, V n, V at_least) { return _mm512_mask_mov_epi8(t, _mm512_cmpge_epu8_mask(n, at_least), c); }
 };
 
 }  // namespace

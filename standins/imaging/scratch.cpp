@@ -2,8 +2,9 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace isl {
 namespace {
@@ -29,18 +30,29 @@ Arena& arena() {
   return a;
 }
 
+// Blocks come from operator new (which a host or a test may replace), 64
+// more bytes than asked so that the block can start on a 64-byte boundary;
+// the byte before the block says how far it moved.
 uint8_t* fresh(uint64_t bytes) {
-  void* p = nullptr;
-  const uint64_t size = (bytes + 63) & ~uint64_t{63};
-  if (size < bytes || posix_memalign(&p, 64, static_cast<size_t>(size)) != 0) return nullptr;
+  const uint64_t size = bytes + 64;
+  if (size < bytes || size > uint64_t(SIZE_MAX)) return nullptr;
+  auto* raw = static_cast<uint8_t*>(::operator new(static_cast<size_t>(size), std::nothrow));
+  if (!raw) return nullptr;
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + 64) & ~uintptr_t{63};
+  uint8_t* p = reinterpret_cast<uint8_t*>(at);
+  p[-1] = uint8_t(p - raw);
   // Planes are walked row by row across many pages: huge pages miss the TLB less.
   constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  if (size >= 4 * kHuge) {
-    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + size) & ~(kHuge - 1);
+  if (bytes >= 4 * kHuge) {
+    const uintptr_t a = (at + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t e = (at + bytes) & ~(kHuge - 1);
     if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
   }
-  return static_cast<uint8_t*>(p);
+  return p;
+}
+
+void release(uint8_t* p) {
+  if (p) ::operator delete(p - p[-1]);
 }
 
 }  // namespace
@@ -73,7 +85,7 @@ ScratchLease::ScratchLease(uint64_t bytes) {
   }
   const int32_t place = grow >= 0 ? grow : empty;
   if (place >= 0 && a.blocks[place].p) {
-    std::free(a.blocks[place].p);
+    release(a.blocks[place].p);
     a.stats.held_bytes -= a.blocks[place].size;
     a.blocks[place] = Block{};
   }
@@ -91,7 +103,7 @@ ScratchLease::ScratchLease(uint64_t bytes) {
 ScratchLease::~ScratchLease() {
   if (!data_) return;
   if (block_ < 0) {
-    std::free(data_);
+    release(data_);
     return;
   }
   Arena& a = arena();
@@ -120,7 +132,7 @@ void release_scratch() {
   std::lock_guard<std::mutex> hold(a.lock);
   for (Block& b : a.blocks)
     if (b.p && !b.busy) {
-      std::free(b.p);
+      release(b.p);
       a.stats.held_bytes -= b.size;
       b = Block{};
     }

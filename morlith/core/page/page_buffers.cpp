@@ -8,6 +8,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/core/page/page_buffers.h"
+#include "standins/imaging/scratch.h"
 
 namespace mrl {
 
@@ -22,6 +23,12 @@ void free_buffer_slot(BufferSlot& slot) {
 void free_filter_buffers() {
   for (BufferSlot* s : {&g_imaging.ipl_src32, &g_imaging.ipl_dst32, &g_imaging.ipl_src24, &g_imaging.ipl_dst24})
     free_buffer_slot(*s);
+  isl::release_scratch();
+}
+
+void free_filter_buffer(BufferSlot& slot) {
+  free_buffer_slot(slot);
+  isl::release_scratch();
 }
 
 uint64_t page_image_bytes(int32_t bpp) {

@@ -27,8 +27,11 @@ extern ImagingBuffers g_imaging;
 
 constexpr int32_t kWorkBuffers = 4;
 
-// Frees the four filter buffers (page creation, resizing and deletion).
+// Frees the four filter buffers (page creation, resizing and deletion), and
+// with them the working planes the imaging layer's kernels keep between calls.
 void free_filter_buffers();
+// Frees one filter buffer (IPLSrcBuffer32 or IPLDstBuffer32) and those planes.
+void free_filter_buffer(BufferSlot& slot);
 void free_buffer_slot(BufferSlot& slot);
 
 // Bytes of a page image with `bpp` bytes per pixel (4 or 3) at the current page size.

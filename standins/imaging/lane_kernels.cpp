@@ -1,0 +1,26 @@
+#include "standins/imaging/lane_kernels.h"
+
+#include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/lane_level.h"
+#include "standins/imaging/neighbourhood_rows.h"
+
+namespace isl {
+
+const LaneKernels& plain_kernels() {
+  static constexpr LaneKernels table = {
+      fir_across_plain, fir_down_plain, widen_plain,
+      min_down_plain,   max_down_plain, min_pairs_plain, max_pairs_plain,
+      average_up_plain, median3_plain,  median5_plain,   median_count_plain,
+  };
+  return table;
+}
+
+const LaneKernels& lanes() {
+  switch (lane_level()) {
+    case LaneLevel::avx512: return avx512_kernels();
+    case LaneLevel::avx2: return avx2_kernels();
+    default: return plain_kernels();
+  }
+}
+
+}  // namespace isl

@@ -1,0 +1,34 @@
+// The imaging layer's row kernels, one table for every lane level
+// (lane_level.h): lanes() is the table of the level in force. Each entry of
+// the lane tables keeps to the arithmetic of the plain entry to the bit.
+#pragma once
+
+#include <cstdint>
+
+namespace isl {
+
+struct FirTaps;
+
+struct LaneKernels {
+  // The sampled Gaussian (gaussian_fir.h).
+  void (*fir_across)(const int16_t* centre, int64_t n, int64_t step, const FirTaps& t, int16_t* out);
+  void (*fir_down)(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out);
+  void (*widen)(const uint8_t* in, int64_t n, int16_t* out);
+  // Neighbourhood rows of bytes (neighbourhood_rows.h).
+  void (*min_down)(const uint8_t* const* rows, int32_t count, int64_t n, uint8_t* out);
+  void (*max_down)(const uint8_t* const* rows, int32_t count, int64_t n, uint8_t* out);
+  void (*min_pairs)(const uint8_t* in, int64_t offset, int64_t n, uint8_t* out);
+  void (*max_pairs)(const uint8_t* in, int64_t offset, int64_t n, uint8_t* out);
+  void (*average_up)(const uint8_t* a, const uint8_t* b, int64_t n, uint8_t* out);
+  void (*median3)(const uint8_t* const* rows, int64_t n, int64_t step, uint8_t* out);
+  void (*median5)(const uint8_t* const* rows, int64_t n, int64_t step, uint8_t* out);
+  void (*median_count)(const uint8_t* const* rows, int32_t nrows, int32_t side, int64_t n, int64_t step,
+                       uint8_t* out);
+};
+
+const LaneKernels& lanes();
+const LaneKernels& plain_kernels();
+const LaneKernels& avx2_kernels();
+const LaneKernels& avx512_kernels();
+
+}  // namespace isl

@@ -1,0 +1,34 @@
+// The row kernels in 256-bit lanes. Nothing here runs unless the processor
+// has AVX2 (lane_level.cpp).
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/lane_kernels.h"
+#include "standins/imaging/neighbourhood_rows.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "standins/imaging/lanes_avx2.h"
+#include "standins/imaging/gaussian_fir_lanes.h"
+#include "standins/imaging/neighbourhood_lanes.h"
+
+namespace isl {
+
+const LaneKernels& avx2_kernels() {
+  static constexpr LaneKernels table = {
+      FirLanes<Avx2>::across,           FirLanes<Avx2>::down,
+      FirLanes<Avx2>::widen,            ExtremeLanes<Avx2, false>::down,
+      ExtremeLanes<Avx2, true>::down,   ExtremeLanes<Avx2, false>::pairs,
+      ExtremeLanes<Avx2, true>::pairs,  MedianLanes<Avx2>::average_up,
+      MedianLanes<Avx2>::median3,       MedianLanes<Avx2>::median5,
+      MedianLanes<Avx2>::median_count,
+  };
+  return table;
+}
+
+}  // namespace isl
+
+#pragma GCC pop_options

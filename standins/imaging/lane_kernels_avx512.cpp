@@ -1,0 +1,38 @@
+// The row kernels in 512-bit lanes. Nothing here runs unless the processor
+// has AVX-512 BW and VNNI (lane_level.cpp).
+//
+// GCC 12's AVX-512 headers start some results from a self-initialised
+// "undefined" register, which its own uninitialised-use warning reports.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/lane_kernels.h"
+#include "standins/imaging/neighbourhood_rows.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512bw,avx512vl,avx512vnni")
+
+#include "standins/imaging/lanes_avx512.h"
+#include "standins/imaging/gaussian_fir_lanes.h"
+#include "standins/imaging/neighbourhood_lanes.h"
+
+namespace isl {
+
+const LaneKernels& avx512_kernels() {
+  static constexpr LaneKernels table = {
+      FirLanes<Avx512>::across,           FirLanes<Avx512>::down,
+      FirLanes<Avx512>::widen,            ExtremeLanes<Avx512, false>::down,
+      ExtremeLanes<Avx512, true>::down,   ExtremeLanes<Avx512, false>::pairs,
+      ExtremeLanes<Avx512, true>::pairs,  MedianLanes<Avx512>::average_up,
+      MedianLanes<Avx512>::median3,       MedianLanes<Avx512>::median5,
+      MedianLanes<Avx512>::median_count,
+  };
+  return table;
+}
+
+}  // namespace isl
+
+#pragma GCC pop_options

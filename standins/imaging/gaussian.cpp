@@ -262,7 +262,7 @@ struct IntoDestination {
   uint8_t* dst;
   int64_t w, bpp, src_row, dst_row;
   uint32_t keep;  // channels to put back, bit c = channel c
-  uint8_t* target(int64_t y) const { return dst + y * dst_row; }
+  uint8_t* target(int64_t y, int32_t) const { return dst + y * dst_row; }
   void done(int64_t y, int32_t) const {
     if (!keep) return;
     const uint8_t* in = src + y * src_row;

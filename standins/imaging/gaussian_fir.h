@@ -68,11 +68,11 @@ void widen_plain(const uint8_t* in, int64_t n, int16_t* out);
 constexpr par::Grain kFirGrain{1 << 19, 1 << 18};
 
 // The blur of every value of a w x h image of bpp bytes a pixel (rows
-// src_row bytes apart) into sink: for every row y, sink.target(y) gives where
-// the row's w x bpp bytes go and sink.done(y, slot) is called once they are
-// there (slot: the thread's place, 0 .. threads - 1). Rows go to the sink in
-// order within each band. False when the working memory cannot be had
-// (nothing was written).
+// src_row bytes apart) into sink: for every row y, sink.target(y, slot) gives
+// where the row's w x bpp bytes go and sink.done(y, slot) is called once they
+// are there (slot: the thread's place, 0 .. par::max_threads() - 1). Rows go
+// to the sink in order within each band. False when the working memory
+// cannot be had (nothing was written).
 template <class Sink>
 bool fir_gaussian(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, const FirTaps& t,
                   Sink& sink) {
@@ -110,7 +110,7 @@ bool fir_gaussian(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t
         const int64_t j = std::clamp<int64_t>(y + k, 0, h - 1);
         rows[k + r] = ring + (j % ring_rows) * line;
       }
-      fir_down(rows, n, t, sink.target(y));
+      fir_down(rows, n, t, sink.target(y, slot));
       sink.done(y, slot);
     }
   });

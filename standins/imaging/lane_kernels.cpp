@@ -3,6 +3,7 @@
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/sharpen_rows.h"
 
 namespace isl {
 
@@ -11,6 +12,7 @@ const LaneKernels& plain_kernels() {
       fir_across_plain, fir_down_plain, widen_plain,
       min_down_plain,   max_down_plain, min_pairs_plain, max_pairs_plain,
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
+      unsharp_row_plain,
   };
   return table;
 }

@@ -24,6 +24,8 @@ struct LaneKernels {
   void (*median5)(const uint8_t* const* rows, int64_t n, int64_t step, uint8_t* out);
   void (*median_count)(const uint8_t* const* rows, int32_t nrows, int32_t side, int64_t n, int64_t step,
                        uint8_t* out);
+  // The unsharp mask (sharpen_rows.h).
+  void (*unsharp)(const uint8_t* in, const uint8_t* blurred, int64_t n, double k, int32_t t, uint8_t* out);
 };
 
 const LaneKernels& lanes();

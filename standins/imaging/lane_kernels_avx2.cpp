@@ -7,6 +7,7 @@
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -14,6 +15,7 @@
 #include "standins/imaging/lanes_avx2.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
 
@@ -24,7 +26,7 @@ const LaneKernels& avx2_kernels() {
       ExtremeLanes<Avx2, true>::down,   ExtremeLanes<Avx2, false>::pairs,
       ExtremeLanes<Avx2, true>::pairs,  MedianLanes<Avx2>::average_up,
       MedianLanes<Avx2>::median3,       MedianLanes<Avx2>::median5,
-      MedianLanes<Avx2>::median_count,
+      MedianLanes<Avx2>::median_count,    SharpenLanes<Avx2>::unsharp,
   };
   return table;
 }

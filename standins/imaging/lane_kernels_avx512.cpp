@@ -4,6 +4,7 @@
 // GCC 12's AVX-512 headers start some results from a self-initialised
 // "undefined" register, which its own uninitialised-use warning reports.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx512bw,avx512vl,avx512vnni")
@@ -18,6 +20,7 @@
 #include "standins/imaging/lanes_avx512.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
 
@@ -28,7 +31,7 @@ const LaneKernels& avx512_kernels() {
       ExtremeLanes<Avx512, true>::down,   ExtremeLanes<Avx512, false>::pairs,
       ExtremeLanes<Avx512, true>::pairs,  MedianLanes<Avx512>::average_up,
       MedianLanes<Avx512>::median3,       MedianLanes<Avx512>::median5,
-      MedianLanes<Avx512>::median_count,
+      MedianLanes<Avx512>::median_count,    SharpenLanes<Avx512>::unsharp,
   };
   return table;
 }

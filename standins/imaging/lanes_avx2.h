@@ -61,6 +61,83 @@ struct Avx2 {
   static V pick_ge(V t, V c, V n, V at_least) {
     return _mm256_blendv_epi8(t, c, _mm256_cmpeq_epi8(_mm256_max_epu8(n, at_least), n));
   }
+
+  // ---- 32-bit lanes and exact double arithmetic (the sharpeners)
+  static constexpr int64_t kWords = kBytes / 4;  // 32-bit values a register
+  // kWords bytes widened to 32 bits.
+  static V widen32(const uint8_t* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  // kWords 32-bit values (0..255) stored as bytes.
+  static void store_bytes32(uint8_t* p, V v) {
+    const __m256i w = _mm256_packus_epi16(_mm256_packus_epi32(v, v), _mm256_setzero_si256());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                     _mm_unpacklo_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  }
+  static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+  static V abs32(V a) { return _mm256_abs_epi32(a); }
+  static V clamp32(V a, int32_t lo, int32_t hi) {
+    return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
+  }
+  // a where m > t, else b.
+  static V select_gt32(V m, int32_t t, V a, V b) { return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi32(m, _mm256_set1_epi32(t))); }
+  // trunc(double(v) + double(d) x k + 0.5) in each lane, in double precision.
+  static V add_scaled_rounded(V v, V d, double k) {
+    const __m256d kk = _mm256_set1_pd(k), half = _mm256_set1_pd(0.5);
+    auto part = [&](__m128i vh, __m128i dh) {
+      const __m256d x = _mm256_add_pd(_mm256_cvtepi32_pd(vh), _mm256_mul_pd(_mm256_cvtepi32_pd(dh), kk));
+      return _mm256_cvttpd_epi32(_mm256_add_pd(x, half));
+    };
+    const __m128i lo = part(_mm256_castsi256_si128(v), _mm256_castsi256_si128(d));
+    const __m128i hi = part(_mm256_extracti128_si256(v, 1), _mm256_extracti128_si256(d, 1));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  }
+
+  // ---- the pixel conversions
+  static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  static V cmpeq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+  static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+  static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
+  static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+  // The fourth 16-bit value of each group of four copied to all four.
+  static V spread_fourth16(V a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
+  // Bytes picked within each 128-bit part by the table (0x80: zero).
+  static V shuffle8(V a, V table) { return _mm256_shuffle_epi8(a, table); }
+  // 16 bytes from p in every 128-bit part.
+  static V load_repeated16(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  // The low 8 bytes of each 128-bit part, stored `apart` bytes apart.
+  static void store_low8_each(uint8_t* p, int64_t apart, V a) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + apart), _mm256_extracti128_si256(a, 1));
+  }
+  template <int N>
+  static V srli32(V a) {
+    return _mm256_srli_epi32(a, N);
+  }
+  template <int N>
+  static V slli32(V a) {
+    return _mm256_slli_epi32(a, N);
+  }
+  // Byte `N` of every 32-bit value.
+  template <int N>
+  static V byte32(V a) {
+    return _mm256_and_si256(_mm256_srli_epi32(a, 8 * N), _mm256_set1_epi32(0xFF));
+  }
+  // min(trunc(float(c) x f), 255) in each 32-bit lane, f and the product in single precision.
+  static __m256 to_float(V a) { return _mm256_cvtepi32_ps(a); }
+  static __m256 set1_f(float v) { return _mm256_set1_ps(v); }
+  static __m256 mul_f(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+  static __m256 div_f(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
+  static V trunc_f(__m256 a) { return _mm256_cvttps_epi32(a); }
+  static V min32(V a, V b) { return _mm256_min_epi32(a, b); }
+  static V cmpeq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+  static V set1_32u(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+  // a where m is all ones, else b (m from a comparison).
+  static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+  static V set1_64(uint64_t v) { return _mm256_set1_epi64x(int64_t(v)); }
+  // The 16 bytes at p in both 128-bit parts (the 512-bit form takes a second
+  // 16 bytes, `apart` bytes on, for its parts 2 and 3).
+  static V load_pairs16(const uint8_t* p, int64_t) { return load_repeated16(p); }
 };
 
 }  // namespace

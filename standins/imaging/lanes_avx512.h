@@ -64,6 +64,87 @@ struct Avx512 {
   }
   // c where n >= at_least (unsigned), else t.
   static V pick_ge(V t, V c, V n, V at_least) { return _mm512_mask_mov_epi8(t, _mm512_cmpge_epu8_mask(n, at_least), c); }
+
+  // ---- 32-bit lanes and exact double arithmetic (the sharpeners)
+  static constexpr int64_t kWords = kBytes / 4;  // 32-bit values a register
+  // kWords bytes widened to 32 bits.
+  static V widen32(const uint8_t* p) { return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  // kWords 32-bit values (0..255) stored as bytes.
+  static void store_bytes32(uint8_t* p, V v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtusepi32_epi8(v));
+  }
+  static V sub32(V a, V b) { return _mm512_sub_epi32(a, b); }
+  static V abs32(V a) { return _mm512_abs_epi32(a); }
+  static V clamp32(V a, int32_t lo, int32_t hi) {
+    return _mm512_min_epi32(_mm512_max_epi32(a, _mm512_set1_epi32(lo)), _mm512_set1_epi32(hi));
+  }
+  // a where m > t, else b.
+  static V select_gt32(V m, int32_t t, V a, V b) {
+    return _mm512_mask_mov_epi32(b, _mm512_cmpgt_epi32_mask(m, _mm512_set1_epi32(t)), a);
+  }
+  // trunc(double(v) + double(d) x k + 0.5) in each lane, in double precision.
+  static V add_scaled_rounded(V v, V d, double k) {
+    const __m512d kk = _mm512_set1_pd(k), half = _mm512_set1_pd(0.5);
+    auto part = [&](__m256i vh, __m256i dh) {
+      const __m512d x = _mm512_add_pd(_mm512_cvtepi32_pd(vh), _mm512_mul_pd(_mm512_cvtepi32_pd(dh), kk));
+      return _mm512_cvttpd_epi32(_mm512_add_pd(x, half));
+    };
+    const __m256i lo = part(_mm512_castsi512_si256(v), _mm512_castsi512_si256(d));
+    const __m256i hi = part(_mm512_extracti64x4_epi64(v, 1), _mm512_extracti64x4_epi64(d, 1));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+  }
+
+  // ---- the pixel conversions
+  static V mullo16(V a, V b) { return _mm512_mullo_epi16(a, b); }
+  static V cmpeq16(V a, V b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
+  static V and_(V a, V b) { return _mm512_and_si512(a, b); }
+  static V andnot(V a, V b) { return _mm512_andnot_si512(a, b); }
+  static V or_(V a, V b) { return _mm512_or_si512(a, b); }
+  // The fourth 16-bit value of each group of four copied to all four.
+  static V spread_fourth16(V a) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(a, 0xFF), 0xFF); }
+  // Bytes picked within each 128-bit part by the table (0x80: zero).
+  static V shuffle8(V a, V table) { return _mm512_shuffle_epi8(a, table); }
+  // 16 bytes from p in every 128-bit part.
+  static V load_repeated16(const uint8_t* p) {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  // The low 8 bytes of each 128-bit part, stored `apart` bytes apart.
+  static void store_low8_each(uint8_t* p, int64_t apart, V a) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm512_castsi512_si128(a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + apart), _mm512_extracti32x4_epi32(a, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 2 * apart), _mm512_extracti32x4_epi32(a, 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 3 * apart), _mm512_extracti32x4_epi32(a, 3));
+  }
+  template <int N>
+  static V srli32(V a) {
+    return _mm512_srli_epi32(a, N);
+  }
+  template <int N>
+  static V slli32(V a) {
+    return _mm512_slli_epi32(a, N);
+  }
+  // Byte `N` of every 32-bit value.
+  template <int N>
+  static V byte32(V a) {
+    return _mm512_and_si512(_mm512_srli_epi32(a, 8 * N), _mm512_set1_epi32(0xFF));
+  }
+  static __m512 to_float(V a) { return _mm512_cvtepi32_ps(a); }
+  static __m512 set1_f(float v) { return _mm512_set1_ps(v); }
+  static __m512 mul_f(__m512 a, __m512 b) { return _mm512_mul_ps(a, b); }
+  static __m512 div_f(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
+  static V trunc_f(__m512 a) { return _mm512_cvttps_epi32(a); }
+  static V min32(V a, V b) { return _mm512_min_epi32(a, b); }
+  static V cmpeq32(V a, V b) { return _mm512_maskz_mov_epi32(_mm512_cmpeq_epi32_mask(a, b), _mm512_set1_epi32(-1)); }
+  static V set1_32u(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
+  // a where m is all ones, else b (m from a comparison).
+  static V select(V m, V a, V b) { return _mm512_ternarylogic_epi32(m, a, b, 0xCA); }
+  static V set1_64(uint64_t v) { return _mm512_set1_epi64(int64_t(v)); }
+  // The 16 bytes at p in parts 0 and 1, those at p + apart in parts 2 and 3.
+  static V load_pairs16(const uint8_t* p, int64_t apart) {
+    const __m512i lo = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m512i hi = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + apart)));
+    return _mm512_mask_mov_epi64(lo, 0xF0, hi);
+  }
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ uint8_t* page_buffer(const BufferSlot& s, int32_t bpp) {
   return slot_holds(s, page_image_bytes(bpp)) ? s.data : nullptr;
 }
 
-bool alloc_page_slot(BufferSlot& slot, int32_t bpp) {
+bool alloc_page_slot(BufferSlot& slot, int32_t bpp, bool clear) {
   const uint64_t bytes = page_image_bytes(bpp);
   if (slot.data && slot.size != bytes) free_buffer_slot(slot);
   if (!slot.data && bytes != 0) {
@@ -47,7 +47,7 @@ bool alloc_page_slot(BufferSlot& slot, int32_t bpp) {
     if (p) {
       // A new buffer starts transparent black, so a buffer that was never
       // filled can only ever hand on zeros.
-      std::memset(p, 0, static_cast<size_t>(bytes));
+      if (clear) std::memset(p, 0, static_cast<size_t>(bytes));
       slot.data = p;
       slot.size = bytes;
     }

@@ -44,10 +44,11 @@ inline bool slot_holds(const BufferSlot& s, uint64_t bytes) {
 uint8_t* page_buffer(const BufferSlot& s, int32_t bpp);
 
 // The allocation rule: a buffer whose size differs from the page's is freed;
-// an empty slot gets a new zero-filled page image from the undo-reducing
-// allocator (it stays empty when that fails). True when the slot then holds a
-// buffer of the page size.
-bool alloc_page_slot(BufferSlot& slot, int32_t bpp);
+// an empty slot gets a new page image from the undo-reducing allocator (it
+// stays empty when that fails), zero-filled unless the caller writes every
+// byte of it before anything reads it (clear false). True when the slot then
+// holds a buffer of the page size.
+bool alloc_page_slot(BufferSlot& slot, int32_t bpp, bool clear = true);
 // Source slots are then filled from the current layer (RGBA32 or its colour as
 // RGB24); without a current layer with pixels they keep their content.
 void fill_rgba32_from_layer(BufferSlot& slot);

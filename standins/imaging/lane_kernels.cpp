@@ -1,6 +1,7 @@
 #include "standins/imaging/lane_kernels.h"
 
 #include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/sharpen_rows.h"
@@ -12,7 +13,7 @@ const LaneKernels& plain_kernels() {
       fir_across_plain, fir_down_plain, widen_plain,
       min_down_plain,   max_down_plain, min_pairs_plain, max_pairs_plain,
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
-      unsharp_row_plain,
+      unsharp_row_plain, flip_row_plain, turn_block8_plain,
   };
   return table;
 }

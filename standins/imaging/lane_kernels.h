@@ -26,6 +26,9 @@ struct LaneKernels {
                        uint8_t* out);
   // The unsharp mask (sharpen_rows.h).
   void (*unsharp)(const uint8_t* in, const uint8_t* blurred, int64_t n, double k, int32_t t, uint8_t* out);
+  // Mirrors and quarter turns (geometry_rows.h).
+  void (*flip_row)(uint8_t* row, int64_t w, int64_t bpp);
+  void (*turn_block8)(const uint8_t* src, int64_t src_row, uint8_t* dst, int64_t dst_row, bool upward);
 };
 
 const LaneKernels& lanes();

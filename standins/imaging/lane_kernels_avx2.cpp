@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/sharpen_rows.h"
@@ -14,10 +15,20 @@
 
 #include "standins/imaging/lanes_avx2.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
+#include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
+
+// Eight rows of eight pixels loaded (the last first when upward) and
+// transposed into eight rows.
+void turn_block8_avx2(const uint8_t* src, int64_t src_row, uint8_t* dst, int64_t dst_row, bool upward) {
+  __m256i r[8];
+  for (int i = 0; i < 8; ++i) r[i] = Avx2::load(src + (upward ? 7 - i : i) * src_row);
+  Avx2::transpose8x32(r);
+  for (int j = 0; j < 8; ++j) Avx2::store(dst + j * dst_row, r[j]);
+}
 
 const LaneKernels& avx2_kernels() {
   static constexpr LaneKernels table = {
@@ -27,6 +38,7 @@ const LaneKernels& avx2_kernels() {
       ExtremeLanes<Avx2, true>::pairs,  MedianLanes<Avx2>::average_up,
       MedianLanes<Avx2>::median3,       MedianLanes<Avx2>::median5,
       MedianLanes<Avx2>::median_count,    SharpenLanes<Avx2>::unsharp,
+      GeometryLanes<Avx2>::flip_row,      turn_block8_avx2,
   };
   return table;
 }

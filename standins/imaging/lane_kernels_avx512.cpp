@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/sharpen_rows.h"
@@ -19,10 +20,15 @@
 
 #include "standins/imaging/lanes_avx512.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
+#include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
+
+// The 8 x 8 turn is the 256-bit one (a 16 x 16 block gains nothing: the
+// turn waits on memory).
+void turn_block8_avx2(const uint8_t* src, int64_t src_row, uint8_t* dst, int64_t dst_row, bool upward);
 
 const LaneKernels& avx512_kernels() {
   static constexpr LaneKernels table = {
@@ -32,6 +38,7 @@ const LaneKernels& avx512_kernels() {
       ExtremeLanes<Avx512, true>::pairs,  MedianLanes<Avx512>::average_up,
       MedianLanes<Avx512>::median3,       MedianLanes<Avx512>::median5,
       MedianLanes<Avx512>::median_count,    SharpenLanes<Avx512>::unsharp,
+      GeometryLanes<Avx512>::flip_row,      turn_block8_avx2,
   };
   return table;
 }

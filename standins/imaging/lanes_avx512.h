@@ -145,6 +145,18 @@ struct Avx512 {
     const __m512i hi = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + apart)));
     return _mm512_mask_mov_epi64(lo, 0xF0, hi);
   }
+  // The 32-bit values of a register in reverse order.
+  static V reverse32(V a) {
+    return _mm512_permutexvar_epi32(_mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), a);
+  }
+  // The 64-bit values of a register in reverse order.
+  static V reverse64(V a) { return _mm512_permutexvar_epi64(_mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), a); }
+  // The bytes of a register in reverse order.
+  static V reverse8(V a) {
+    const __m512i r = _mm512_shuffle_epi8(a, _mm512_broadcast_i32x4(_mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                                                                                  5, 4, 3, 2, 1, 0)));
+    return _mm512_shuffle_i64x2(r, r, 0x1B);
+  }
 };
 
 }  // namespace

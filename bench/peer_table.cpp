@@ -20,6 +20,12 @@ struct Times {
 
 Times measure(const peers::Case& c, int32_t reps) {
   Times t;
+  // One untimed run of each first: the pictures and buffers are made on first use.
+  for (const auto* f : {&c.ours, &c.kernel, &c.opencv, &c.vips})
+    if (*f) {
+      if (f == &c.ours && c.before) c.before();
+      (*f)();
+    }
   t.ours = peers::best_ms(c.ours, c.before, reps);
   if (c.kernel) t.kernel = peers::best_ms(c.kernel, nullptr, reps);
   t.opencv = peers::best_ms(c.opencv, nullptr, reps);

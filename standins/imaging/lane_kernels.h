@@ -29,6 +29,12 @@ struct LaneKernels {
   // Mirrors and quarter turns (geometry_rows.h).
   void (*flip_row)(uint8_t* row, int64_t w, int64_t bpp);
   void (*turn_block8)(const uint8_t* src, int64_t src_row, uint8_t* dst, int64_t dst_row, bool upward);
+  // The resampler (resample_rows.h).
+  void (*resample_across)(const uint8_t* row, const int64_t* at, const int32_t* w, int32_t pairs, int64_t dw,
+                          int32_t* out);
+  void (*resample_down)(const int32_t* const* rows, const int32_t* w, int32_t n, int64_t len, uint8_t* out);
+  void (*tent_down)(const uint8_t* const* rows, int64_t len, uint16_t* out);
+  void (*tent_across)(const uint16_t* v, int64_t dw, uint8_t* out);
 };
 
 const LaneKernels& lanes();

@@ -8,6 +8,7 @@
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/resample_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
@@ -17,6 +18,7 @@
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/resample_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
@@ -39,6 +41,8 @@ const LaneKernels& avx2_kernels() {
       MedianLanes<Avx2>::median3,       MedianLanes<Avx2>::median5,
       MedianLanes<Avx2>::median_count,    SharpenLanes<Avx2>::unsharp,
       GeometryLanes<Avx2>::flip_row,      turn_block8_avx2,
+      ResampleLanes<Avx2>::across,        ResampleLanes<Avx2>::down,          ResampleLanes<Avx2>::tent_down,
+      ResampleLanes<Avx2>::tent_across,
   };
   return table;
 }

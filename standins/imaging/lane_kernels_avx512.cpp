@@ -13,6 +13,7 @@
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/resample_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
@@ -22,6 +23,7 @@
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/resample_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
@@ -39,6 +41,8 @@ const LaneKernels& avx512_kernels() {
       MedianLanes<Avx512>::median3,       MedianLanes<Avx512>::median5,
       MedianLanes<Avx512>::median_count,    SharpenLanes<Avx512>::unsharp,
       GeometryLanes<Avx512>::flip_row,      turn_block8_avx2,
+      ResampleLanes<Avx512>::across,        ResampleLanes<Avx512>::down,          ResampleLanes<Avx512>::tent_down,
+      ResampleLanes<Avx512>::tent_across,
   };
   return table;
 }

@@ -72,6 +72,7 @@ struct Avx2 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
                      _mm_unpacklo_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
   }
+  static V mullo32(V a, V b) { return _mm256_mullo_epi32(a, b); }
   static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
   static V abs32(V a) { return _mm256_abs_epi32(a); }
   static V clamp32(V a, int32_t lo, int32_t hi) {
@@ -169,6 +170,37 @@ struct Avx2 {
     r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
   }
+  // 64-bit values 0, 2, 4, ... (odd: 1, 3, 5, ...) of a then b.
+  static V even64(V a, V b) { return _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8); }
+  static V odd64(V a, V b) { return _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8); }
+  // kN 16-bit values (0..255) stored as bytes.
+  static void store_bytes16(uint8_t* p, V v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08)));
+  }
+  // ---- the resampler's gathers
+  // kBytes / 8 eight-byte pieces, from base + at[i].
+  static V gather64(const uint8_t* base, const int64_t* at) {
+    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(base), load(at), 1);
+  }
+  // The bytes of the low (high) half of g widened to 16 bits.
+  static V widen_low(V g) { return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(g)); }
+  static V widen_high(V g) { return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(g, 1)); }
+  // Value i of w in every 32-bit place of 128-bit part i, of the first
+  // (half 0) or the second half of the parts a register of w covers.
+  static V per_part32(const int32_t* w, int half) {
+    const __m256i v = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+    return _mm256_permutevar8x32_epi32(v, half ? _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3)
+                                               : _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+  }
+  // Four registers of 32-bit values (0..255) stored as kBytes bytes, past
+  // the caches (p aligned to kBytes).
+  static void stream_bytes32x4(uint8_t* p, V a, V b, V c, V d) {
+    const __m256i ab = _mm256_packus_epi32(a, b), cd = _mm256_packus_epi32(c, d);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), bytes);
+  }
+  static void fence() { _mm_sfence(); }
 };
 
 }  // namespace

@@ -73,6 +73,7 @@ struct Avx512 {
   static void store_bytes32(uint8_t* p, V v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtusepi32_epi8(v));
   }
+  static V mullo32(V a, V b) { return _mm512_mullo_epi32(a, b); }
   static V sub32(V a, V b) { return _mm512_sub_epi32(a, b); }
   static V abs32(V a) { return _mm512_abs_epi32(a); }
   static V clamp32(V a, int32_t lo, int32_t hi) {
@@ -157,6 +158,39 @@ struct Avx512 {
                                                                                   5, 4, 3, 2, 1, 0)));
     return _mm512_shuffle_i64x2(r, r, 0x1B);
   }
+  // 64-bit values 0, 2, 4, ... (odd: 1, 3, 5, ...) of a then b.
+  static V even64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
+  }
+  static V odd64(V a, V b) { return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b); }
+  // kN 16-bit values (0..255) stored as bytes.
+  static void store_bytes16(uint8_t* p, V v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_cvtusepi16_epi8(v));
+  }
+  // ---- the resampler's gathers
+  // kBytes / 8 eight-byte pieces, from base + at[i].
+  static V gather64(const uint8_t* base, const int64_t* at) { return _mm512_i64gather_epi64(load(at), base, 1); }
+  // The bytes of the low (high) half of g widened to 16 bits.
+  static V widen_low(V g) { return _mm512_cvtepu8_epi16(_mm512_castsi512_si256(g)); }
+  static V widen_high(V g) { return _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(g, 1)); }
+  // Value i of w in every 32-bit place of 128-bit part i, of the first
+  // (half 0) or the second half of the parts a register of w covers.
+  static V per_part32(const int32_t* w, int half) {
+    const __m512i v = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+    return _mm512_permutexvar_epi32(half ? _mm512_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7)
+                                         : _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+                                    v);
+  }
+  // Four registers of 32-bit values (0..255) stored as kBytes bytes, past
+  // the caches (p aligned to kBytes).
+  static void stream_bytes32x4(uint8_t* p, V a, V b, V c, V d) {
+    __m512i v = _mm512_castsi128_si512(_mm512_cvtusepi32_epi8(a));
+    v = _mm512_inserti32x4(v, _mm512_cvtusepi32_epi8(b), 1);
+    v = _mm512_inserti32x4(v, _mm512_cvtusepi32_epi8(c), 2);
+    v = _mm512_inserti32x4(v, _mm512_cvtusepi32_epi8(d), 3);
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+  }
+  static void fence() { _mm_sfence(); }
 };
 
 }  // namespace

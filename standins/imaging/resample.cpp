@@ -11,16 +11,43 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/resample_kernels.h"
+#include "standins/imaging/resample_rows.h"
+#include "standins/imaging/scratch.h"
 
 namespace isl {
+
+void resample_down_plain(const int32_t* const* rows, const int32_t* w, int32_t n, int64_t len, uint8_t* out) {
+  for (int64_t i = 0; i < len; ++i) {
+    int32_t acc = 1 << 20;
+    for (int32_t k = 0; k < n; ++k) acc += w[k] * rows[k][i];
+    out[i] = uint8_t(std::clamp(acc >> 21, 0, 255));
+  }
+}
+
+void resample_across_plain(const uint8_t* row, const int64_t* at, const int32_t* w, int32_t pairs, int64_t dw,
+                           int32_t* out) {
+  for (int64_t x = 0; x < dw; ++x) {
+    int32_t acc[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < pairs; ++k) {
+      const uint8_t* p = row + at[k * dw + x];
+      const int32_t lo = int16_t(uint32_t(w[k * dw + x]) & 0xFFFF), hi = int16_t(uint32_t(w[k * dw + x]) >> 16);
+      for (int c = 0; c < 4; ++c) acc[c] += lo * p[c] + hi * p[4 + c];
+    }
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = (acc[c] + (1 << 6)) >> 7;
+  }
+}
+
+void tent_down_plain(const uint8_t* const* rows, int64_t len, uint16_t* out) {
+  for (int64_t i = 0; i < len; ++i)
+    out[i] = uint16_t(rows[0][i] + 3 * (rows[1][i] + rows[2][i]) + rows[3][i]);
+}
+
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -85,8 +112,14 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
       total += q;
     }
     t.weights[largest] += kWeightOne - total;
-    t.first[size_t(i)] = first;
-    t.count[size_t(i)] = int32_t(folded.size());
+    // Taps of weight 0 at either end add nothing: they go.
+    const size_t start = t.offset[size_t(i)];
+    size_t lead = 0;
+    while (start + lead + 1 < t.weights.size() && t.weights[start + lead] == 0) ++lead;
+    t.weights.erase(t.weights.begin() + ptrdiff_t(start), t.weights.begin() + ptrdiff_t(start + lead));
+    while (t.weights.size() > start + 1 && t.weights.back() == 0) t.weights.pop_back();
+    t.first[size_t(i)] = first + int64_t(lead);
+    t.count[size_t(i)] = int32_t(t.weights.size() - start);
     t.max_count = std::max(t.max_count, t.count[size_t(i)]);
   }
   return t;
@@ -122,12 +155,15 @@ void horizontal(const uint8_t* src, int64_t sw, const Taps* t, int64_t dw, Forma
 // ---- 8-bit RGBA in 32-bit lanes
 
 // Horizontal taps as pairs of 16-bit weights (w0 low, w1 high) for the
-// multiply-add of two pixels at once; an odd last tap stands alone.
+// multiply-add of two neighbouring pixels at once, `pairs` for every output
+// pixel (those with fewer taps get pairs of weight 0), pair-major: pair k of
+// output x at [k x dw + x], with the byte offset of its first pixel. An odd
+// last tap pairs with the pixel after it at weight 0, or, at the row's end,
+// with the one before it.
 struct PairedTaps {
-  std::vector<int32_t> pairs;
-  std::vector<size_t> offset;  // where output pixel i's pairs start
-  std::vector<int32_t> count;  // taps of output pixel i
-  std::vector<int64_t> first;
+  int32_t pairs = 0;
+  std::vector<int64_t> at;
+  std::vector<int32_t> w;
 };
 
 // Largest sum of absolute weights of any output pixel.
@@ -147,18 +183,32 @@ bool fits_int16(const Taps& t) {
   return true;
 }
 
-PairedTaps pair_taps(const Taps& t) {
+PairedTaps pair_taps(const Taps& t, int64_t sw) {
   PairedTaps p;
-  p.offset.resize(t.count.size());
-  p.count = t.count;
-  p.first = t.first;
-  for (size_t i = 0; i < t.count.size(); ++i) {
-    p.offset[i] = p.pairs.size();
-    const int32_t* w = &t.weights[t.offset[i]];
-    const int32_t n = t.count[i];
-    for (int32_t k = 0; k < n; k += 2) {
-      const int32_t w1 = k + 1 < n ? w[k + 1] : 0;
-      p.pairs.push_back(int32_t(uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(w1)) << 16));
+  const int64_t dw = int64_t(t.count.size());
+  p.pairs = (t.max_count + 1) / 2;
+  p.at.assign(size_t(p.pairs * dw), 0);
+  p.w.assign(size_t(p.pairs * dw), 0);
+  auto pair = [](int32_t lo, int32_t hi) { return int32_t(uint32_t(uint16_t(lo)) | uint32_t(uint16_t(hi)) << 16); };
+  for (int64_t x = 0; x < dw; ++x) {
+    const int32_t* w = &t.weights[t.offset[size_t(x)]];
+    const int32_t n = t.count[size_t(x)];
+    const int64_t first = t.first[size_t(x)];
+    for (int32_t k = 0; k < p.pairs; ++k) {
+      const size_t i = size_t(k * dw + x);
+      const int64_t j = first + 2 * k;
+      if (2 * k >= n) {  // no tap: any two pixels of the row, weight 0
+        p.at[i] = std::min(first, sw - 2) * 4;
+      } else if (2 * k + 1 < n) {
+        p.at[i] = j * 4;
+        p.w[i] = pair(w[2 * k], w[2 * k + 1]);
+      } else if (j + 1 < sw) {
+        p.at[i] = j * 4;
+        p.w[i] = pair(w[2 * k], 0);
+      } else {
+        p.at[i] = (j - 1) * 4;
+        p.w[i] = pair(0, w[2 * k]);
+      }
     }
   }
   return p;
@@ -170,43 +220,7 @@ void horizontal_rgba8(const uint8_t* src, int64_t sw, const PairedTaps* t, int64
     for (int64_t i = 0; i < sw * 4; ++i) out[i] = int32_t(src[i]) << kMidBits;
     return;
   }
-  constexpr int shift = kWeightBits - kMidBits;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
-  for (int64_t x = 0; x < dw; ++x) {
-    const uint8_t* p = src + t->first[size_t(x)] * 4;
-    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
-    const int32_t n = t->count[size_t(x)];
-    __m128i acc = zero;
-    int32_t k = 0;
-    for (; k + 2 <= n; k += 2, p += 8, ++w) {
-      __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-      v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));  // r0 r1 g0 g1 b0 b1 a0 a1
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w)));
-    }
-    if (k < n) {
-      int32_t last;
-      std::memcpy(&last, p, 4);
-      __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(last), zero);
-      v = _mm_unpacklo_epi16(v, zero);
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w & 0xFFFF)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_srai_epi32(_mm_add_epi32(acc, half), shift));
-  }
-#else
-  for (int64_t x = 0; x < dw; ++x) {
-    const uint8_t* p = src + t->first[size_t(x)] * 4;
-    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
-    const int32_t n = t->count[size_t(x)];
-    int32_t acc[4] = {0, 0, 0, 0};
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t wk = int16_t(uint32_t(w[k / 2]) >> (16 * (k & 1)));
-      for (int c = 0; c < 4; ++c) acc[c] += wk * p[k * 4 + c];
-    }
-    for (int c = 0; c < 4; ++c) out[x * 4 + c] = (acc[c] + (1 << (shift - 1))) >> shift;
-  }
-#endif
+  lanes().resample_across(src, t->at.data(), t->w.data(), t->pairs, dw, out);
 }
 
 void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
@@ -216,14 +230,21 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
   // A chunk of output rows a thread, each with its own ring of rows.
   const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
   const int64_t chunks = std::min<int64_t>(threads, dh);
+  const int64_t per_chunk = ring_n * n_out + ring_n * 2 + ring_n;  // ring, held rows, row pointers
+  ScratchLease lease(uint64_t(per_chunk) * uint64_t(chunks) * sizeof(int64_t));
+  if (!lease) return;
+  const LaneKernels& k = lanes();
+  static constexpr int32_t kCopy[1] = {kWeightOne};
   par::for_ranges(chunks, threads, [&](int64_t chunk_begin, int64_t chunk_end, int32_t) {
     for (int64_t chunk = chunk_begin; chunk < chunk_end; ++chunk) {
-      std::vector<int32_t> ring(size_t(ring_n * n_out));
-      std::vector<int64_t> held(size_t(ring_n), -1);
-      std::vector<int32_t> acc(static_cast<size_t>(n_out));
+      int64_t* base = lease.as<int64_t>() + per_chunk * chunk;
+      int32_t* ring = reinterpret_cast<int32_t*>(base);
+      int64_t* held = base + (ring_n * n_out + 1) / 2 + ring_n;
+      const int32_t** rows = reinterpret_cast<const int32_t**>(held + ring_n);
+      std::fill(held, held + ring_n, int64_t(-1));
       auto row_of = [&](int64_t j) -> const int32_t* {
-        const size_t slot = size_t(j % ring_n);
-        int32_t* r = &ring[slot * size_t(n_out)];
+        const int64_t slot = j % ring_n;
+        int32_t* r = ring + slot * n_out;
         if (held[slot] != j) {
           horizontal_rgba8(src + j * src_row, sw, tx, dw, r);
           held[slot] = j;
@@ -233,36 +254,88 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
       for (int64_t y = chunk * dh / chunks, y_end = (chunk + 1) * dh / chunks; y < y_end; ++y) {
         uint8_t* out = dst + y * dst_row;
         if (!ty) {
-          const int32_t* r = row_of(y);
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i)
-            out[i] = uint8_t(std::clamp((r[i] + (1 << (kMidBits - 1))) >> kMidBits, 0, 255));
+          rows[0] = row_of(y);
+          k.resample_down(rows, kCopy, 1, n_out, out);
           continue;
         }
-        const int32_t* w = &ty->weights[ty->offset[size_t(y)]];
-        const int64_t first = ty->first[size_t(y)];
         const int32_t n = ty->count[size_t(y)];
-        int32_t* a = acc.data();
-        {
-          const int32_t* r = row_of(first);
-          const int32_t w0 = w[0];
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i) a[i] = w0 * r[i];
-        }
-        for (int32_t k = 1; k < n; ++k) {
-          const int32_t* r = row_of(first + k);
-          const int32_t wk = w[k];
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i) a[i] += wk * r[i];
-        }
-        constexpr int shift = kWeightBits + kMidBits;
-#pragma omp simd
-        for (int64_t i = 0; i < n_out; ++i)
-          out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
+        for (int32_t i = 0; i < n; ++i) rows[i] = row_of(ty->first[size_t(y)] + i);
+        k.resample_down(rows, &ty->weights[ty->offset[size_t(y)]], n, n_out, out);
       }
     }
   });
 }
+
+// Whether every output pixel of an axis of dst_n = src_n / 2 takes source
+// pixels 2x - 1 .. 2x + 2 with weights 1, 3, 3, 1 (of 8), the edge pixels
+// standing in beyond the edges: the triangle's halving.
+bool halves_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
+  if (src_n != 2 * dst_n) return false;
+  static constexpr int32_t kTent[4] = {kWeightOne / 8, 3 * kWeightOne / 8, 3 * kWeightOne / 8, kWeightOne / 8};
+  for (int64_t x = 0; x < dst_n; ++x) {
+    // The taps' weights by source pixel (a tap may carry a weight of 0).
+    const int64_t first = t.first[size_t(x)], count = t.count[size_t(x)];
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t j = first + i;
+      int32_t want = 0;
+      for (int64_t k = 0; k < 4; ++k)
+        if (std::clamp<int64_t>(2 * x - 1 + k, 0, src_n - 1) == j) want += kTent[k];
+      if (t.weights[t.offset[size_t(x)] + size_t(i)] != want) return false;
+    }
+    // Every tent weight falls inside the taps.
+    if (first > std::max<int64_t>(2 * x - 1, 0) || first + count - 1 < std::min<int64_t>(2 * x + 2, src_n - 1))
+      return false;
+  }
+  return true;
+}
+
+// The halving of 8-bit RGBA by the triangle: the separable weights 1, 3, 3, 1
+// of both axes make the two passes' result (T + 32) >> 6 of the exact sum T of
+// the 4 x 4 weights x values (the intermediate's rounding never acts: its
+// values are multiples of 1 / 8), so the rows are summed first, in 16 bits,
+// then along: T = V(2x - 1) + 3 (V(2x) + V(2x + 1)) + V(2x + 2), four
+// channels a 64-bit word (T stays below 2^14).
+void resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+                      int64_t dst_row) {
+  const int64_t dw = sw / 2, values = sw * 4;
+  // The rows' sums with a pixel of edge on either side, and a pixel before
+  // that which the lanes read but do not use.
+  const int64_t per_thread = values + 16;
+  const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
+  ScratchLease lease(uint64_t(per_thread) * uint64_t(threads) * sizeof(uint16_t));
+  if (!lease) return;
+  const LaneKernels& k = lanes();
+  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    uint16_t* v = lease.as<uint16_t>() + per_thread * slot + 8;
+    std::memset(v - 8, 0, 8);
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t* rows[4];
+      for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
+      k.tent_down(rows, values, v);
+      std::memcpy(v - 4, v, 8);
+      std::memcpy(v + values, v + values - 4, 8);
+      k.tent_across(v, dw, dst + y * dst_row);
+    }
+  });
+}
+
+}  // namespace
+
+void tent_across_plain(const uint16_t* v, int64_t dw, uint8_t* out) {
+  // Four channels a 64-bit word: no sum reaches 2^14.
+  for (int64_t x = 0; x < dw; ++x) {
+    uint64_t p[4];
+    std::memcpy(p, v + (2 * x - 1) * 4, 32);
+    const uint64_t mid = p[1] + p[2];
+    const uint64_t t = p[0] + p[3] + mid + mid + mid + 0x0020002000200020u;
+    const uint64_t q = (t >> 6) & 0x00FF00FF00FF00FFu;
+    const uint32_t px = uint32_t(q & 0xFF) | uint32_t(q >> 8 & 0xFF00) | uint32_t(q >> 16 & 0xFF0000) |
+                        uint32_t(q >> 24 & 0xFF000000u);
+    std::memcpy(out + x * 4, &px, 4);
+  }
+}
+
+namespace {
 
 // Whether the 32-bit lanes hold every sum of the two passes exactly.
 bool rgba8_fits(const Taps* tx, const Taps* ty) {
@@ -288,8 +361,12 @@ bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t
   const bool fx = sw != dw, fy = sh != dh;
   if (fx) tx = build_taps(sw, dw, k);
   if (fy) ty = build_taps(sh, dh, k);
-  if (bpp == 4 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
-    const PairedTaps px = fx ? pair_taps(tx) : PairedTaps{};
+  if (bpp == 4 && fx && fy && halves_by_tent(tx, sw, dw) && halves_by_tent(ty, sh, dh)) {
+    resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
+    return true;
+  }
+  if (bpp == 4 && sw >= 2 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
+    const PairedTaps px = fx ? pair_taps(tx, sw) : PairedTaps{};
     resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
     return true;
   }

@@ -5,6 +5,7 @@
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/resample_rows.h"
+#include "standins/imaging/warp_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 
 namespace isl {
@@ -15,7 +16,7 @@ const LaneKernels& plain_kernels() {
       min_down_plain,   max_down_plain, min_pairs_plain, max_pairs_plain,
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
       unsharp_row_plain, flip_row_plain, turn_block8_plain, resample_across_plain, resample_down_plain, tent_down_plain,
-      tent_across_plain,
+      tent_across_plain, warp_row_plain, warp_sample4_plain,
   };
   return table;
 }

@@ -8,6 +8,7 @@
 namespace isl {
 
 struct FirTaps;
+struct WarpMaps;
 
 struct LaneKernels {
   // The sampled Gaussian (gaussian_fir.h).
@@ -35,6 +36,11 @@ struct LaneKernels {
   void (*resample_down)(const int32_t* const* rows, const int32_t* w, int32_t n, int64_t len, uint8_t* out);
   void (*tent_down)(const uint8_t* const* rows, int64_t len, uint16_t* out);
   void (*tent_across)(const uint16_t* v, int64_t dw, uint8_t* out);
+  // The quadrilateral warp (warp_rows.h).
+  void (*warp_row)(const WarpMaps& m, int64_t y, int64_t x0, int64_t n, uint8_t* keep, int32_t* xi, int32_t* yi,
+                   int32_t* ax, int32_t* ay);
+  void (*warp_sample4)(const uint8_t* src, int64_t w, int64_t h, int64_t row, const uint8_t* keep, const int32_t* xi,
+                       const int32_t* yi, const int32_t* ax, const int32_t* ay, int64_t n, uint8_t* out);
 };
 
 const LaneKernels& lanes();

@@ -9,6 +9,7 @@
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/resample_rows.h"
+#include "standins/imaging/warp_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
@@ -19,6 +20,7 @@
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
 #include "standins/imaging/resample_lanes.h"
+#include "standins/imaging/warp_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
@@ -42,7 +44,8 @@ const LaneKernels& avx2_kernels() {
       MedianLanes<Avx2>::median_count,    SharpenLanes<Avx2>::unsharp,
       GeometryLanes<Avx2>::flip_row,      turn_block8_avx2,
       ResampleLanes<Avx2>::across,        ResampleLanes<Avx2>::down,          ResampleLanes<Avx2>::tent_down,
-      ResampleLanes<Avx2>::tent_across,
+      ResampleLanes<Avx2>::tent_across,     WarpLanes<Avx2>::row,
+      WarpLanes<Avx2>::sample4,
   };
   return table;
 }

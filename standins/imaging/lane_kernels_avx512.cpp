@@ -14,6 +14,7 @@
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/neighbourhood_rows.h"
 #include "standins/imaging/resample_rows.h"
+#include "standins/imaging/warp_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 
 #pragma GCC push_options
@@ -24,6 +25,7 @@
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
 #include "standins/imaging/resample_lanes.h"
+#include "standins/imaging/warp_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
 
 namespace isl {
@@ -42,7 +44,8 @@ const LaneKernels& avx512_kernels() {
       MedianLanes<Avx512>::median_count,    SharpenLanes<Avx512>::unsharp,
       GeometryLanes<Avx512>::flip_row,      turn_block8_avx2,
       ResampleLanes<Avx512>::across,        ResampleLanes<Avx512>::down,          ResampleLanes<Avx512>::tent_down,
-      ResampleLanes<Avx512>::tent_across,
+      ResampleLanes<Avx512>::tent_across,     WarpLanes<Avx512>::row,
+      WarpLanes<Avx512>::sample4,
   };
   return table;
 }

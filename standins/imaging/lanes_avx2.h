@@ -201,6 +201,37 @@ struct Avx2 {
     _mm256_stream_si256(reinterpret_cast<__m256i*>(p), bytes);
   }
   static void fence() { _mm_sfence(); }
+  // ---- double lanes (the warps' coordinates)
+  using D = __m256d;
+  using M = __m256d;  // a lane mask: all ones or all zeros
+  static constexpr int64_t kD = 4;
+  static D set1_d(double v) { return _mm256_set1_pd(v); }
+  // v, v + 1, v + 2, ...
+  static D count_d(double v) { return _mm256_add_pd(_mm256_set1_pd(v), _mm256_setr_pd(0, 1, 2, 3)); }
+  static D add_d(D a, D b) { return _mm256_add_pd(a, b); }
+  static D sub_d(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D mul_d(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D div_d(D a, D b) { return _mm256_div_pd(a, b); }
+  static D floor_d(D a) { return _mm256_floor_pd(a); }
+  static M ge_d(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  static M le_d(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+  static M lt_d(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static M ne_d(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  static M and_m(M a, M b) { return _mm256_and_pd(a, b); }
+  static uint32_t bits(M m) { return uint32_t(_mm256_movemask_pd(m)); }
+  // The lanes truncated to 32-bit integers, stored.
+  static void store_trunc32(int32_t* p, D v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(v)); }
+  // ---- the warps' sampler: one pixel of four bytes a 32-bit lane
+  static V gather32(const uint8_t* base, V offsets) { return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1); }
+  static V max32(V a, V b) { return _mm256_max_epi32(a, b); }
+  static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+  // a stored where the byte of keep for its lane is not 0.
+  static void store_kept32(int32_t* p, const uint8_t* keep, V a) {
+    const __m256i k = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(keep)));
+    _mm256_maskstore_epi32(p, _mm256_cmpgt_epi32(k, _mm256_setzero_si256()), a);
+  }
+  template <int N>
+  static V srli32v(V a) { return _mm256_srli_epi32(a, N); }
 };
 
 }  // namespace

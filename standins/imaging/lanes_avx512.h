@@ -191,6 +191,39 @@ struct Avx512 {
     _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
   }
   static void fence() { _mm_sfence(); }
+  // ---- double lanes (the warps' coordinates)
+  using D = __m512d;
+  using M = __mmask8;
+  static constexpr int64_t kD = 8;
+  static D set1_d(double v) { return _mm512_set1_pd(v); }
+  // v, v + 1, v + 2, ...
+  static D count_d(double v) { return _mm512_add_pd(_mm512_set1_pd(v), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7)); }
+  static D add_d(D a, D b) { return _mm512_add_pd(a, b); }
+  static D sub_d(D a, D b) { return _mm512_sub_pd(a, b); }
+  static D mul_d(D a, D b) { return _mm512_mul_pd(a, b); }
+  static D div_d(D a, D b) { return _mm512_div_pd(a, b); }
+  static D floor_d(D a) { return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+  static M ge_d(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+  static M le_d(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+  static M lt_d(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+  static M ne_d(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ); }
+  static M and_m(M a, M b) { return M(a & b); }
+  static uint32_t bits(M m) { return uint32_t(m); }
+  // The lanes truncated to 32-bit integers, stored.
+  static void store_trunc32(int32_t* p, D v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_cvttpd_epi32(v));
+  }
+  // ---- the warps' sampler: one pixel of four bytes a 32-bit lane
+  static V gather32(const uint8_t* base, V offsets) { return _mm512_i32gather_epi32(offsets, base, 1); }
+  static V max32(V a, V b) { return _mm512_max_epi32(a, b); }
+  static V madd16(V a, V b) { return _mm512_madd_epi16(a, b); }
+  // a stored where the byte of keep for its lane is not 0.
+  static void store_kept32(int32_t* p, const uint8_t* keep, V a) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
+    _mm512_mask_storeu_epi32(p, _mm_cmpneq_epi8_mask(k, _mm_setzero_si128()), a);
+  }
+  template <int N>
+  static V srli32v(V a) { return _mm512_srli_epi32(a, N); }
 };
 
 }  // namespace

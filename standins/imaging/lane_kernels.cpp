@@ -16,7 +16,7 @@ const LaneKernels& plain_kernels() {
       min_down_plain,   max_down_plain, min_pairs_plain, max_pairs_plain,
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
       unsharp_row_plain, flip_row_plain, turn_block8_plain, resample_across_plain, resample_down_plain, tent_down_plain,
-      tent_across_plain, warp_row_plain, warp_sample4_plain,
+      tent_across_plain, warp_row_plain, warp_sample4_plain, sample_points4_plain,
   };
   return table;
 }

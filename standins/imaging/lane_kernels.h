@@ -41,6 +41,8 @@ struct LaneKernels {
                    int32_t* ax, int32_t* ay);
   void (*warp_sample4)(const uint8_t* src, int64_t w, int64_t h, int64_t row, const uint8_t* keep, const int32_t* xi,
                        const int32_t* yi, const int32_t* ax, const int32_t* ay, int64_t n, uint8_t* out);
+  void (*sample_points4)(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
+                         const double* py, int64_t n, bool smooth, uint8_t* out);
 };
 
 const LaneKernels& lanes();

@@ -45,7 +45,7 @@ const LaneKernels& avx2_kernels() {
       GeometryLanes<Avx2>::flip_row,      turn_block8_avx2,
       ResampleLanes<Avx2>::across,        ResampleLanes<Avx2>::down,          ResampleLanes<Avx2>::tent_down,
       ResampleLanes<Avx2>::tent_across,     WarpLanes<Avx2>::row,
-      WarpLanes<Avx2>::sample4,
+      WarpLanes<Avx2>::sample4,           WarpLanes<Avx2>::sample_points4,
   };
   return table;
 }

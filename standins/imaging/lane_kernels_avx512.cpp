@@ -45,7 +45,7 @@ const LaneKernels& avx512_kernels() {
       GeometryLanes<Avx512>::flip_row,      turn_block8_avx2,
       ResampleLanes<Avx512>::across,        ResampleLanes<Avx512>::down,          ResampleLanes<Avx512>::tent_down,
       ResampleLanes<Avx512>::tent_across,     WarpLanes<Avx512>::row,
-      WarpLanes<Avx512>::sample4,
+      WarpLanes<Avx512>::sample4,           WarpLanes<Avx512>::sample_points4,
   };
   return table;
 }

@@ -205,6 +205,7 @@ struct Avx2 {
   using D = __m256d;
   using M = __m256d;  // a lane mask: all ones or all zeros
   static constexpr int64_t kD = 4;
+  static D load_d(const double* p) { return _mm256_loadu_pd(p); }
   static D set1_d(double v) { return _mm256_set1_pd(v); }
   // v, v + 1, v + 2, ...
   static D count_d(double v) { return _mm256_add_pd(_mm256_set1_pd(v), _mm256_setr_pd(0, 1, 2, 3)); }
@@ -232,6 +233,14 @@ struct Avx2 {
   }
   template <int N>
   static V srli32v(V a) { return _mm256_srli_epi32(a, N); }
+  static D min_d(D a, D b) { return _mm256_min_pd(a, b); }
+  // max(a, b), b where a is NaN.
+  static D max_d(D a, D b) { return _mm256_max_pd(a, b); }
+  // Gathered where the lane of m is all ones, else fill.
+  static V gather32_or(const uint8_t* base, V offsets, V m, V fill) {
+    return _mm256_mask_i32gather_epi32(fill, reinterpret_cast<const int*>(base), offsets, m, 1);
+  }
+  static V cmpgt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
 };
 
 }  // namespace

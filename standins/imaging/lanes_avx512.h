@@ -195,6 +195,7 @@ struct Avx512 {
   using D = __m512d;
   using M = __mmask8;
   static constexpr int64_t kD = 8;
+  static D load_d(const double* p) { return _mm512_loadu_pd(p); }
   static D set1_d(double v) { return _mm512_set1_pd(v); }
   // v, v + 1, v + 2, ...
   static D count_d(double v) { return _mm512_add_pd(_mm512_set1_pd(v), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7)); }
@@ -224,6 +225,14 @@ struct Avx512 {
   }
   template <int N>
   static V srli32v(V a) { return _mm512_srli_epi32(a, N); }
+  static D min_d(D a, D b) { return _mm512_min_pd(a, b); }
+  // max(a, b), b where a is NaN.
+  static D max_d(D a, D b) { return _mm512_max_pd(a, b); }
+  // Gathered where the lane of m is all ones, else fill.
+  static V gather32_or(const uint8_t* base, V offsets, V m, V fill) {
+    return _mm512_mask_i32gather_epi32(fill, _mm512_test_epi32_mask(m, m), offsets, base, 1);
+  }
+  static V cmpgt32(V a, V b) { return _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(a, b), _mm512_set1_epi32(-1)); }
 };
 
 }  // namespace

@@ -111,6 +111,14 @@ void warp_sample4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, c
   sample_row(src, w, h, row, 4, keep, xi, yi, ax, ay, n, out);
 }
 
+void sample_points4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
+                          const double* py, int64_t n, bool smooth, uint8_t* out) {
+  const SourcePlane plane{src, w, h, 4, row};
+  uint8_t fill[4];
+  std::memcpy(fill, &bg, 4);
+  for (int64_t i = 0; i < n; ++i) sample_or_background(plane, px[i], py[i], Edges{}, smooth, fill, out + 4 * i);
+}
+
 void warp_row_plain(const WarpMaps& m, int64_t y, int64_t x0, int64_t n, uint8_t* keep, int32_t* xi, int32_t* yi,
                     int32_t* ax, int32_t* ay) {
   const double Y = double(y);

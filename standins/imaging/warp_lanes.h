@@ -118,6 +118,59 @@ struct WarpLanes {
     }
     warp_sample4_plain(src, w, h, row, keep + i, xi + i, yi + i, ax + i, ay + i, n - i, out + 4 * i);
   }
+
+  static void sample_points4(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
+                             const double* py, int64_t n, bool smooth, uint8_t* out) {
+    constexpr int64_t kW = L::kBytes / 4;
+    const V zero = L::zero(), wv = L::set1_32(int32_t(w)), hv = L::set1_32(int32_t(h)), minus = L::set1_32(-1);
+    const V one = L::set1_32(1), full = L::set1_32(256), rowv = L::set1_32(int32_t(row));
+    const V fill = L::set1_32(int32_t(bg));
+    // Points far off the image (and NaN) are moved to just off it: every
+    // neighbour reads the background there.
+    const D lo = L::set1_d(-4.0), hx = L::set1_d(double(w) + 4), hy = L::set1_d(double(h) + 4);
+    const D half = L::set1_d(0.5), scale = L::set1_d(256.0);
+    alignas(64) int32_t xi[kW], yi[kW], ax[kW], ay[kW];
+    int64_t i = 0;
+    for (; i + kW <= n; i += kW) {
+      for (int64_t j = 0; j < kW; j += L::kD) {
+        const D x = L::min_d(L::max_d(L::load_d(px + i + j), lo), hx);
+        const D y = L::min_d(L::max_d(L::load_d(py + i + j), lo), hy);
+        if (smooth) {
+          const D fx = L::floor_d(x), fy = L::floor_d(y);
+          L::store_trunc32(xi + j, fx);
+          L::store_trunc32(yi + j, fy);
+          L::store_trunc32(ax + j, L::add_d(L::mul_d(L::sub_d(x, fx), scale), half));
+          L::store_trunc32(ay + j, L::add_d(L::mul_d(L::sub_d(y, fy), scale), half));
+        } else {
+          L::store_trunc32(xi + j, L::floor_d(L::add_d(x, half)));
+          L::store_trunc32(yi + j, L::floor_d(L::add_d(y, half)));
+        }
+      }
+      V x0 = L::load(xi), y0 = L::load(yi);
+      V wxr = smooth ? L::load(ax) : zero, wyr = smooth ? L::load(ay) : zero;
+      // A weight of 256 moves the point to the next pixel with weight 0.
+      const V carry_x = L::cmpeq32(wxr, full), carry_y = L::cmpeq32(wyr, full);
+      x0 = L::sub32(x0, carry_x);
+      y0 = L::sub32(y0, carry_y);
+      wxr = L::andnot(carry_x, wxr);
+      wyr = L::andnot(carry_y, wyr);
+      const V x1 = L::add32(x0, one), y1 = L::add32(y0, one);
+      auto in = [&](V v, V n) { return L::and_(L::cmpgt32(v, minus), L::cmpgt32(n, v)); };
+      const V xa_in = in(x0, wv), xb_in = in(x1, wv), ya_in = in(y0, hv), yb_in = in(y1, hv);
+      const V ra = L::mullo32(y0, rowv), rb = L::mullo32(y1, rowv);
+      const V ca = L::template slli32<2>(x0), cb = L::template slli32<2>(x1);
+      const V p00 = L::gather32_or(src, L::add32(ra, ca), L::and_(ya_in, xa_in), fill);
+      const V p01 = L::gather32_or(src, L::add32(ra, cb), L::and_(ya_in, xb_in), fill);
+      const V p10 = L::gather32_or(src, L::add32(rb, ca), L::and_(yb_in, xa_in), fill);
+      const V p11 = L::gather32_or(src, L::add32(rb, cb), L::and_(yb_in, xb_in), fill);
+      const V wx = L::or_(L::sub32(full, wxr), L::template slli32<16>(wxr));
+      const V wy0 = L::sub32(full, wyr);
+      const V p = L::or_(L::or_(channel<0>(p00, p01, p10, p11, wx, wy0, wyr), channel<1>(p00, p01, p10, p11, wx, wy0, wyr)),
+                         L::or_(channel<2>(p00, p01, p10, p11, wx, wy0, wyr), channel<3>(p00, p01, p10, p11, wx, wy0, wyr)));
+      L::store(out + 4 * i, p);
+    }
+    sample_points4_plain(src, w, h, row, bg, px + i, py + i, n - i, smooth, out + 4 * i);
+  }
 };
 
 }  // namespace

@@ -33,4 +33,12 @@ void warp_row_plain(const WarpMaps& m, int64_t y, int64_t x0, int64_t n, uint8_t
 void warp_sample4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, const uint8_t* keep, const int32_t* xi,
                         const int32_t* yi, const int32_t* ax, const int32_t* ay, int64_t n, uint8_t* out);
 
+// n four-byte pixels sampled at the points (px[i], py[i]) of the source
+// (w x h, rows `row` bytes apart), bilinearly (smooth) or from the nearest
+// pixel, pixels beyond the edges reading as bg (its bytes in memory order):
+// sample_or_background of backward_map.h under the background rule on both
+// axes. The source's last byte lies below 2^31.
+void sample_points4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
+                          const double* py, int64_t n, bool smooth, uint8_t* out);
+
 }  // namespace isl

@@ -1,5 +1,6 @@
 #include "standins/imaging/lane_kernels.h"
 
+#include "standins/imaging/fill_rows.h"
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_level.h"
@@ -17,6 +18,7 @@ const LaneKernels& plain_kernels() {
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
       unsharp_row_plain, flip_row_plain, turn_block8_plain, resample_across_plain, resample_down_plain, tent_down_plain,
       tent_across_plain, warp_row_plain, warp_sample4_plain, sample_points4_plain,
+      match_colour_bits_plain, paint_colour_plain, replace_colour_plain,
   };
   return table;
 }

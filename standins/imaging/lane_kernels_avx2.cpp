@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "standins/imaging/fill_rows.h"
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
@@ -16,6 +17,7 @@
 #pragma GCC target("avx2")
 
 #include "standins/imaging/lanes_avx2.h"
+#include "standins/imaging/fill_lanes.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
@@ -46,6 +48,8 @@ const LaneKernels& avx2_kernels() {
       ResampleLanes<Avx2>::across,        ResampleLanes<Avx2>::down,          ResampleLanes<Avx2>::tent_down,
       ResampleLanes<Avx2>::tent_across,     WarpLanes<Avx2>::row,
       WarpLanes<Avx2>::sample4,           WarpLanes<Avx2>::sample_points4,
+      FillLanes<Avx2>::match_bits,        FillLanes<Avx2>::paint,
+      FillLanes<Avx2>::replace,
   };
   return table;
 }

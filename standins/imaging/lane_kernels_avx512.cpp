@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "standins/imaging/fill_rows.h"
 #include "standins/imaging/gaussian_fir.h"
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_kernels.h"
@@ -21,6 +22,7 @@
 #pragma GCC target("avx512bw,avx512vl,avx512vnni")
 
 #include "standins/imaging/lanes_avx512.h"
+#include "standins/imaging/fill_lanes.h"
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
@@ -46,6 +48,8 @@ const LaneKernels& avx512_kernels() {
       ResampleLanes<Avx512>::across,        ResampleLanes<Avx512>::down,          ResampleLanes<Avx512>::tent_down,
       ResampleLanes<Avx512>::tent_across,     WarpLanes<Avx512>::row,
       WarpLanes<Avx512>::sample4,           WarpLanes<Avx512>::sample_points4,
+      FillLanes<Avx512>::match_bits,        FillLanes<Avx512>::paint,
+      FillLanes<Avx512>::replace,
   };
   return table;
 }

@@ -241,6 +241,9 @@ struct Avx2 {
     return _mm256_mask_i32gather_epi32(fill, reinterpret_cast<const int*>(base), offsets, m, 1);
   }
   static V cmpgt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+  // ---- the fills: one pixel of four bytes a 32-bit lane
+  // Bit i: lane i of a equals lane i of b.
+  static uint32_t eq32_bits(V a, V b) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)))); }
 };
 
 }  // namespace

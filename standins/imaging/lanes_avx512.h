@@ -233,6 +233,9 @@ struct Avx512 {
     return _mm512_mask_i32gather_epi32(fill, _mm512_test_epi32_mask(m, m), offsets, base, 1);
   }
   static V cmpgt32(V a, V b) { return _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(a, b), _mm512_set1_epi32(-1)); }
+  // ---- the fills: one pixel of four bytes a 32-bit lane
+  // Bit i: lane i of a equals lane i of b.
+  static uint32_t eq32_bits(V a, V b) { return uint32_t(_mm512_cmpeq_epi32_mask(a, b)); }
 };
 
 }  // namespace

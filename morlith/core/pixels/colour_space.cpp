@@ -7,8 +7,15 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
+
+namespace {
+// Threads of the free-colour search, in pixels: a thread earns its 2 MiB set
+// from 4 million pixels on (a 4000 x 3000 page takes about 8 ms on one thread).
+constexpr par::Grain kUnusedColourGrain{1 << 22, 1 << 21};
+}  // namespace
 
 namespace {
 
@@ -256,16 +263,27 @@ int32_t find_unused_color(const uint8_t* rgba32, uint64_t pixels) {
   if (!rgba32) return 0;
   // One bit per colour, indexed by blue * 65536 + green * 256 + red: the index
   // is the result, and the lowest clear bit is the first gap in the order blue
-  // slowest, red fastest. 2^24 bits = 2 MiB.
-  std::vector<uint64_t> seen(size_t{1} << 18, 0);
-  for (uint64_t i = 0; i < pixels; ++i) {
-    const uint8_t* p = rgba32 + i * 4;
-    const uint32_t key = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-    seen[key >> 6] |= uint64_t{1} << (key & 63);
+  // slowest, red fastest. 2^24 bits = 2 MiB a set; each thread marks a share
+  // of the pixels in a set of its own, and the sets are joined.
+  constexpr size_t kWords = size_t{1} << 18;
+  const int32_t threads = par::threads_for(int64_t(pixels), 1, kUnusedColourGrain);
+  std::vector<uint64_t> seen(kWords * size_t(threads), 0);
+  par::for_ranges(int64_t(pixels), threads, [&](int64_t b, int64_t e, int32_t slot) {
+    uint64_t* set = seen.data() + kWords * size_t(slot);
+    uint32_t last = ~uint32_t{0};  // a run of one colour sets its bit once
+    for (int64_t i = b; i < e; ++i) {
+      const uint8_t* p = rgba32 + i * 4;
+      const uint32_t key = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      if (key == last) continue;
+      last = key;
+      set[key >> 6] |= uint64_t{1} << (key & 63);
+    }
+  });
+  for (size_t w = 0; w < kWords; ++w) {
+    uint64_t v = seen[w];
+    for (int32_t t = 1; t < threads; ++t) v |= seen[kWords * size_t(t) + w];
+    if (v != ~uint64_t{0}) return static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_one(v)));
   }
-  for (size_t w = 0; w < seen.size(); ++w)
-    if (seen[w] != ~uint64_t{0})
-      return static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_one(seen[w])));
   return kNoUnusedColor;
 }
 

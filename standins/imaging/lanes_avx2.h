@@ -244,6 +244,22 @@ struct Avx2 {
   // ---- the fills: one pixel of four bytes a 32-bit lane
   // Bit i: lane i of a equals lane i of b.
   static uint32_t eq32_bits(V a, V b) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)))); }
+  // ---- 64-bit lanes: one RGBA64 pixel a lane (the merge)
+  static constexpr int64_t kPixels64 = kBytes / 8;
+  template <int N>
+  static V srli64(V a) { return _mm256_srli_epi64(a, N); }
+  template <int N>
+  static V slli64(V a) { return _mm256_slli_epi64(a, N); }
+  static V cmpeq64(V a, V b) { return _mm256_cmpeq_epi64(a, b); }
+  static V cmpgt64(V a, V b) { return _mm256_cmpgt_epi64(a, b); }
+  // Low 32 bits of a times those of b, in 64 bits.
+  static V mul32x32(V a, V b) { return _mm256_mul_epu32(a, b); }
+  // Lanes of small non-negative 64-bit integers as doubles, and back (truncated).
+  static D int64_to_d(V a) {
+    return _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0))));
+  }
+  static V d_to_int64(D a) { return _mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(a)); }
+  static bool all_zero(V a) { return _mm256_testz_si256(a, a) != 0; }
 };
 
 }  // namespace

@@ -236,6 +236,20 @@ struct Avx512 {
   // ---- the fills: one pixel of four bytes a 32-bit lane
   // Bit i: lane i of a equals lane i of b.
   static uint32_t eq32_bits(V a, V b) { return uint32_t(_mm512_cmpeq_epi32_mask(a, b)); }
+  // ---- 64-bit lanes: one RGBA64 pixel a lane (the merge)
+  static constexpr int64_t kPixels64 = kBytes / 8;
+  template <int N>
+  static V srli64(V a) { return _mm512_srli_epi64(a, N); }
+  template <int N>
+  static V slli64(V a) { return _mm512_slli_epi64(a, N); }
+  static V cmpeq64(V a, V b) { return _mm512_maskz_mov_epi64(_mm512_cmpeq_epi64_mask(a, b), _mm512_set1_epi64(-1)); }
+  static V cmpgt64(V a, V b) { return _mm512_maskz_mov_epi64(_mm512_cmpgt_epi64_mask(a, b), _mm512_set1_epi64(-1)); }
+  // Low 32 bits of a times those of b, in 64 bits.
+  static V mul32x32(V a, V b) { return _mm512_mul_epu32(a, b); }
+  // Lanes of small non-negative 64-bit integers as doubles, and back (truncated).
+  static D int64_to_d(V a) { return _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(a)); }
+  static V d_to_int64(D a) { return _mm512_cvtepu32_epi64(_mm512_cvttpd_epi32(a)); }
+  static bool all_zero(V a) { return _mm512_test_epi64_mask(a, a) == 0; }
 };
 
 }  // namespace

@@ -12,12 +12,11 @@
 namespace mrl {
 
 namespace {
+
 // Threads of the free-colour search, in pixels: a thread earns its 2 MiB set
 // from 4 million pixels on (a 4000 x 3000 page takes about 8 ms on one thread).
 constexpr par::Grain kUnusedColourGrain{1 << 22, 1 << 21};
-}  // namespace
 
-namespace {
 
 constexpr double kInv255 = 1.0 / 255.0;
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "standins/imaging/scratch.h"
 #include "standins/threads/parallel.h"
 
 namespace mrl {
@@ -266,9 +268,12 @@ int32_t find_unused_color(const uint8_t* rgba32, uint64_t pixels) {
   // of the pixels in a set of its own, and the sets are joined.
   constexpr size_t kWords = size_t{1} << 18;
   const int32_t threads = par::threads_for(int64_t(pixels), 1, kUnusedColourGrain);
-  std::vector<uint64_t> seen(kWords * size_t(threads), 0);
+  isl::ScratchLease lease(kWords * sizeof(uint64_t) * size_t(threads));
+  if (!lease) throw std::bad_alloc();
+  uint64_t* seen = lease.as<uint64_t>();
+  std::fill(seen, seen + kWords * size_t(threads), uint64_t{0});
   par::for_ranges(int64_t(pixels), threads, [&](int64_t b, int64_t e, int32_t slot) {
-    uint64_t* set = seen.data() + kWords * size_t(slot);
+    uint64_t* set = seen + kWords * size_t(slot);
     uint32_t last = ~uint32_t{0};  // a run of one colour sets its bit once
     for (int64_t i = b; i < e; ++i) {
       const uint8_t* p = rgba32 + i * 4;

@@ -5,15 +5,15 @@
 // Arguments: size (9, 35, 36, 101, 301, 999), hard (1: edge softness 0,
 // libmypaint hardness 1; 0: softness 255, libmypaint hardness 0.1), opacity
 // percent (100, 50), opaque (1: the layer is opaque, 0: transparent), mix
-// code, threads (1 or every core; both libraries use OpenMP and the same
-// thread count), lanes (0: the plain row kernels, 1: the processor's lane
+// code, threads (1 or every core; the engine's pool and libmypaint's OpenMP
+// get the same thread count), lanes (0: the plain row kernels, 1: the processor's lane
 // kernels; the plain ones are the engine's reference and its rows on other
 // processors). The layer is painted directly (no paint layer).
 //
 // Each benchmark iteration restores the layer (untimed) and stamps one batch
 // of dabs (about 1 Mpixel of dab area) with morlith; after each of the first
 // five iterations the same batch (same centres) is stamped with libmypaint on
-// a fresh surface, each dab with its begin and end of atomic work. Each side
+// a fresh surface, the batch within one begin and end of atomic work. Each side
 // counts its best batch, so that other work on a shared machine, which can
 // only slow a batch down, shows in neither figure more than in the other.
 // Counters: Mpix/s (size^2 pixels a dab) for morlith and mypaint_Mpix_s, and
@@ -40,6 +40,7 @@
 
 #if MORLITH_HAVE_LIBMYPAINT
 #include <mypaint-fixed-tiled-surface.h>
+#include <omp.h>
 #include <mypaint-surface.h>
 #endif
 
@@ -90,10 +91,12 @@ MorlithPage& page() {
 }
 
 #if MORLITH_HAVE_LIBMYPAINT
-// Seconds for libmypaint to stamp the dabs, each within its own atomic work,
-// on a fresh surface (made and written over untimed).
+// Seconds for libmypaint to stamp the dabs, the whole batch within one atomic
+// work (libmypaint renders the queued dabs tile by tile when it ends), on a
+// fresh surface (made and written over untimed), on `threads` OpenMP threads.
 double mypaint_seconds(const std::vector<Centre>& c, int32_t size, bool hard, int32_t opacity,
-                       bool opaque) {
+                       bool opaque, int32_t threads) {
+  omp_set_num_threads(threads);
   MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPage, kPage);
   MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(fixed);
   // Every tile is written once before the timing (opaque paint, or an
@@ -112,13 +115,12 @@ double mypaint_seconds(const std::vector<Centre>& c, int32_t size, bool hard, in
   const float hardness = hard ? 1.0f : 0.1f;
   const float opaque_v = static_cast<float>(opacity) / 100.0f;
   const auto t0 = std::chrono::steady_clock::now();
-  for (const Centre& d : c) {
-    mypaint_surface_begin_atomic(s);
+  mypaint_surface_begin_atomic(s);
+  for (const Centre& d : c)
     mypaint_surface_draw_dab(s, float(d.x), float(d.y), radius, 0.5f, 0.25f, 0.75f, opaque_v, hardness,
                              1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-    MyPaintRectangle roi;
-    mypaint_surface_end_atomic(s, &roi);
-  }
+  MyPaintRectangle roi;
+  mypaint_surface_end_atomic(s, &roi);
   const auto t1 = std::chrono::steady_clock::now();
   mypaint_surface_unref(s);
   return std::chrono::duration<double>(t1 - t0).count();
@@ -148,7 +150,7 @@ void BM_Dab(benchmark::State& state) {
 #if MORLITH_HAVE_LIBMYPAINT
     if (code == 32 && their_rounds < 5) {
       state.PauseTiming();
-      theirs_s = std::min(theirs_s, mypaint_seconds(c, size, hard, opacity, opaque));
+      theirs_s = std::min(theirs_s, mypaint_seconds(c, size, hard, opacity, opaque, threads));
       ++their_rounds;
       state.ResumeTiming();
     }

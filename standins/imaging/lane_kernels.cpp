@@ -5,6 +5,7 @@
 #include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/radial_math.h"
 #include "standins/imaging/resample_rows.h"
 #include "standins/imaging/warp_rows.h"
 #include "standins/imaging/sharpen_rows.h"
@@ -18,6 +19,7 @@ const LaneKernels& plain_kernels() {
       average_up_plain, median3_plain,  median5_plain,   median_count_plain,
       unsharp_row_plain, flip_row_plain, turn_block8_plain, resample_across_plain, resample_down_plain, tent_down_plain,
       tent_across_plain, warp_row_plain, warp_sample4_plain, sample_points4_plain,
+      spin_map_plain, ripple_map_plain,
       match_colour_bits_plain, paint_colour_plain, replace_colour_plain,
   };
   return table;

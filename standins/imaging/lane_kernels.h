@@ -9,6 +9,8 @@ namespace isl {
 
 struct FirTaps;
 struct WarpMaps;
+struct SpinMap;
+struct RippleMap;
 
 struct LaneKernels {
   // The sampled Gaussian (gaussian_fir.h).
@@ -43,6 +45,9 @@ struct LaneKernels {
                        const int32_t* yi, const int32_t* ax, const int32_t* ay, int64_t n, uint8_t* out);
   void (*sample_points4)(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
                          const double* py, int64_t n, bool smooth, uint8_t* out);
+  // The radial transforms' points (radial_math.h).
+  void (*spin_map)(const SpinMap& m, int64_t n, double* x, double* y);
+  void (*ripple_map)(const RippleMap& m, int64_t n, double* x, double* y);
   // The fills (fill_rows.h).
   void (*match_colour_bits)(const uint8_t* px, int64_t n, uint32_t ref, uint64_t* bits);
   void (*paint_colour)(uint8_t* px, int64_t n, uint32_t rgb);

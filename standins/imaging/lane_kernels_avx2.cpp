@@ -21,6 +21,8 @@
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/radial_math.h"
+#include "standins/imaging/radial_lanes.h"
 #include "standins/imaging/resample_lanes.h"
 #include "standins/imaging/warp_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
@@ -48,6 +50,7 @@ const LaneKernels& avx2_kernels() {
       ResampleLanes<Avx2>::across,        ResampleLanes<Avx2>::down,          ResampleLanes<Avx2>::tent_down,
       ResampleLanes<Avx2>::tent_across,     WarpLanes<Avx2>::row,
       WarpLanes<Avx2>::sample4,           WarpLanes<Avx2>::sample_points4,
+      RadialLanes<Avx2>::spin,            RadialLanes<Avx2>::ripple,
       FillLanes<Avx2>::match_bits,        FillLanes<Avx2>::paint,
       FillLanes<Avx2>::replace,
   };

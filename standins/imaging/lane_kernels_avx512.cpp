@@ -26,6 +26,8 @@
 #include "standins/imaging/gaussian_fir_lanes.h"
 #include "standins/imaging/geometry_lanes.h"
 #include "standins/imaging/neighbourhood_lanes.h"
+#include "standins/imaging/radial_math.h"
+#include "standins/imaging/radial_lanes.h"
 #include "standins/imaging/resample_lanes.h"
 #include "standins/imaging/warp_lanes.h"
 #include "standins/imaging/sharpen_lanes.h"
@@ -48,6 +50,7 @@ const LaneKernels& avx512_kernels() {
       ResampleLanes<Avx512>::across,        ResampleLanes<Avx512>::down,          ResampleLanes<Avx512>::tent_down,
       ResampleLanes<Avx512>::tent_across,     WarpLanes<Avx512>::row,
       WarpLanes<Avx512>::sample4,           WarpLanes<Avx512>::sample_points4,
+      RadialLanes<Avx512>::spin,            RadialLanes<Avx512>::ripple,
       FillLanes<Avx512>::match_bits,        FillLanes<Avx512>::paint,
       FillLanes<Avx512>::replace,
   };

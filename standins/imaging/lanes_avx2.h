@@ -260,6 +260,12 @@ struct Avx2 {
   }
   static V d_to_int64(D a) { return _mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(a)); }
   static bool all_zero(V a) { return _mm256_testz_si256(a, a) != 0; }
+  static D sqrt_d(D a) { return _mm256_sqrt_pd(a); }
+  static M eq_d(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static M or_m(M a, M b) { return _mm256_or_pd(a, b); }
+  // a where m, else b.
+  static D select_d(M m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
+  static void store_d(double* p, D a) { _mm256_storeu_pd(p, a); }
 };
 
 }  // namespace

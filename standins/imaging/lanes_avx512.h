@@ -250,6 +250,12 @@ struct Avx512 {
   static D int64_to_d(V a) { return _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(a)); }
   static V d_to_int64(D a) { return _mm512_cvtepu32_epi64(_mm512_cvttpd_epi32(a)); }
   static bool all_zero(V a) { return _mm512_test_epi64_mask(a, a) == 0; }
+  static D sqrt_d(D a) { return _mm512_sqrt_pd(a); }
+  static M eq_d(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+  static M or_m(M a, M b) { return M(a | b); }
+  // a where m, else b.
+  static D select_d(M m, D a, D b) { return _mm512_mask_blend_pd(m, b, a); }
+  static void store_d(double* p, D a) { _mm512_storeu_pd(p, a); }
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_rows.h"
+#include "standins/imaging/radial_maps.h"
 #include "standins/imaging/resample_rows.h"
 #include "standins/imaging/sharpen_rows.h"
 #include "standins/imaging/warp_rows.h"
@@ -350,6 +351,53 @@ TEST(ImagingLanes, FillRows) {
       lv.k.paint_colour(b.data(), n, 0x00ABCDEFu);
       ASSERT_EQ(a, b) << lv.name << " paint n " << n;
     }
+}
+
+TEST(ImagingLanes, RadialMapsOfPoints) {
+  const isl::SpinMap spins[] = {{20.5, 14, 18, 2.1}, {3, 4, 1e4, -3.0}, {10, 10, 30, 2e6}};
+  const isl::RippleMap ripples[] = {{20.5, 14, 18, 3, 4, 0}, {20.5, 14, 25, -6, 0.9, 1}, {1, 2, 40, 2, 7, 2},
+                                    {20.5, 14, 18, 3, 4, 3}, {20.5, 14, 18, 3, 4, 4}, {0, 0, 1e7, 1, 1e-3, 0}};
+  for (const Level& lv : lane_levels())
+    for (int64_t n : kLengths) {
+      Rng r{uint32_t(n + 3)};
+      std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+      for (int64_t i = 0; i < n; ++i) {
+        x[size_t(i)] = double(r.next()) / 512.0 - 10;
+        y[size_t(i)] = double(r.next()) / 512.0 - 10;
+        if (i % 7 == 3) {  // the centre itself
+          x[size_t(i)] = 20.5;
+          y[size_t(i)] = 14;
+        }
+      }
+      for (const auto& m : spins) {
+        auto ax = x, ay = y, bx = x, by = y;
+        isl::spin_map_plain(m, n, ax.data(), ay.data());
+        lv.k.spin_map(m, n, bx.data(), by.data());
+        ASSERT_EQ(ax, bx) << lv.name << " spin n " << n;
+        ASSERT_EQ(ay, by) << lv.name << " spin n " << n;
+      }
+      for (const auto& m : ripples) {
+        auto ax = x, ay = y, bx = x, by = y;
+        isl::ripple_map_plain(m, n, ax.data(), ay.data());
+        lv.k.ripple_map(m, n, bx.data(), by.data());
+        ASSERT_EQ(ax, bx) << lv.name << " ripple mode " << m.mode << " n " << n;
+        ASSERT_EQ(ay, by) << lv.name << " ripple mode " << m.mode << " n " << n;
+      }
+    }
+}
+
+// The layer's sine and cosine stay within two units in the last place of the
+// library's over the reach of the maps.
+TEST(ImagingLanes, RadialSineAndCosine) {
+  Rng r{9};
+  for (int i = 0; i < 200000; ++i) {
+    const double scale = i % 3 == 0 ? 4.0 : i % 3 == 1 ? 400.0 : isl::kSinCosReach;
+    const double x = (double(r.next()) * 32768.0 + r.next()) / 1073741824.0 * 2 * scale - scale;
+    double s, c;
+    isl::RadialMath<isl::ScalarMath>::sincos(x, s, c);
+    ASSERT_NEAR(s, std::sin(x), 4.5e-16) << x;
+    ASSERT_NEAR(c, std::cos(x), 4.5e-16) << x;
+  }
 }
 
 }  // namespace

@@ -29,16 +29,18 @@ namespace {
 
 enum class Statistic { minimum, maximum, midpoint };
 
-// Sides of the direct path. The direct path's rows cost side - 1
-// comparisons a value, van Herk's three a value plus a page-sized pass
-// between the axes; on a 2000 x 1500 RGBA page the direct path stays ahead up
-// to this side (one thread: side 31 direct 24 ms, van Herk 35 ms).
-constexpr int64_t kDirectSide = 32;
+// Sides of the direct path. Its rows cost side - 1 comparisons a value (in
+// lanes), van Herk's three a value plus a page-sized pass between the axes
+// (a byte at a time); on a 2000 x 1500 RGBA page on one thread (AVX-512) the
+// direct minimum takes 2.9 ms at side 3, 12 ms at 31, 22 ms at 63 and 61 ms at
+// 127, van Herk's 53 to 57 ms at every side.
+constexpr int64_t kDirectSide = 112;
 static_assert(kDirectSide <= kMaxDownRows);
 
-// Threads of the direct path, in byte comparisons (a 2000 x 1500 RGBA page
-// at side 3 is 3 x 12 million).
-constexpr par::Grain kDirectGrain{1 << 19, 1 << 18};
+// Threads of the direct path, in byte comparisons x (side + 3): a 2000 x
+// 1500 RGBA page at side 3 is 72 million of them and takes 2.9 ms on one
+// thread, so 4 million (about 160 us) earn a thread.
+constexpr par::Grain kDirectGrain{1 << 22, 1 << 22};
 
 // ---- the direct path
 

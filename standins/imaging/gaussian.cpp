@@ -143,9 +143,10 @@ void recurse(const Recursion& r, const float* in, int64_t stride, int64_t count,
   }
 }
 
-// Threads of the recursive passes: work in lane positions (values x taps of
-// the recursion), below which a pass runs on one thread.
-constexpr par::Grain kRecursionGrain{1 << 18, 1 << 17};
+// Threads of the recursive passes, in values x 16 (the recursion's taps): a
+// 2000 x 1500 RGBA page is 192 million and takes about 50 ms on one thread,
+// so a quarter million (about 70 us) earn a thread.
+constexpr par::Grain kRecursionGrain{1 << 18, 1 << 18};
 
 // Where the C selected channels sit in a pixel: at 0 .. C - 1 of C-byte
 // pixels when Whole (every channel), else at ch[] of bpp-byte pixels.

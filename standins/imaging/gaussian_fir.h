@@ -23,9 +23,10 @@ namespace isl {
 
 // The widest kernel of this path.
 constexpr int32_t kMaxFirRadius = 64;
-// Sigma up to which the Gaussian blur takes this path; above it the
-// recursive filter is faster.
-constexpr double kFirUpTo = 8.0;
+// Sigma up to which the Gaussian blur takes this path. On a 2000 x 1500 RGBA
+// page on one thread (AVX-512) it takes 8.9 ms at sigma 2, 25 ms at 6, 38 ms
+// at 8 and 52 ms at 10; the recursive filter 50 to 55 ms at every sigma.
+constexpr double kFirUpTo = 9.0;
 
 struct FirTaps {
   int32_t radius = 0;
@@ -62,10 +63,10 @@ void fir_across_plain(const int16_t* centre, int64_t n, int64_t step, const FirT
 void fir_down_plain(const int16_t* const* rows, int64_t n, const FirTaps& t, uint8_t* out);
 void widen_plain(const uint8_t* in, int64_t n, int16_t* out);
 
-// Work per row value and tap pair below which a blur runs on one thread,
-// and what each thread gets at least. (A 2000 x 1500 RGBA page at sigma 2
-// takes about 6 ms on one thread.)
-constexpr par::Grain kFirGrain{1 << 19, 1 << 18};
+// Threads of the blur, in row values x pairs of taps: a 2000 x 1500 RGBA page
+// at sigma 2 is 60 million of them and takes 8.9 ms on one thread, so half a
+// million (about 75 us) earn a thread.
+constexpr par::Grain kFirGrain{1 << 19, 1 << 19};
 
 // The blur of every value of a w x h image of bpp bytes a pixel (rows
 // src_row bytes apart) into sink: for every row y, sink.target(y, slot) gives

@@ -12,9 +12,10 @@
 
 namespace isl {
 
-// Threads of the copies and turns, in bytes (a 2000 x 1500 RGBA page is 12
-// million).
-constexpr par::Grain kCopyGrain{1 << 20, 1 << 19};
+// Threads of the copies and turns, in bytes: a 2000 x 1500 RGBA page is 12
+// million and its mirror takes about 0.8 ms on one thread, so a million
+// (about 70 us) earn a thread.
+constexpr par::Grain kCopyGrain{1 << 20, 1 << 20};
 
 void flip_row_plain(uint8_t* row, int64_t w, int64_t bpp) {
   uint8_t tmp[8];

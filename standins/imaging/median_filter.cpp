@@ -19,14 +19,17 @@
 namespace isl {
 namespace {
 
-// The largest side that counts bit by bit: its cost grows with side^2, the
-// histograms' does not. On a 2000 x 1500 RGBA page on one thread (AVX-512)
-// side 9 counts in about 60 ms against 400 ms of histograms, side 15 in
-// about 170 ms.
+// The largest side that counts bit by bit (its byte counters hold the 225
+// values of 15 x 15): its cost grows with side^2, the histograms' does not.
+// On a 2000 x 1500 RGBA page on one thread (AVX-512) the median takes 3 ms
+// at side 3, 100 ms at 9 and 240 ms at 15 this way, 420 ms at side 21 (and
+// about as much at every side) by the histograms.
 constexpr int64_t kCountUpTo = kMaxCountSide;
 
-// Threads of the lane paths, in byte comparisons.
-constexpr par::Grain kMedianGrain{1 << 19, 1 << 18};
+// Threads of the lane paths, in bytes x side^2: a 2000 x 1500 RGBA page at
+// side 3 is 108 million and takes about 1.5 ms in the lanes, so 8 million
+// (about 100 us) earn a thread.
+constexpr par::Grain kMedianGrain{1 << 23, 1 << 23};
 
 // The value of the given rank among n values, by their high and then their
 // low four bits.

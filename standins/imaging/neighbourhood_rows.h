@@ -10,7 +10,7 @@ namespace isl {
 
 // out[i] = the smallest (largest) of rows[0 .. count - 1][i], count 1 ..
 // kMaxDownRows.
-constexpr int32_t kMaxDownRows = 64;
+constexpr int32_t kMaxDownRows = 128;
 void min_down_plain(const uint8_t* const* rows, int32_t count, int64_t n, uint8_t* out);
 void max_down_plain(const uint8_t* const* rows, int32_t count, int64_t n, uint8_t* out);
 // out[i] = the smaller (larger) of in[i] and in[i + offset]; out may be in.

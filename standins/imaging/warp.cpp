@@ -59,9 +59,10 @@ double quad_area2(const int32_t* p) {
 
 constexpr int64_t kParallelPixels = 1 << 16;
 
-// Threads of the quadrilateral warp, in destination pixels (a 4000 x 3000
-// page takes about 60 ms on one thread).
-constexpr par::Grain kWarpGrain{1 << 16, 1 << 15};
+// Threads of the quadrilateral warp, in destination pixels: a 4000 x 3000
+// page takes about 50 ms on one thread (4 ns a pixel), so 32 thousand pixels
+// (about 130 us) earn a thread.
+constexpr par::Grain kWarpGrain{1 << 15, 1 << 15};
 
 // The pixels of a row the coordinates keep, bilinearly from the four source
 // pixels around each point (xi, yi the one at or below it, ax, ay the

@@ -39,10 +39,10 @@ int32_t ISE40_BlurImage(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, 
 
 /* Gaussian blur with standard deviation sigma (pixels) along both axes; every
  * value lies within 0.55 of a unit of the exact blur by the sampled Gaussian
- * (edges repeated). From 0.5 up to sigma 8 by the sampled kernel itself in
- * exact integer arithmetic, whose cost grows with sigma; otherwise by a
- * recursive filter within 5e-4 of the kernel's peak, whose cost per pixel does
- * not depend on sigma. Sigma below 0.05 (or NaN) copies; above 1000 counts as
+ * (edges repeated). Up to sigma 9 by the sampled kernel itself in exact
+ * integer arithmetic, whose cost grows with sigma; above by a recursive
+ * filter within 5e-4 of the kernel's peak, whose cost per pixel does not
+ * depend on sigma. Sigma below 0.05 (or NaN) copies; above 1000 counts as
  * 1000. */
 int32_t is5_GaussianBlurImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
                               int32_t src_row, uint8_t* dst, int32_t dst_row, double sigma,

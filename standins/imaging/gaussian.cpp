@@ -287,6 +287,10 @@ bool gaussian_blur(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_
   sigma = std::min(sigma, kMaxSigma);
   FirTaps taps;
   if (sigma <= kFirUpTo && fir_taps(sigma, taps)) {
+    if (taps.radius == 0) {
+      copy_plane(src, w, h, bpp, src_row, dst, dst_row);
+      return true;
+    }
     IntoDestination sink{src, dst, w, bpp, src_row, dst_row, ~channel_mask & ((1u << bpp) - 1u)};
     return fir_gaussian(src, w, h, bpp, src_row, taps, sink);
   }

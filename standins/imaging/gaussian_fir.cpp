@@ -25,7 +25,7 @@ inline uint8_t down_value(const int16_t* const* rows, int64_t i, const FirTaps& 
 }  // namespace
 
 bool fir_taps(double sigma, FirTaps& t) {
-  if (!(sigma >= 0.5)) return false;
+  if (!(sigma > 0)) return false;
   const double rr = std::ceil(4.0 * sigma);
   if (rr > kMaxFirRadius) return false;
   t = FirTaps{};
@@ -39,6 +39,11 @@ bool fir_taps(double sigma, FirTaps& t) {
   for (int32_t k = 1; k <= t.radius; ++k) {
     t.w[k] = int16_t(std::lround(g[k] / sum * 32768.0));
     rest -= 2 * t.w[k];
+  }
+  // Every neighbour's weight below half a unit: the blur changes nothing.
+  if (rest > 32767) {
+    t = FirTaps{};
+    return true;
   }
   t.w[0] = int16_t(rest);
   for (int32_t j = 0; 2 * j <= t.radius; ++j)

@@ -38,8 +38,9 @@ struct FirTaps {
   int32_t pair[kMaxFirRadius / 2 + 1] = {};
 };
 
-// The taps of sigma; false when sigma is below 0.5 (the centre weight would
-// not fit) or r would exceed kMaxFirRadius.
+// The taps of sigma; false when sigma is not above 0 or r would exceed
+// kMaxFirRadius. A radius of 0 means no neighbour reaches half a unit of
+// weight: the blur is the image itself.
 bool fir_taps(double sigma, FirTaps& t);
 
 // The sums along are exact in units of 2^-15 and kept as 1/64 of a unit,

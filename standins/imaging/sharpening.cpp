@@ -118,7 +118,7 @@ int32_t IS3UnsharpMaskImage(const uint8_t* src, int32_t w, int32_t h, int32_t bp
     return 1;
   }
   isl::FirTaps taps;
-  if (sigma <= isl::kFirUpTo && isl::fir_taps(sigma, taps)) {
+  if (sigma <= isl::kFirUpTo && isl::fir_taps(sigma, taps) && taps.radius > 0) {
     isl::ScratchLease rows(uint64_t(w) * uint64_t(bpp) * uint64_t(par::max_threads()));
     if (!rows) return 0;
     isl::UnsharpRows sink{src, dst, w, bpp, src_row, dst_row, channel_mask, k, t, rows.data()};

@@ -38,6 +38,9 @@ struct LaneKernels {
   void (*resample_down)(const int32_t* const* rows, const int32_t* w, int32_t n, int64_t len, uint8_t* out);
   void (*tent_down)(const uint8_t* const* rows, int64_t len, uint16_t* out);
   void (*tent_across)(const uint16_t* v, int64_t dw, uint8_t* out);
+  void (*tent_half)(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out);
+  // Null where the general path is faster (AVX2).
+  void (*tent_double)(const uint8_t* near, const uint8_t* far, int64_t sw, uint16_t* v, uint8_t* out);
   // The quadrilateral warp (warp_rows.h).
   void (*warp_row)(const WarpMaps& m, int64_t y, int64_t x0, int64_t n, uint8_t* keep, int32_t* xi, int32_t* yi,
                    int32_t* ax, int32_t* ay);

@@ -163,6 +163,36 @@ struct Avx512 {
     return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
   }
   static V odd64(V a, V b) { return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b); }
+  // 64-bit values 0, 2, 4, 6 of a and b in turn: a0 b0 a2 b2 a4 b4 a6 b6.
+  static V interleave_even64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14), b);
+  }
+  // 64-bit values 0 .. 3 (4 .. 7) of a and b in turn: a0 b0 a1 b1 a2 b2 a3 b3.
+  static V interleave_lo64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), b);
+  }
+  static V interleave_hi64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), b);
+  }
+  // Pairs of 64-bit values of a and b in turn, from the first (fifth):
+  // a0 a1 b0 b1 a2 a3 b2 b3 (a4 a5 b4 b5 a6 a7 b6 b7): the pixels that
+  // unpacklo8 / unpackhi8 split by 128-bit part, back in their order.
+  static V pairs_lo64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), b);
+  }
+  static V pairs_hi64(V a, V b) {
+    return _mm512_permutex2var_epi64(a, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), b);
+  }
+  // The 64-bit values N .. 7 of lo, then 0 .. N - 1 of hi.
+  template <int N>
+  static V align64(V hi, V lo) {
+    return _mm512_alignr_epi64(hi, lo, N);
+  }
+  // Bytes of each 128-bit part's low (high) half of a and b in turn.
+  static V unpacklo8(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
+  static V unpackhi8(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
+  // Unsigned bytes of a times signed bytes of b, neighbours summed into 16 bits.
+  static V maddubs(V a, V b) { return _mm512_maddubs_epi16(a, b); }
   // kN 16-bit values (0..255) stored as bytes.
   static void store_bytes16(uint8_t* p, V v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_cvtusepi16_epi8(v));

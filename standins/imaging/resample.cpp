@@ -8,6 +8,7 @@
 // path with the same integer arithmetic (so the same results), its output
 // rows split over threads, each with a ring of its own.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,7 +72,9 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
   const double scale = double(src_n) / double(dst_n);
   const double widen = (scale > 1.0 && !k.area) ? scale : 1.0;
   const double support = k.support * widen;
-  std::vector<double> w;
+  // Both buffers kept across the output pixels: no allocation a pixel.
+  std::vector<double> w, folded;
+  t.weights.reserve(size_t(dst_n) * size_t(std::ceil(2.0 * support) + 2.0));
   for (int64_t i = 0; i < dst_n; ++i) {
     w.clear();
     int64_t lo, hi;
@@ -90,7 +93,7 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
     // Fold taps beyond the edges onto the edge pixels.
     const int64_t first = std::clamp<int64_t>(lo, 0, src_n - 1);
     const int64_t last = std::clamp<int64_t>(hi, 0, src_n - 1);
-    std::vector<double> folded(size_t(last - first + 1), 0.0);
+    folded.assign(size_t(last - first + 1), 0.0);
     for (int64_t j = lo; j <= hi; ++j) folded[size_t(std::clamp<int64_t>(j, 0, src_n - 1) - first)] += w[size_t(j - lo)];
     double sum = 0;
     for (double v : folded) sum += v;
@@ -266,27 +269,83 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
   });
 }
 
-// Whether every output pixel of an axis of dst_n = src_n / 2 takes source
-// pixels 2x - 1 .. 2x + 2 with weights 1, 3, 3, 1 (of 8), the edge pixels
-// standing in beyond the edges: the triangle's halving.
-bool halves_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
-  if (src_n != 2 * dst_n) return false;
-  static constexpr int32_t kTent[4] = {kWeightOne / 8, 3 * kWeightOne / 8, 3 * kWeightOne / 8, kWeightOne / 8};
+// Whether every output pixel x of an axis takes the n source pixels
+// from(x), from(x) + 1, ... with weights want[0 .. n - 1], the edge pixels
+// standing in beyond the edges (a tap may carry a weight of 0).
+template <class From>
+bool taps_are(const Taps& t, int64_t src_n, int64_t dst_n, const int32_t* want, int64_t n, From from) {
   for (int64_t x = 0; x < dst_n; ++x) {
-    // The taps' weights by source pixel (a tap may carry a weight of 0).
-    const int64_t first = t.first[size_t(x)], count = t.count[size_t(x)];
+    const int64_t first = t.first[size_t(x)], count = t.count[size_t(x)], a = from(x);
     for (int64_t i = 0; i < count; ++i) {
-      const int64_t j = first + i;
-      int32_t want = 0;
-      for (int64_t k = 0; k < 4; ++k)
-        if (std::clamp<int64_t>(2 * x - 1 + k, 0, src_n - 1) == j) want += kTent[k];
-      if (t.weights[t.offset[size_t(x)] + size_t(i)] != want) return false;
+      int32_t w = 0;
+      for (int64_t k = 0; k < n; ++k)
+        if (std::clamp<int64_t>(a + k, 0, src_n - 1) == first + i) w += want[k];
+      if (t.weights[t.offset[size_t(x)] + size_t(i)] != w) return false;
     }
-    // Every tent weight falls inside the taps.
-    if (first > std::max<int64_t>(2 * x - 1, 0) || first + count - 1 < std::min<int64_t>(2 * x + 2, src_n - 1))
+    // Every wanted weight falls inside the taps.
+    for (int64_t k = 0; k < n; ++k) {
+      const int64_t j = std::clamp<int64_t>(a + k, 0, src_n - 1);
+      if (want[k] != 0 && (j < first || j >= first + count)) return false;
+    }
+  }
+  return true;
+}
+
+// The triangle's halving: output pixel x of dst_n = src_n / 2 takes source
+// pixels 2x - 1 .. 2x + 2 with weights 1, 3, 3, 1 (of 8).
+bool halves_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
+  static constexpr int32_t kTent[4] = {kWeightOne / 8, 3 * kWeightOne / 8, 3 * kWeightOne / 8,
+                                       kWeightOne / 8};
+  return src_n == 2 * dst_n && taps_are(t, src_n, dst_n, kTent, 4, [](int64_t x) { return 2 * x - 1; });
+}
+
+// The triangle's doubling: output pixel 2m of dst_n = 2 src_n takes source
+// pixels m - 1, m with weights 1, 3 (of 4), output pixel 2m + 1 pixels m,
+// m + 1 with 3, 1. Written as three pixels m - 1, m, m + 1 with weights
+// (1, 3, 0) and (0, 3, 1).
+bool doubles_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
+  if (dst_n != 2 * src_n) return false;
+  static constexpr int32_t kEven[3] = {kWeightOne / 4, 3 * kWeightOne / 4, 0};
+  static constexpr int32_t kOdd[3] = {0, 3 * kWeightOne / 4, kWeightOne / 4};
+  for (int parity = 0; parity < 2; ++parity) {
+    // The axis's even (odd) output pixels as an axis of their own.
+    Taps half;
+    for (int64_t x = parity; x < dst_n; x += 2) {
+      half.first.push_back(t.first[size_t(x)]);
+      half.count.push_back(t.count[size_t(x)]);
+      half.offset.push_back(t.offset[size_t(x)]);
+    }
+    half.weights = t.weights;
+    if (!taps_are(half, src_n, src_n, parity ? kOdd : kEven, 3, [](int64_t m) { return m - 1; }))
       return false;
   }
   return true;
+}
+
+// Whether build_taps(src_n, dst_n, k) halves by the triangle, without
+// building the axis's taps (at 2000 pixels that costs more than the halving
+// itself): at a scale of exactly 2 every tap's argument (j - centre) / 2 is
+// exact, so an output pixel's folded weights depend only on its place
+// against the edges, and for a kernel of support up to 1 (windows of
+// 2x - 2 .. 2x + 3) on an axis of 3 output pixels or more, the first and the
+// last are the only ones an edge reaches. So an axis of 8 output pixels,
+// with both edge pixels and interior ones, stands for every such axis;
+// others are built and checked whole.
+bool halves_like_tent(int64_t src_n, int64_t dst_n, const Kernel& k) {
+  if (src_n != 2 * dst_n) return false;
+  const int64_t n = dst_n >= 3 && !k.area && k.support <= 1.0 ? 8 : dst_n;
+  return halves_by_tent(build_taps(2 * n, n, k), 2 * n, n);
+}
+
+// The same for the doubling: at a scale of exactly 1 / 2 the arguments
+// j - centre are exact, a kernel of support up to 1 has windows of 4 source
+// pixels, and on an axis of 4 source pixels or more only the first two and
+// the last two output pixels reach an edge: an axis of 8 source pixels
+// stands for every such axis.
+bool doubles_like_tent(int64_t src_n, int64_t dst_n, const Kernel& k) {
+  if (dst_n != 2 * src_n) return false;
+  const int64_t n = src_n >= 4 && !k.area && k.support <= 1.0 ? 8 : src_n;
+  return doubles_by_tent(build_taps(n, 2 * n, k), n, 2 * n);
 }
 
 // The halving of 8-bit RGBA by the triangle: the separable weights 1, 3, 3, 1
@@ -306,8 +365,7 @@ void resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_ro
   if (!lease) return;
   const LaneKernels& k = lanes();
   par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
-    uint16_t* v = lease.as<uint16_t>() + per_thread * slot + 8;
-    std::memset(v - 8, 0, 8);
+    uint16_t* v = lease.as<uint16_t>() + per_thread * slot;
     for (int64_t y = y0; y < y1; ++y) {
       const uint8_t* rows[4];
       for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
@@ -318,15 +376,38 @@ void resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_ro
           __builtin_prefetch(rows[3] + src_row + at);
           __builtin_prefetch(rows[3] + 2 * src_row + at);
         }
-      k.tent_down(rows, values, v);
-      std::memcpy(v - 4, v, 8);
-      std::memcpy(v + values, v + values - 4, 8);
-      k.tent_across(v, dw, dst + y * dst_row);
+      k.tent_half(rows, sw, v, dst + y * dst_row);
     }
   });
 }
 
+// The doubling of 8-bit RGBA by the triangle: the weights 1, 3 (of 4) of
+// both axes (3, 1 for the odd output pixels) make the two passes' result
+// (T + 8) >> 4 of the exact sum T of the 2 x 2 weights x values: the first
+// pass's values 32 (a + 3 b) are exact (its weights 4096 and 12288 are
+// multiples of 2^7), and the second's sum is 2^17 T + 2^20, shifted by 21.
+// So the two rows are summed first, in 16 bits, then along (T < 2^12).
+void resize_double_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+                        int64_t dst_row) {
+  const int64_t per_thread = sw * 4 + 16;
+  const int32_t threads = par::threads_for(dh, 2 * sw, kPixelGrain);
+  ScratchLease lease(uint64_t(per_thread) * uint64_t(threads) * sizeof(uint16_t));
+  if (!lease) return;
+  const LaneKernels& k = lanes();
+  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    uint16_t* v = lease.as<uint16_t>() + per_thread * slot;
+    for (int64_t y = y0; y < y1; ++y) {
+      const int64_t m = y / 2, other = std::clamp<int64_t>(y % 2 ? m + 1 : m - 1, 0, sh - 1);
+      k.tent_double(src + m * src_row, src + other * src_row, sw, v, dst + y * dst_row);
+    }
+  });
+}
+
+std::atomic<bool> g_shortcuts{true};
+
 }  // namespace
+
+void set_resize_shortcuts(bool on) { g_shortcuts.store(on, std::memory_order_relaxed); }
 
 void tent_across_plain(const uint16_t* v, int64_t dw, uint8_t* out) {
   // Four channels a 64-bit word: no sum reaches 2^14.
@@ -340,6 +421,30 @@ void tent_across_plain(const uint16_t* v, int64_t dw, uint8_t* out) {
                         uint32_t(q >> 24 & 0xFF000000u);
     std::memcpy(out + x * 4, &px, 4);
   }
+}
+
+void tent_half_plain(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out) {
+  tent_half_by(tent_down_plain, tent_across_plain, rows, sw, v, out);
+}
+
+void tent_double_across_plain(const uint16_t* v, int64_t n, uint8_t* out) {
+  for (int64_t i = 0; i < 4 * n; ++i) {
+    const int32_t t = 3 * v[i] + 8;
+    const int64_t at = (i / 4) * 8 + i % 4;
+    out[at] = uint8_t((v[i - 4] + t) >> 4);
+    out[at + 4] = uint8_t((v[i + 4] + t) >> 4);
+  }
+}
+
+void tent_double_plain(const uint8_t* near, const uint8_t* far, int64_t sw, uint16_t* v, uint8_t* out) {
+  uint16_t* s = v + 8;
+  const int64_t values = sw * 4;
+  for (int64_t i = 0; i < values; ++i) s[i] = uint16_t(3 * near[i] + far[i]);
+  for (int c = 0; c < 4; ++c) {
+    s[c - 4] = s[c];
+    s[values + c] = s[values - 4 + c];
+  }
+  tent_double_across_plain(s, sw, out);
 }
 
 namespace {
@@ -364,14 +469,19 @@ bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t
     for (int64_t y = 0; y < sh; ++y) std::memmove(dst + y * dst_row, src + y * src_row, size_t(sw * bpp));
     return true;
   }
+  const bool shortcuts = bpp == 4 && g_shortcuts.load(std::memory_order_relaxed);
+  if (shortcuts && halves_like_tent(sw, dw, k) && halves_like_tent(sh, dh, k)) {
+    resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
+    return true;
+  }
+  if (shortcuts && lanes().tent_double && doubles_like_tent(sw, dw, k) && doubles_like_tent(sh, dh, k)) {
+    resize_double_tent(src, sw, sh, src_row, dst, dh, dst_row);
+    return true;
+  }
   Taps tx, ty;
   const bool fx = sw != dw, fy = sh != dh;
   if (fx) tx = build_taps(sw, dw, k);
   if (fy) ty = build_taps(sh, dh, k);
-  if (bpp == 4 && fx && fy && halves_by_tent(tx, sw, dw) && halves_by_tent(ty, sh, dh)) {
-    resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
-    return true;
-  }
   if (bpp == 4 && sw >= 2 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
     const PairedTaps px = fx ? pair_taps(tx, sw) : PairedTaps{};
     resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);

@@ -122,6 +122,104 @@ struct ResampleLanes {
     }
     tent_across_plain(v + 8 * x, dw - x, out + 4 * x);
   }
+
+  static void tent_half(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out) {
+    tent_half_by(tent_down, tent_across, rows, sw, v, out);
+  }
+
+  // tent_half in one pass, the rows' sums kept in registers (lanes of 64
+  // bytes with byte unpacks, u8 x s8 multiply-adds and 64-bit aligns: only
+  // Avx512 has them). A block of 16 source pixels at a time: the rows
+  // interleaved in pairs and multiplied by (1, 3) and (3, 1) give the sums
+  // V of pixels 0 1 4 5 8 9 12 13 of the block (u, a pixel's four sums a
+  // 64-bit part) and 2 3 6 7 10 11 14 15 (w). With A[i] = u[i] + u[i + 1]
+  // and B[i] = w[i] + w[i + 1] (the next block's first part after the
+  // last), output pixel 2m of the block is 3 A[2m] + B[2m - 1] (the last
+  // part of the block before's B before the first) and pixel 2m + 1 is
+  // 3 B[2m] + A[2m + 1]. The last block and the pixels after it go by
+  // tent_down and tent_across's plain versions.
+  static void tent_half_fused(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out) {
+    const int64_t blocks = sw / 16 - 1;  // blocks with a whole block after them
+    if (blocks < 1) return tent_half_by(tent_down_plain, tent_across_plain, rows, sw, v, out);
+    const V w13 = L::set1_16(0x0301), w31 = L::set1_16(0x0103), round = L::set1_16(32);
+    const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+    auto sums = [&](int64_t at, V& u, V& w) {
+      const V a = L::load(r0 + at), b = L::load(r1 + at), c = L::load(r2 + at), d = L::load(r3 + at);
+      u = L::add16(L::maddubs(L::unpacklo8(a, b), w13), L::maddubs(L::unpacklo8(c, d), w31));
+      w = L::add16(L::maddubs(L::unpackhi8(a, b), w13), L::maddubs(L::unpackhi8(c, d), w31));
+    };
+    auto sum_of = [&](int64_t i) { return uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]); };
+    // The B before the first block: V(-1) + V(2), pixel -1 being pixel 0.
+    alignas(64) uint16_t first[L::kBytes / 2] = {};
+    for (int c = 0; c < 4; ++c) first[L::kBytes / 2 - 4 + c] = uint16_t(sum_of(c) + sum_of(8 + c));
+    V b_before = L::load(first);
+    V u, w, u_next, w_next;
+    sums(0, u, w);
+    for (int64_t b = 0; b < blocks; ++b) {
+      sums((b + 1) * 64, u_next, w_next);
+      const V a = L::add16(u, L::template align64<1>(u_next, u));
+      const V bb = L::add16(w, L::template align64<1>(w_next, w));
+      const V even = L::add16(L::add16(a, L::add16(a, a)), L::template align64<7>(bb, b_before));
+      const V odd = L::add16(L::add16(bb, L::add16(bb, bb)), L::template align64<1>(a, a));
+      L::store_bytes16(out + 32 * b, L::template srli16<6>(L::add16(L::interleave_even64(even, odd), round)));
+      u = u_next;
+      w = w_next;
+      b_before = bb;
+    }
+    // The rest: sums from pixel 16 blocks - 1 on, then along.
+    uint16_t* s = v + 8;
+    const int64_t from = 16 * blocks - 1, values = sw * 4;
+    for (int64_t i = 4 * from; i < values; ++i) s[i - 4 * from] = sum_of(i);
+    uint16_t* end = s + (values - 4 * from);
+    for (int c = 0; c < 4; ++c) end[c] = end[c - 4];
+    tent_across_plain(s + 4, sw / 2 - 8 * blocks, out + 32 * blocks);
+  }
+
+  // tent_double_plain in one pass (Avx512 only, as tent_half_fused): a block
+  // of 16 source pixels at a time, the two rows interleaved and multiplied by
+  // (1, 3) into the sums V, put back in pixel order (n0: pixels 0 .. 7, n1:
+  // 8 .. 15), each pixel's neighbours by 64-bit aligns with the blocks
+  // either side. The last block and the pixels after it go plain.
+  static void tent_double_fused(const uint8_t* near, const uint8_t* far, int64_t sw, uint16_t* v,
+                                uint8_t* out) {
+    const int64_t blocks = sw / 16 - 1;  // blocks with a whole block after them
+    if (blocks < 1) return tent_double_plain(near, far, sw, v, out);
+    const V w13 = L::set1_16(0x0301), eight = L::set1_16(8);
+    auto sums = [&](int64_t at, V& n0, V& n1) {
+      const V a = L::load(far + at), b = L::load(near + at);
+      const V u = L::maddubs(L::unpacklo8(a, b), w13), w = L::maddubs(L::unpackhi8(a, b), w13);
+      n0 = L::pairs_lo64(u, w);
+      n1 = L::pairs_hi64(u, w);
+    };
+    auto sum_of = [&](int64_t i) { return uint16_t(3 * near[i] + far[i]); };
+    auto emit = [&](V prev, V mid, V next, uint8_t* o) {
+      const V t = L::add16(L::add16(mid, L::add16(mid, mid)), eight);
+      const V even = L::template srli16<4>(L::add16(prev, t)), odd = L::template srli16<4>(L::add16(next, t));
+      L::store_bytes16(o, L::interleave_lo64(even, odd));
+      L::store_bytes16(o + L::kBytes / 2, L::interleave_hi64(even, odd));
+    };
+    // The pixel before the first: pixel 0.
+    alignas(64) uint16_t first[L::kBytes / 2] = {};
+    for (int c = 0; c < 4; ++c) first[L::kBytes / 2 - 4 + c] = sum_of(c);
+    V before = L::load(first);
+    V n0, n1, m0, m1;
+    sums(0, n0, n1);
+    for (int64_t b = 0; b < blocks; ++b) {
+      sums((b + 1) * 64, m0, m1);
+      emit(L::template align64<7>(n0, before), n0, L::template align64<1>(n1, n0), out + 128 * b);
+      emit(L::template align64<7>(n1, n0), n1, L::template align64<1>(m0, n1), out + 128 * b + 64);
+      before = n1;
+      n0 = m0;
+      n1 = m1;
+    }
+    // The rest: sums from pixel 16 blocks - 1 on, then along.
+    uint16_t* s = v + 8;
+    const int64_t from = 16 * blocks - 1, values = sw * 4;
+    for (int64_t i = 4 * from; i < values; ++i) s[i - 4 * from] = sum_of(i);
+    uint16_t* end = s + (values - 4 * from);
+    for (int c = 0; c < 4; ++c) end[c] = end[c - 4];
+    tent_double_across_plain(s + 4, sw - 16 * blocks, out + 128 * blocks);
+  }
 };
 
 }  // namespace

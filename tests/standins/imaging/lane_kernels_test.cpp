@@ -255,6 +255,39 @@ TEST(ImagingLanes, ResamplerRows) {
       isl::tent_across_plain(v.data() + 8, dw, a.data());
       lv.k.tent_across(v.data() + 8, dw, b.data());
       ASSERT_EQ(a, b) << lv.name << " tent along " << dw;
+      // The whole row of the halving, every level's against the plain one
+      // (AVX-512's in one pass), and the plain one against the formula.
+      const int64_t half_w = 2 * dw;
+      std::vector<uint16_t> scratch(size_t(half_w * 4 + 16), 7);
+      Bytes ha(size_t(dw * 4) + 1, 1), hb(size_t(dw * 4) + 1, 1);
+      isl::tent_half_plain(four, half_w, scratch.data(), ha.data());
+      lv.k.tent_half(four, half_w, scratch.data(), hb.data());
+      ASSERT_EQ(ha, hb) << lv.name << " tent half " << dw;
+      ASSERT_EQ(ha.back(), 1);
+      for (int64_t x = 0; x < dw; ++x)
+        for (int64_t c = 0; c < 4; ++c) {
+          auto at = [&](int64_t p) { return va[size_t(std::clamp<int64_t>(p, 0, half_w - 1) * 4 + c)]; };
+          const int32_t t = at(2 * x - 1) + 3 * (at(2 * x) + at(2 * x + 1)) + at(2 * x + 2);
+          ASSERT_EQ(ha[size_t(x * 4 + c)], uint8_t((t + 32) >> 6)) << dw << " " << x;
+        }
+      // The doubling's row from dw source pixels: the level's (where it has
+      // one) against the plain one, and that against the formula.
+      Bytes da(size_t(dw * 8) + 1, 1), db(size_t(dw * 8) + 1, 1);
+      isl::tent_double_plain(four[1], four[2], dw, scratch.data(), da.data());
+      ASSERT_EQ(da.back(), 1);
+      if (lv.k.tent_double) {
+        lv.k.tent_double(four[1], four[2], dw, scratch.data(), db.data());
+        ASSERT_EQ(da, db) << lv.name << " tent double " << dw;
+      }
+      for (int64_t p = 0; p < dw; ++p)
+        for (int64_t c = 0; c < 4; ++c) {
+          auto s = [&](int64_t q) {
+            const size_t i = size_t(std::clamp<int64_t>(q, 0, dw - 1) * 4 + c);
+            return 3 * four[1][i] + four[2][i];
+          };
+          ASSERT_EQ(da[size_t(p * 8 + c)], uint8_t((s(p - 1) + 3 * s(p) + 8) >> 4)) << dw << " " << p;
+          ASSERT_EQ(da[size_t(p * 8 + 4 + c)], uint8_t((3 * s(p) + s(p + 1) + 8) >> 4)) << dw << " " << p;
+        }
     }
 }
 

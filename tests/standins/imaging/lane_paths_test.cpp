@@ -15,6 +15,7 @@
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_effects.h"
+#include "standins/imaging/resample_kernels.h"
 #include "standins/imaging/sharpen_effects.h"
 #include "standins/imaging/transform_list.h"
 #include "standins/imaging/warp.h"
@@ -205,6 +206,62 @@ TEST(ImagingLanePaths, TriangleHalvingIsTheTwoPassArithmetic) {
             for (int i = 0; i < 4; ++i) t += k[j] * k[i] * at(2 * x - 1 + i, 2 * y - 1 + j, c);
           ASSERT_EQ(dst[(size_t(y) * (w / 2) + x) * 4 + c], (t + 32) >> 6) << w << "x" << h << " at " << x << "," << y;
         }
+  }
+}
+
+// The doubling by the triangle, 1 3 (3 1 for odd output pixels) on each
+// axis with the edge pixels repeated: (T + 8) >> 4 of the exact sum T.
+TEST(ImagingLanePaths, TriangleDoublingIsTheTwoPassArithmetic) {
+  for (auto [w, h] :
+       {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 9}, std::pair{65, 33}, std::pair{101, 40}}) {
+    const Bytes src = picture(w, h, 4, uint32_t(w));
+    Bytes dst(size_t(w * 2) * (h * 2) * 4, 0);
+    ASSERT_EQ(
+        is5_ResizeImage(src.data(), w, h, w * 4, dst.data(), w * 2, h * 2, w * 8, 4, IS_RESIZE_BILINEAR, 0),
+        1);
+    auto at = [&](int x, int y, int c) {
+      x = std::clamp(x, 0, w - 1);
+      y = std::clamp(y, 0, h - 1);
+      return int(src[(size_t(y) * w + x) * 4 + c]);
+    };
+    for (int y = 0; y < 2 * h; ++y)
+      for (int x = 0; x < 2 * w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          // Output 2m takes m - 1 and m at 1 and 3, output 2m + 1 m and m + 1 at 3 and 1.
+          const int ya = y % 2 ? y / 2 : y / 2 - 1, xa = x % 2 ? x / 2 : x / 2 - 1;
+          const int wy[2] = {y % 2 ? 3 : 1, y % 2 ? 1 : 3}, wx[2] = {x % 2 ? 3 : 1, x % 2 ? 1 : 3};
+          int t = 0;
+          for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) t += wy[j] * wx[i] * at(xa + i, ya + j, c);
+          ASSERT_EQ(dst[(size_t(y) * (2 * w) + x) * 4 + c], (t + 8) >> 4)
+              << w << "x" << h << " at " << x << "," << y;
+        }
+  }
+}
+
+// The halving and the doubling by the triangle give the general path's bytes.
+TEST(ImagingLanePaths, TriangleShortcutsAreTheGeneralPath) {
+  for (auto [w, h] :
+       {std::pair{2, 2}, std::pair{6, 4}, std::pair{34, 18}, std::pair{130, 66}, std::pair{202, 35}}) {
+    const Bytes src = picture(w, h, 4, uint32_t(w * 3));
+    for (int32_t scale : {2, -2}) {
+      const int32_t dw = scale > 0 ? w * 2 : w / 2, dh = scale > 0 ? h * 2 : h / 2;
+      same_everywhere(
+          "triangle " + std::to_string(w) + " x " + std::to_string(h) + " by " + std::to_string(scale), [&] {
+            isl::set_resize_shortcuts(false);
+            Bytes general(size_t(dw) * dh * 4, 0);
+            EXPECT_EQ(is5_ResizeImage(src.data(), w, h, w * 4, general.data(), dw, dh, dw * 4, 4,
+                                      IS_RESIZE_BILINEAR, 0),
+                      1);
+            isl::set_resize_shortcuts(true);
+            Bytes fast(general.size(), 0);
+            EXPECT_EQ(is5_ResizeImage(src.data(), w, h, w * 4, fast.data(), dw, dh, dw * 4, 4,
+                                      IS_RESIZE_BILINEAR, 0),
+                      1);
+            EXPECT_EQ(fast, general);
+            return fast;
+          });
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -18,7 +19,49 @@ namespace {
 // Threads of the free-colour search, in pixels: a thread earns its 2 MiB set
 // from 4 million pixels on (a 4000 x 3000 page takes about 8 ms on one thread).
 constexpr par::Grain kUnusedColourGrain{1 << 22, 1 << 21};
+// Threads of its first pass over the colours of blue 0, in pixels: about
+// 0.15 ns a pixel on one thread (a 4000 x 3000 page in 2 ms), so a thread's
+// wake-up pays from half a million pixels on.
+constexpr par::Grain kBlueZeroGrain{1 << 20, 1 << 19};
 
+// The lowest colour of blue 0 (green x 256 + red) that no pixel has, or -1
+// when the pixels have all 65536 of them. Blocks of 16 pixels without a
+// pixel of blue 0 (most, in a picture) are passed over after one test.
+int32_t lowest_unused_of_blue_zero(const uint8_t* rgba32, uint64_t pixels) {
+  constexpr size_t kWords = size_t{1} << 10;  // 2^16 bits
+  const int32_t threads = par::threads_for(int64_t(pixels), 1, kBlueZeroGrain);
+  isl::ScratchLease lease(kWords * sizeof(uint64_t) * size_t(threads));
+  if (!lease) throw std::bad_alloc();
+  uint64_t* seen = lease.as<uint64_t>();
+  std::fill(seen, seen + kWords * size_t(threads), uint64_t{0});
+  par::for_ranges(int64_t(pixels), threads, [&](int64_t b, int64_t e, int32_t slot) {
+    uint64_t* set = seen + kWords * size_t(slot);
+    auto mark = [set](uint32_t px) {
+      if ((px & 0x00FF0000u) == 0) set[(px & 0xFFFFu) >> 6] |= uint64_t{1} << (px & 63);
+    };
+    constexpr int64_t kBlock = 16;
+    int64_t i = b;
+    for (; i + kBlock <= e; i += kBlock) {
+      uint32_t px[kBlock];
+      std::memcpy(px, rgba32 + i * 4, sizeof px);
+      bool any = false;
+      for (int64_t k = 0; k < kBlock; ++k) any |= (px[k] & 0x00FF0000u) == 0;
+      if (!any) continue;
+      for (int64_t k = 0; k < kBlock; ++k) mark(px[k]);
+    }
+    for (; i < e; ++i) {
+      uint32_t px;
+      std::memcpy(&px, rgba32 + i * 4, 4);
+      mark(px);
+    }
+  });
+  for (size_t w = 0; w < kWords; ++w) {
+    uint64_t v = seen[w];
+    for (int32_t t = 1; t < threads; ++t) v |= seen[kWords * size_t(t) + w];
+    if (v != ~uint64_t{0}) return static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_one(v)));
+  }
+  return -1;
+}
 
 constexpr double kInv255 = 1.0 / 255.0;
 
@@ -262,6 +305,9 @@ void CMYKToRGB(double c, double m, double y, double k, uint8_t& r, uint8_t& g, u
 
 int32_t find_unused_color(const uint8_t* rgba32, uint64_t pixels) {
   if (!rgba32) return 0;
+  // The colours of blue 0 come first in the order: a gap among them is the
+  // answer, found without the whole set.
+  if (const int32_t c = lowest_unused_of_blue_zero(rgba32, pixels); c >= 0) return c;
   // One bit per colour, indexed by blue * 65536 + green * 256 + red: the index
   // is the result, and the lowest clear bit is the first gap in the order blue
   // slowest, red fastest. 2^24 bits = 2 MiB a set; each thread marks a share

@@ -378,6 +378,8 @@ std::vector<Case> make_cases() {
       cv::Mat m(kBH, kBW, CV_8UC3, maze3_work.data());
       cv::floodFill(m, cv::Point(0, 0), cv::Scalar(100, 100, 100));
     };
+    c.trip_before = c.before;
+    c.trip = round_trip;
     c.peer_note = "cv::floodFill on RGB (it takes no RGBA), 4-connected (ours: the tool's whole call)";
     v.push_back(c);
   }
@@ -431,13 +433,17 @@ void set_threads(int32_t n) {
 }
 
 double best_ms(const std::function<void()>& f, const std::function<void()>& before, int32_t reps) {
-  double best = 1e30;
-  for (int32_t i = 0; i < reps; ++i) {
+  // At least `reps` runs, and more while they have taken less than a quarter
+  // of a second (up to 1000): a kernel of a millisecond gets its best time
+  // among a couple of hundred runs, as a slow one does among its few.
+  double best = 1e30, spent = 0;
+  for (int32_t i = 0; i < reps || (spent < 250.0 && i < 1000); ++i) {
     if (before) before();
     const auto t0 = std::chrono::steady_clock::now();
     f();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, ms);
+    spent += ms;
   }
   return best;
 }

@@ -7,7 +7,8 @@
 // The named filters pay a round trip the peers do not (the layer read into
 // the filter buffer and the load back): it is measured on its own as the
 // neutral "Brightness and Contrast", and a named filter's ratio is
-// (peer + round trip) / ours; a kernel's ratio is peer / ours. Above 1 we are
+// (peer + round trip) / ours (the fill tool's likewise, with the round trip
+// of its own page); a kernel's ratio is peer / ours. Above 1 we are
 // ahead. The merge moves 16-bit pixels, twice the bytes of pixman's 8-bit
 // OVER: its ratio compares bytes per second.
 #pragma once
@@ -29,6 +30,12 @@ struct Case {
   std::function<void()> opencv;
   std::function<void()> vips;      // may be empty
   std::string peer_note;           // what the peer runs
+  // A page call that pays the round trip on a page of its own size (the
+  // fill tool, by its Part, reads the layer into its buffer and loads it
+  // back): that page's round trip, with its untimed set-up. Its ratio is
+  // (peer + this round trip) / ours; the table gives it without as well.
+  std::function<void()> trip_before;
+  std::function<void()> trip;
 };
 
 // Every case, the table's rows first. Data is made on first use.
@@ -40,7 +47,8 @@ void round_trip();
 void set_threads(int32_t n);
 int32_t all_cores();
 
-// The fastest of `reps` runs of f, in milliseconds, each after an untimed `before`.
+// The fastest of at least `reps` runs of f (more while the runs have taken
+// less than 250 ms, up to 1000), in milliseconds, each after an untimed `before`.
 double best_ms(const std::function<void()>& f, const std::function<void()>& before, int32_t reps);
 
 }  // namespace peers

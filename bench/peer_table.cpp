@@ -1,7 +1,8 @@
 // Prints the table of our named filters and kernels against OpenCV (and
 // libvips) on one thread and on all cores, all in one run:
 //   build/bench/morlith_peer_table [repetitions] [filter text]
-// Every time is the fastest of the repetitions (default 7); a named filter's
+// Every time is the fastest of at least that many runs (default 7; short
+// ones are repeated for a quarter of a second, up to 1000 runs); a named filter's
 // ratio is (OpenCV + round trip) / ours, a kernel's OpenCV / ours. A second
 // table gives our kernels alone and libvips.
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace {
 
 struct Times {
-  double ours = 0, kernel = 0, opencv = 0, vips = 0;
+  double ours = 0, kernel = 0, opencv = 0, vips = 0, trip = 0;
 };
 
 Times measure(const peers::Case& c, int32_t reps) {
@@ -27,6 +28,7 @@ Times measure(const peers::Case& c, int32_t reps) {
       (*f)();
     }
   t.ours = peers::best_ms(c.ours, c.before, reps);
+  if (c.trip) t.trip = peers::best_ms(c.trip, c.trip_before, reps);
   if (c.kernel) t.kernel = peers::best_ms(c.kernel, nullptr, reps);
   t.opencv = peers::best_ms(c.opencv, nullptr, reps);
   if (c.vips) t.vips = peers::best_ms(c.vips, nullptr, reps);
@@ -34,7 +36,7 @@ Times measure(const peers::Case& c, int32_t reps) {
 }
 
 double ratio(const peers::Case& c, const Times& t, double trip) {
-  return (t.opencv * c.bytes_factor + (c.named ? trip : 0.0)) / t.ours;
+  return (t.opencv * c.bytes_factor + (c.named ? trip : 0.0) + t.trip) / t.ours;
 }
 
 std::string ms(double v) {
@@ -78,6 +80,15 @@ int main(int argc, char** argv) {
     std::printf("| %s | %s | %s | %.2f | %s | %s | %.2f |\n", c.name.c_str(), ms(one[i].ours).c_str(),
                 ms(one[i].opencv).c_str(), ratio(c, one[i], trip1), ms(many[i].ours).c_str(),
                 ms(many[i].opencv).c_str(), ratio(c, many[i], tripn));
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto& c = all[i];
+    if (one[i].ours == 0 || !c.trip) continue;
+    std::printf(
+        "\n%s pays the round trip of its own page: %s ms on 1 thread, %s ms on %d; without it the ratios are "
+        "%.2f and %.2f\n",
+        c.name.c_str(), ms(one[i].trip).c_str(), ms(many[i].trip).c_str(), cores,
+        one[i].opencv * c.bytes_factor / one[i].ours, many[i].opencv * c.bytes_factor / many[i].ours);
   }
   std::printf("\n| filter | 1 thread: our kernel ms | libvips ms | %d threads: our kernel | libvips | peer |\n", cores);
   std::printf("|---|---|---|---|---|---|\n");

@@ -198,8 +198,9 @@ int32_t is5_PolygonWarpImage(const uint8_t* src, int32_t src_w, int32_t src_h, i
   maps.src_h = src_h;
   maps.smooth = mode != 0;
   const int64_t n = bx1 - bx0 + 1, rows = by1 - by0 + 1;
-  // Per thread: the row's flags and four coordinates.
-  const int64_t per_thread = n * (1 + 4 * 4) + 64;
+  // Per thread: the row's four coordinates and flags, each thread's share
+  // starting on a 64-byte boundary (the coordinates are 32-bit).
+  const int64_t per_thread = (n * (4 * 4 + 1) + 64 + 63) / 64 * 64;
   const int32_t threads = par::threads_for(rows, n, isl::kWarpGrain);
   isl::ScratchLease lease(uint64_t(per_thread) * uint64_t(threads));
   if (!lease) return 0;

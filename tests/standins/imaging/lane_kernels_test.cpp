@@ -222,7 +222,9 @@ TEST(ImagingLanes, ResamplerRows) {
         lv.k.resample_across(row.data(), at.data(), w.data(), pairs, dw, b.data());
         ASSERT_EQ(a, b) << lv.name << " along, pairs " << pairs << " dw " << dw;
       }
-      // Down: rows of values with 7 fraction bits, past both ends of 0 .. 255.
+      // Down: rows of values with 7 fraction bits, past both ends of 0 .. 255,
+      // and weights whose sums stay within 32 bits (as the resampler sees to:
+      // 7 x 8000 x 36000 + 2^20 < 2^31).
       const int64_t len = dw * 4;
       for (int32_t n : {1, 2, 4, 7}) {
         std::vector<std::vector<int32_t>> rows(static_cast<size_t>(n), std::vector<int32_t>(static_cast<size_t>(len)));
@@ -231,7 +233,7 @@ TEST(ImagingLanes, ResamplerRows) {
         for (int32_t k = 0; k < n; ++k) {
           for (auto& v : rows[size_t(k)]) v = int32_t(r.next() % 40000) - 4000;
           ptr[k] = rows[size_t(k)].data();
-          wts[size_t(k)] = int32_t(r.next() % 24000) - 4000;
+          wts[size_t(k)] = int32_t(r.next() % 10000) - 2000;
         }
         Bytes a(size_t(len) + 1, 1), b(size_t(len) + 1, 1);
         isl::resample_down_plain(ptr, wts.data(), n, len, a.data());

@@ -226,7 +226,7 @@ void horizontal_rgba8(const uint8_t* src, int64_t sw, const PairedTaps* t, int64
   lanes().resample_across(src, t->at.data(), t->w.data(), t->pairs, dw, out);
 }
 
-void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
+bool resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
                   int64_t dh, int64_t dst_row, const PairedTaps* tx, const Taps* ty) {
   const int64_t n_out = dw * 4;
   const int64_t ring_n = ty ? ty->max_count : 1;
@@ -235,7 +235,7 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
   const int64_t chunks = std::min<int64_t>(threads, dh);
   const int64_t per_chunk = ring_n * n_out + ring_n * 2 + ring_n;  // ring, held rows, row pointers
   ScratchLease lease(uint64_t(per_chunk) * uint64_t(chunks) * sizeof(int64_t));
-  if (!lease) return;
+  if (!lease) return false;
   const LaneKernels& k = lanes();
   static constexpr int32_t kCopy[1] = {kWeightOne};
   par::for_ranges(chunks, threads, [&](int64_t chunk_begin, int64_t chunk_end, int32_t) {
@@ -267,6 +267,7 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
       }
     }
   });
+  return true;
 }
 
 // Whether every output pixel x of an axis takes the n source pixels
@@ -348,36 +349,43 @@ bool doubles_like_tent(int64_t src_n, int64_t dst_n, const Kernel& k) {
   return doubles_by_tent(build_taps(n, 2 * n, k), n, 2 * n);
 }
 
+// Output rows 0 .. dh - 1 of a triangle shortcut on the pool, row(y, v),
+// each thread with `values` 16-bit values of scratch. False without them.
+template <class Row>
+bool tent_rows(int64_t dh, int64_t cost, int64_t values, Row row) {
+  const int32_t threads = par::threads_for(dh, cost, kPixelGrain);
+  ScratchLease lease(uint64_t(values) * uint64_t(threads) * sizeof(uint16_t));
+  if (!lease) return false;
+  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    uint16_t* v = lease.as<uint16_t>() + values * slot;
+    for (int64_t y = y0; y < y1; ++y) row(y, v);
+  });
+  return true;
+}
+
 // The halving of 8-bit RGBA by the triangle: the separable weights 1, 3, 3, 1
 // of both axes make the two passes' result (T + 32) >> 6 of the exact sum T of
 // the 4 x 4 weights x values (the intermediate's rounding never acts: its
 // values are multiples of 1 / 8), so the rows are summed first, in 16 bits,
 // then along: T = V(2x - 1) + 3 (V(2x) + V(2x + 1)) + V(2x + 2), four
 // channels a 64-bit word (T stays below 2^14).
-void resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+bool resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
                       int64_t dst_row) {
-  const int64_t dw = sw / 2, values = sw * 4;
+  const int64_t values = sw * 4;
+  const LaneKernels& k = lanes();
   // The rows' sums with a pixel of edge on either side, and a pixel before
   // that which the lanes read but do not use.
-  const int64_t per_thread = values + 16;
-  const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
-  ScratchLease lease(uint64_t(per_thread) * uint64_t(threads) * sizeof(uint16_t));
-  if (!lease) return;
-  const LaneKernels& k = lanes();
-  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
-    uint16_t* v = lease.as<uint16_t>() + per_thread * slot;
-    for (int64_t y = y0; y < y1; ++y) {
-      const uint8_t* rows[4];
-      for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
-      // The next output row's two new source rows are on their way while
-      // this one is summed.
-      if (2 * y + 4 < sh)
-        for (int64_t at = 0; at < values; at += 64) {
-          __builtin_prefetch(rows[3] + src_row + at);
-          __builtin_prefetch(rows[3] + 2 * src_row + at);
-        }
-      k.tent_half(rows, sw, v, dst + y * dst_row);
-    }
+  return tent_rows(dh, sw / 2, values + 16, [&](int64_t y, uint16_t* v) {
+    const uint8_t* rows[4];
+    for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
+    // The next output row's two new source rows are on their way while
+    // this one is summed.
+    if (2 * y + 4 < sh)
+      for (int64_t at = 0; at < values; at += 64) {
+        __builtin_prefetch(rows[3] + src_row + at);
+        __builtin_prefetch(rows[3] + 2 * src_row + at);
+      }
+    k.tent_half(rows, sw, v, dst + y * dst_row);
   });
 }
 
@@ -387,19 +395,12 @@ void resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_ro
 // pass's values 32 (a + 3 b) are exact (its weights 4096 and 12288 are
 // multiples of 2^7), and the second's sum is 2^17 T + 2^20, shifted by 21.
 // So the two rows are summed first, in 16 bits, then along (T < 2^12).
-void resize_double_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+bool resize_double_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
                         int64_t dst_row) {
-  const int64_t per_thread = sw * 4 + 16;
-  const int32_t threads = par::threads_for(dh, 2 * sw, kPixelGrain);
-  ScratchLease lease(uint64_t(per_thread) * uint64_t(threads) * sizeof(uint16_t));
-  if (!lease) return;
   const LaneKernels& k = lanes();
-  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
-    uint16_t* v = lease.as<uint16_t>() + per_thread * slot;
-    for (int64_t y = y0; y < y1; ++y) {
-      const int64_t m = y / 2, other = std::clamp<int64_t>(y % 2 ? m + 1 : m - 1, 0, sh - 1);
-      k.tent_double(src + m * src_row, src + other * src_row, sw, v, dst + y * dst_row);
-    }
+  return tent_rows(dh, 2 * sw, sw * 4 + 16, [&](int64_t y, uint16_t* v) {
+    const int64_t m = y / 2, other = std::clamp<int64_t>(y % 2 ? m + 1 : m - 1, 0, sh - 1);
+    k.tent_double(src + m * src_row, src + other * src_row, sw, v, dst + y * dst_row);
   });
 }
 
@@ -470,22 +471,17 @@ bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t
     return true;
   }
   const bool shortcuts = bpp == 4 && g_shortcuts.load(std::memory_order_relaxed);
-  if (shortcuts && halves_like_tent(sw, dw, k) && halves_like_tent(sh, dh, k)) {
-    resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
-    return true;
-  }
-  if (shortcuts && lanes().tent_double && doubles_like_tent(sw, dw, k) && doubles_like_tent(sh, dh, k)) {
-    resize_double_tent(src, sw, sh, src_row, dst, dh, dst_row);
-    return true;
-  }
+  if (shortcuts && halves_like_tent(sw, dw, k) && halves_like_tent(sh, dh, k))
+    return resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
+  if (shortcuts && lanes().tent_double && doubles_like_tent(sw, dw, k) && doubles_like_tent(sh, dh, k))
+    return resize_double_tent(src, sw, sh, src_row, dst, dh, dst_row);
   Taps tx, ty;
   const bool fx = sw != dw, fy = sh != dh;
   if (fx) tx = build_taps(sw, dw, k);
   if (fy) ty = build_taps(sh, dh, k);
   if (bpp == 4 && sw >= 2 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
     const PairedTaps px = fx ? pair_taps(tx, sw) : PairedTaps{};
-    resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
-    return true;
+    return resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
   }
   // Ring of horizontally resampled source rows: a vertical window never spans
   // more than max_count rows and only moves down.

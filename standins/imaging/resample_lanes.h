@@ -123,6 +123,19 @@ struct ResampleLanes {
     tent_across_plain(v + 8 * x, dw - x, out + 4 * x);
   }
 
+  // The sums sum_of(i) of the values of pixels from .. sw - 1 into v + 8,
+  // the last pixel repeated after them: the part of a row the fused kernels
+  // leave to the plain ones. Returns where the sums start (pixel from).
+  template <class Sum>
+  static uint16_t* tail_sums(Sum sum_of, int64_t from, int64_t sw, uint16_t* v) {
+    uint16_t* s = v + 8;
+    const int64_t values = sw * 4;
+    for (int64_t i = 4 * from; i < values; ++i) s[i - 4 * from] = sum_of(i);
+    uint16_t* end = s + (values - 4 * from);
+    for (int c = 0; c < 4; ++c) end[c] = end[c - 4];
+    return s;
+  }
+
   static void tent_half(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out) {
     tent_half_by(tent_down, tent_across, rows, sw, v, out);
   }
@@ -167,12 +180,7 @@ struct ResampleLanes {
       b_before = bb;
     }
     // The rest: sums from pixel 16 blocks - 1 on, then along.
-    uint16_t* s = v + 8;
-    const int64_t from = 16 * blocks - 1, values = sw * 4;
-    for (int64_t i = 4 * from; i < values; ++i) s[i - 4 * from] = sum_of(i);
-    uint16_t* end = s + (values - 4 * from);
-    for (int c = 0; c < 4; ++c) end[c] = end[c - 4];
-    tent_across_plain(s + 4, sw / 2 - 8 * blocks, out + 32 * blocks);
+    tent_across_plain(tail_sums(sum_of, 16 * blocks - 1, sw, v) + 4, sw / 2 - 8 * blocks, out + 32 * blocks);
   }
 
   // tent_double_plain in one pass (Avx512 only, as tent_half_fused): a block
@@ -213,12 +221,8 @@ struct ResampleLanes {
       n1 = m1;
     }
     // The rest: sums from pixel 16 blocks - 1 on, then along.
-    uint16_t* s = v + 8;
-    const int64_t from = 16 * blocks - 1, values = sw * 4;
-    for (int64_t i = 4 * from; i < values; ++i) s[i - 4 * from] = sum_of(i);
-    uint16_t* end = s + (values - 4 * from);
-    for (int c = 0; c < 4; ++c) end[c] = end[c - 4];
-    tent_double_across_plain(s + 4, sw - 16 * blocks, out + 128 * blocks);
+    tent_double_across_plain(tail_sums(sum_of, 16 * blocks - 1, sw, v) + 4, sw - 16 * blocks,
+                             out + 128 * blocks);
   }
 };
 

@@ -16,10 +16,12 @@
 #include "standins/imaging/lane_level.h"
 #include "standins/imaging/neighbourhood_effects.h"
 #include "standins/imaging/resample_kernels.h"
+#include "standins/imaging/scratch.h"
 #include "standins/imaging/sharpen_effects.h"
 #include "standins/imaging/transform_list.h"
 #include "standins/imaging/warp.h"
 #include "standins/threads/parallel.h"
+#include "support/refused_allocations.h"
 
 namespace {
 
@@ -236,6 +238,26 @@ TEST(ImagingLanePaths, TriangleDoublingIsTheTwoPassArithmetic) {
           ASSERT_EQ(dst[(size_t(y) * (2 * w) + x) * 4 + c], (t + 8) >> 4)
               << w << "x" << h << " at " << x << "," << y;
         }
+  }
+}
+
+// Every path of the bilinear resize of RGBA (the triangle's halving and
+// doubling, the general one) reports a failure when its working rows cannot
+// be had, instead of success over an unwritten destination.
+TEST(ImagingLanePaths, ResizeWithoutWorkingMemoryFails) {
+  const int32_t w = 2000, h = 6;
+  const Bytes src = picture(w, h, 4, 5);
+  struct Size {
+    int32_t dw, dh;
+  } sizes[] = {{w / 2, h / 2}, {w * 2, h * 2}, {w / 3, h / 3}};
+  for (const Size& s : sizes) {
+    Bytes dst(size_t(s.dw) * s.dh * 4, 0);
+    isl::release_scratch();
+    fixtures::RefuseLargeAllocations refuse(4096);
+    EXPECT_EQ(
+        is5_ResizeImage(src.data(), w, h, w * 4, dst.data(), s.dw, s.dh, s.dw * 4, 4, IS_RESIZE_BILINEAR, 0),
+        0)
+        << s.dw << " x " << s.dh;
   }
 }
 

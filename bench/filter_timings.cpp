@@ -272,9 +272,17 @@ void free_page() {
   MRL_DeleteImage();
 }
 
+// Processor time of the process, every thread's.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Times row `index` at `slider` on a w x h page: a first run on a small page
 // starts what the name starts once (libraries, the pool), then `repeat` runs
-// on the picture, reloaded before each; prints the fastest in seconds.
+// on the picture, reloaded before each; prints the fastest in seconds, and
+// the processor seconds (all threads) that run took.
 int run_one(int32_t index, int32_t slider, int32_t w, int32_t h, int32_t threads, int32_t repeat) {
   par::set_max_threads(threads);
   const char* name = mrl::kFilterTable[index].name;
@@ -288,16 +296,18 @@ int run_one(int32_t index, int32_t slider, int32_t w, int32_t h, int32_t threads
   }
   const std::vector<uint8_t> px = picture(w, h, 3);
   make_page(w, h, px);
-  double best = 1e30;
+  double best = 1e30, best_cpu = 0;
   for (int32_t r = 0; r < std::max(repeat, 1); ++r) {
     MRL_LoadRGBA32(px.data(), w * 4, 0);
+    const double c0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     process(name, slider, needs.path.c_str());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (wall < best) best = wall, best_cpu = cpu_seconds() - c0;
   }
   free_page();
   if (std::string(name) == "Lua Filter") std::remove(needs.path.c_str());
-  std::printf("%.6f\n", best);
+  std::printf("%.6f %.6f\n", best, best_cpu);
   std::fflush(stdout);
   return 0;
 }
@@ -305,6 +315,11 @@ int run_one(int32_t index, int32_t slider, int32_t w, int32_t h, int32_t threads
 // ---- the driver ----------------------------------------------------------
 
 constexpr double kSkipped = -1.0, kTimedOut = -2.0, kFailed = -3.0;
+
+// A run's wall-clock seconds (or one of the marks above) and processor seconds.
+struct Timing {
+  double wall = kSkipped, cpu = 0;
+};
 
 struct Options {
   double timeout = 20.0;
@@ -317,9 +332,9 @@ struct Options {
 
 // Starts this program with --run for one measurement and waits for its line
 // up to the time-out; a run that takes longer is killed.
-double measure(const Options& o, int32_t index, int32_t setting, int32_t w, int32_t h, int32_t threads) {
+Timing measure(const Options& o, int32_t index, int32_t setting, int32_t w, int32_t h, int32_t threads) {
   int fds[2];
-  if (pipe(fds) != 0) return kFailed;
+  if (pipe(fds) != 0) return {kFailed};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -346,7 +361,7 @@ double measure(const Options& o, int32_t index, int32_t setting, int32_t w, int3
   close(fds[1]);
   if (spawned != 0) {
     close(fds[0]);
-    return kFailed;
+    return {kFailed};
   }
   std::string out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
@@ -368,17 +383,20 @@ double measure(const Options& o, int32_t index, int32_t setting, int32_t w, int3
   if (timed_out) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (timed_out) return kTimedOut;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return kFailed;
-  return std::strtod(out.c_str(), nullptr);
+  if (timed_out) return {kTimedOut};
+  Timing run;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(out.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
+    return {kFailed};
+  return run;
 }
 
-std::string cell(double s, double limit) {
-  char buf[32];
-  if (s == kTimedOut) return "timeout";
-  if (s == kFailed) return "failed";
-  if (s == kSkipped) return "-";
-  std::snprintf(buf, sizeof buf, "%.3f%s", s, s > limit ? " *" : "");
+std::string cell(const Timing& t, double limit) {
+  char buf[48];
+  if (t.wall == kTimedOut) return "timeout";
+  if (t.wall == kFailed) return "failed";
+  if (t.wall == kSkipped) return "-";
+  std::snprintf(buf, sizeof buf, "%.3f (%.2f)%s", t.wall, t.cpu, t.wall > limit ? " *" : "");
   return buf;
 }
 
@@ -392,7 +410,7 @@ std::string load_average() {
 struct Row {
   int32_t index = 0;
   // [setting][0: one thread, 1: all cores]
-  double t[2][2] = {{kSkipped, kSkipped}, {kSkipped, kSkipped}};
+  Timing t[2][2];
   std::string note;
   // Slowest of the row, a time-out counting as the longest.
   double key(int which = -1) const {
@@ -400,7 +418,7 @@ struct Row {
     for (int s = 0; s < 2; ++s)
       for (int c = 0; c < 2; ++c) {
         if (which >= 0 && c != which) continue;
-        const double v = t[s][c] == kTimedOut ? 1e9 : t[s][c];
+        const double v = t[s][c].wall == kTimedOut ? 1e9 : t[s][c].wall;
         k = std::max(k, v);
       }
     return k;
@@ -421,13 +439,13 @@ void print_table(const char* title, std::vector<Row> rows, int32_t all, double t
   for (const Row& r : rows)
     for (int s = 0; s < 2; ++s)
       for (int c = 0; c < 2; ++c) {
-        const double v = r.t[s][c];
+        const double v = r.t[s][c].wall;
         if (v == kSkipped) continue;
         ++runs;
         if (v == kTimedOut || v == kFailed || v > (c == 0 ? 4.0 : 1.0)) ++over;
       }
-  std::printf("\nSeconds a run; * over the target (1 s on all cores, 4 s on one thread); timeout: over %.0f s. "
-              "%d of %d runs miss the target.\n",
+  std::printf("\nSeconds a run, wall clock (processor seconds of all threads); * over the target (1 s on all "
+              "cores, 4 s on one thread); timeout: over %.0f s. %d of %d runs miss the target.\n",
               timeout, over, runs);
   std::fflush(stdout);
 }

@@ -77,9 +77,18 @@ double softness(double radius, int32_t hardness);
 // build up. Work is counted: once the budget (plotted pixels and primitive
 // steps) is spent, further drawing is skipped, so absurd amounts end in
 // bounded time with the same result every time.
+//
+// The primitives are recorded as the generator draws them (everything random
+// is drawn by then, in the generator's order) and painted by bands of rows
+// on the engine's threads, each band taking every recorded primitive in
+// order: every so many primitives, at finish() and when the canvas goes. So
+// the picture does not depend on the threads; it is complete after finish().
 class Canvas {
  public:
   Canvas(uint8_t* bgra, int32_t w, int32_t h, int32_t mix_code);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   int32_t width() const { return w_; }
   int32_t height() const { return h_; }
@@ -87,22 +96,40 @@ class Canvas {
   double reach() const { return 2.0 * (double(w_) + double(h_)) + 16.0; }
 
   void begin(const Rgb& colour);
-  void plot(int64_t x, int64_t y, float coverage);
   void end();
+  // Paints everything recorded.
+  void finish();
 
   bool spent() const { return budget_ <= 0; }
   void charge(int64_t units) { budget_ -= units; }
 
+  // A primitive: its kind and shape, and the pixel rows and columns it may
+  // touch (inclusive, within the picture; a ring's columns are its outer
+  // square's). Records it and charges a unit for each pixel it will plot,
+  // once a shape has begun.
+  struct Primitive {
+    enum Kind : uint8_t { kSegment, kDisc, kRing, kBox, kBegin, kEnd } kind = kBegin;
+    double v[6] = {};
+    int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    Rgb colour;
+  };
+  void add(const Primitive& p);
+
  private:
+  struct Band;
+  void paint_band(Band& band);
+  void paint(Band& band, const Primitive& p);
+
   uint8_t* px_;
   int32_t w_, h_;
   int32_t mix_;
   int64_t budget_;
-  Rgb colour_;
-  uint32_t shape_ = 0;
+  bool begun_ = false;
+  std::vector<Primitive> recorded_;
+  int64_t pending_ = 0;          // pixels the recorded primitives plot
+  std::vector<Band> bands_;
   std::vector<uint32_t> owner_;  // the shape that last touched each pixel
   std::vector<uint8_t> cover_;   // its coverage there, 0..255
-  std::vector<uint32_t> touched_;
 };
 
 struct Point {

@@ -287,6 +287,7 @@ TEST(GeneratorCanvas, OverlappingPartsOfOneShapeMixOnce) {
     c.begin(grey);
     vxl::stroke(c, path, 3.0, vxl::softness(3.0, 0));
     c.end();
+    c.finish();
     return img;
   };
   const Bytes once = stroked({{5, 5}, {40, 20}});
@@ -300,6 +301,7 @@ TEST(GeneratorCanvas, OverlappingPartsOfOneShapeMixOnce) {
   c.begin(grey);
   vxl::stroke(c, {{5, 5}, {40, 20}}, 3.0, vxl::softness(3.0, 0));
   c.end();
+  c.finish();
   EXPECT_EQ(at(twice, 22, 12)[0], 200);
 }
 
@@ -313,6 +315,7 @@ TEST(GeneratorCanvas, ShapesFarOutsideTouchNothing) {
   vxl::ring(c, -100, -100, 20, 2, 0);
   vxl::box(c, 100, 100, 120, 120, 0);
   c.end();
+  c.finish();
   EXPECT_EQ(drawn_pixels(img), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/effectscript/generators.h"
+#include "standins/threads/parallel.h"
 
 namespace vxl {
 namespace {
@@ -245,6 +246,55 @@ void draw_trees(Drawing& d) {
   }
 }
 
+namespace {
+
+struct Blob {
+  double x, y, field_r;  // the field reaches field_r; it looks about half that wide
+  Rgb colour;
+};
+
+// Rows of a band of the blobs' fields.
+constexpr int32_t kBlobBand = 64;
+
+// The blobs' fields over the band of rows from `top`, mixed where they merge.
+void blob_band(Drawing& d, const std::vector<Blob>& blobs, int32_t top, std::vector<float>& field,
+               std::vector<float>& sum) {
+  const int32_t rows = std::min(kBlobBand, d.h - top);
+  std::fill(field.begin(), field.end(), 0.0f);
+  std::fill(sum.begin(), sum.end(), 0.0f);
+  for (const Blob& b : blobs) {
+    if (b.y + b.field_r < top || b.y - b.field_r > top + rows) continue;
+    const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(b.x - b.field_r)));
+    const int64_t x1 = std::min<int64_t>(d.w - 1, int64_t(std::floor(b.x + b.field_r)));
+    const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(b.y - b.field_r)));
+    const int64_t y1 = std::min<int64_t>(top + rows - 1, int64_t(std::floor(b.y + b.field_r)));
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        const double dx = x + 0.5 - b.x, dy = y + 0.5 - b.y;
+        const double q = (dx * dx + dy * dy) / (b.field_r * b.field_r);
+        if (q >= 1.0) continue;
+        const float f = float((1 - q) * (1 - q));
+        const size_t i = size_t(y - top) * size_t(d.w) + size_t(x);
+        field[i] += f;
+        for (int k = 0; k < 3; ++k) sum[i * 3 + k] += f * b.colour.bgr[k];
+      }
+  }
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < d.w; ++x) {
+      const size_t i = size_t(y) * size_t(d.w) + size_t(x);
+      const float f = field[i];
+      // Edge of the merged field at 1/2, over a band of 0.1.
+      const float cover = std::clamp((f - 0.45f) / 0.1f, 0.0f, 1.0f);
+      if (cover <= 0.0f) continue;
+      uint8_t colour[3];
+      for (int k = 0; k < 3; ++k) colour[k] = uint8_t(std::clamp(sum[i * 3 + k] / f + 0.5f, 0.0f, 255.0f));
+      mix_pixel(d.px + (size_t(top + y) * size_t(d.w) + size_t(x)) * 4, colour, d.mix,
+                cover * cover * (3 - 2 * cover));
+    }
+}
+
+}  // namespace
+
 // Values: 4 the number of blobs, 5 the largest radius, 14 fixed colours.
 // Blobs are soft round fields that flow together where they meet; where they
 // merge the colour is the mean of theirs, weighted by their fields.
@@ -252,10 +302,6 @@ void draw_blobs(Drawing& d) {
   const int64_t n = amount(d, 4);
   const double reach = 2.0 * (double(d.w) + double(d.h)) + 16.0;
   const double most = std::clamp(double(d.v[5]), 1.0, reach);
-  struct Blob {
-    double x, y, field_r;  // the field reaches field_r; it looks about half that wide
-    Rgb colour;
-  };
   // The blobs' own budget: each costs its box, like a canvas shape.
   int64_t budget = 16 * int64_t(d.w) * d.h + (int64_t(1) << 16);
   std::vector<Blob> blobs;
@@ -266,43 +312,19 @@ void draw_blobs(Drawing& d) {
     const double side = std::min(2 * r + 2, double(d.w) + double(d.h));
     budget -= 1 + int64_t(std::min(side * side, double(d.w) * d.h));
   }
-  // Bands of rows keep the field planes small.
-  constexpr int32_t kBand = 64;
-  std::vector<float> field(size_t(d.w) * kBand), sum(size_t(d.w) * kBand * 3);
-  for (int32_t top = 0; top < d.h; top += kBand) {
-    const int32_t rows = std::min(kBand, d.h - top);
-    std::fill(field.begin(), field.end(), 0.0f);
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    for (const Blob& b : blobs) {
-      if (b.y + b.field_r < top || b.y - b.field_r > top + rows) continue;
-      const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(b.x - b.field_r)));
-      const int64_t x1 = std::min<int64_t>(d.w - 1, int64_t(std::floor(b.x + b.field_r)));
-      const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(b.y - b.field_r)));
-      const int64_t y1 = std::min<int64_t>(top + rows - 1, int64_t(std::floor(b.y + b.field_r)));
-      for (int64_t y = y0; y <= y1; ++y)
-        for (int64_t x = x0; x <= x1; ++x) {
-          const double dx = x + 0.5 - b.x, dy = y + 0.5 - b.y;
-          const double q = (dx * dx + dy * dy) / (b.field_r * b.field_r);
-          if (q >= 1.0) continue;
-          const float f = float((1 - q) * (1 - q));
-          const size_t i = size_t(y - top) * size_t(d.w) + size_t(x);
-          field[i] += f;
-          for (int k = 0; k < 3; ++k) sum[i * 3 + k] += f * b.colour.bgr[k];
-        }
-    }
-    for (int32_t y = 0; y < rows; ++y)
-      for (int32_t x = 0; x < d.w; ++x) {
-        const size_t i = size_t(y) * size_t(d.w) + size_t(x);
-        const float f = field[i];
-        // Edge of the merged field at 1/2, over a band of 0.1.
-        const float cover = std::clamp((f - 0.45f) / 0.1f, 0.0f, 1.0f);
-        if (cover <= 0.0f) continue;
-        uint8_t colour[3];
-        for (int k = 0; k < 3; ++k) colour[k] = uint8_t(std::clamp(sum[i * 3 + k] / f + 0.5f, 0.0f, 255.0f));
-        mix_pixel(d.px + (size_t(top + y) * size_t(d.w) + size_t(x)) * 4, colour, d.mix,
-                  cover * cover * (3 - 2 * cover));
-      }
-  }
+  // Bands of rows keep the field planes small; they are painted on the
+  // engine's threads, each band adding the blobs in their order.
+  const int64_t bands = (int64_t(d.h) + kBlobBand - 1) / kBlobBand;
+  const int32_t threads = par::threads_for(bands, int64_t(d.w) * kBlobBand * 4, {1 << 16, 1 << 15});
+  struct Planes {
+    std::vector<float> field, sum;
+  };
+  std::vector<Planes> planes(static_cast<size_t>(threads));
+  for (Planes& p : planes) p.field.resize(size_t(d.w) * kBlobBand), p.sum.resize(size_t(d.w) * kBlobBand * 3);
+  par::for_ranges(bands, threads, [&](int64_t first, int64_t last, int32_t slot) {
+    Planes& p = planes[size_t(slot)];
+    for (int64_t band = first; band < last; ++band) blob_band(d, blobs, int32_t(band * kBlobBand), p.field, p.sum);
+  });
 }
 
 }  // namespace vxl

@@ -34,6 +34,42 @@ f4 load4(const float* p) {
   return v;
 }
 
+// ---- lane loops, with an AVX2 form where the processor has it (each lane's
+// sums are the same in either) ----
+
+// acc[l] = k[0] in[l] + k[1] in[l + 4] + ... over `taps` taps: a row of
+// four-value pixels convolved along itself.
+[[gnu::target_clones("avx2", "default")]] void taps_along(const float* in, const float* k, int64_t taps, float* acc,
+                                                          int64_t n) {
+  for (int64_t l = 0; l < n; ++l) acc[l] = k[0] * in[l];
+  for (int64_t t = 1; t < taps; ++t) {
+    const float kt = k[t];
+    const float* p = in + t * 4;
+    for (int64_t l = 0; l < n; ++l) acc[l] += kt * p[l];
+  }
+}
+
+// acc[l] += k in[l].
+[[gnu::target_clones("avx2", "default")]] void add_scaled(float* acc, const uint16_t* in, float k, int64_t n) {
+  for (int64_t l = 0; l < n; ++l) acc[l] += k * float(in[l]);
+}
+
+// The same for four-value pixels whose colours are weighted by alpha
+// (1 - opacity / 65535; the opacity is the fourth value, taken as it is).
+[[gnu::target_clones("avx2", "default")]] void add_weighted(float* acc, const uint16_t* in, float k, int64_t n) {
+  for (int64_t l = 0; l < n; l += 4) {
+    const float alpha = 1.0f - float(1.0 / 65535.0) * float(in[l + 3]);
+    for (int c = 0; c < 3; ++c) acc[l + c] += k * (float(in[l + c]) * alpha);
+    acc[l + 3] += k * float(in[l + 3]);
+  }
+}
+
+// v[i] += g (up[i] + down[i]).
+[[gnu::target_clones("avx2", "default")]] void add_pair(float* v, const uint8_t* up, const uint8_t* down, float g,
+                                                        int64_t n) {
+  for (int64_t i = 0; i < n; ++i) v[i] += g * (float(up[i]) + float(down[i]));
+}
+
 uint16_t to_unit(double v) {
   if (!(v > 0.0)) return 0;
   if (v >= kRange) return 65535;
@@ -274,10 +310,12 @@ void unweight(f4 sum, uint16_t* out) {
 // notes whether any opacity is left.
 void Filter::blur_rows(int32_t threads) {
   const int64_t k = int64_t(taps_.size()), after = (k - 1) / 2, before = k - 1 - after;
-  std::vector<std::vector<float>> rows(static_cast<size_t>(threads));
+  std::vector<std::vector<float>> rows(static_cast<size_t>(threads)), sums(static_cast<size_t>(threads));
   for (auto& v : rows) v.resize(size_t((w_ + k) * 4));
+  for (auto& v : sums) v.resize(size_t(w_ * 4));
   par::for_ranges(h_, threads, [&](int64_t b, int64_t e, int32_t slot) {
     float* f = rows[size_t(slot)].data();
+    float* acc = sums[size_t(slot)].data();
     uint8_t& seen = seen_[size_t(slot)];
     for (int64_t y = b; y < e; ++y) {
       uint16_t* row = edge_.data() + y * w_ * 4;
@@ -285,11 +323,9 @@ void Filter::blur_rows(int32_t threads) {
         const f4 v = weighted(row + clamp_index(x, w_) * 4, table_.data());
         std::memcpy(f + (x + before) * 4, &v, sizeof v);
       }
+      taps_along(f, taps_.data(), k, acc, w_ * 4);
       for (int64_t x = 0; x < w_; ++x) {
-        const float* p = f + x * 4;
-        f4 acc = taps_[0] * load4(p);
-        for (int64_t t = 1; t < k; ++t) acc += taps_[size_t(t)] * load4(p + t * 4);
-        unweight(acc, row + x * 4);
+        unweight(load4(acc + x * 4), row + x * 4);
         seen |= row[x * 4 + 3] != 0;
       }
     }
@@ -315,15 +351,10 @@ void Filter::blur_columns(int32_t threads) {
         for (int64_t t = 0; t < k; ++t) {
           const float kt = taps_[size_t(t)];
           const uint16_t* in = edge_.data() + clamp_index(y - before + t, h_) * lanes + l0;
-          if (Opaque) {
-            for (int64_t l = 0; l < n; ++l) acc[l] += kt * float(in[l]);
-          } else {
-            for (int64_t l = 0; l < n; l += 4) {
-              const float alpha = 1.0f - float(kUnit) * float(in[l + 3]);
-              for (int c = 0; c < 3; ++c) acc[l + c] += kt * (float(in[l + c]) * alpha);
-              acc[l + 3] += kt * float(in[l + 3]);
-            }
-          }
+          if (Opaque)
+            add_scaled(acc, in, kt, n);
+          else
+            add_weighted(acc, in, kt, n);
         }
         uint16_t* out = blurred_.data() + y * lanes + l0;
         for (int64_t l = 0; l < n; l += 4) {
@@ -428,7 +459,7 @@ void Filter::convolve(int32_t threads, uint8_t* dst, int64_t dst_row) {
           const uint8_t* up = at(clamp_index(y - j, h_));
           const uint8_t* down = at(clamp_index(y + j, h_));
           const float gj = g[size_t(j)];
-          for (int64_t i = l0; i < l1; ++i) v[i] += gj * (float(up[i]) + float(down[i]));
+          add_pair(v + l0, up + l0, down + l0, gj, l1 - l0);
         }
         const int64_t first = j == 0 ? 0 : s.count[size_t(j - 1)], last = s.count[size_t(j)];
         if (first == last) continue;

@@ -204,12 +204,26 @@ void Canvas::paint_band(Band& band) {
   }
 }
 
+// Where a distance d from a shape's edge line is surely past the edge
+// (coverage 0: d >= radius + 1/2) or surely within the fully covered part
+// (coverage 1: d <= radius - soft - 1/2), as bounds on d^2 with a margin far
+// above the rounding of any of the distances: pixels there skip the exact
+// distance and coverage, and plot what those would give.
+struct Sure {
+  double none2, full2;  // full2 < 0: no fully covered part
+};
+Sure sure_of(double radius, double soft) {
+  constexpr double kMargin = 1e-6;
+  const double none = radius + 0.5 + kMargin, full = radius - soft - 0.5 - kMargin;
+  return {none * none, full > 0.0 ? full * full : -1.0};
+}
+
 // The primitive's pixels within the band, each keeping the shape's largest
 // coverage.
 void Canvas::paint(Band& band, const Primitive& p) {
   const int64_t y0 = std::max(p.y0, band.y0), y1 = std::min(p.y1, band.y1 - 1);
-  auto plot = [&](int64_t x, int64_t y, float coverage) {
-    const int32_t q = int32_t(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f));
+  // q = lround(coverage x 255) of a coverage in 0..1, rounded in double.
+  auto plot_unit = [&](int64_t x, int64_t y, int32_t q) {
     if (q == 0) return;
     const size_t i = size_t(y) * size_t(w_) + size_t(x);
     if (owner_[i] != band.shape) {
@@ -220,39 +234,81 @@ void Canvas::paint(Band& band, const Primitive& p) {
       cover_[i] = uint8_t(q);
     }
   };
-  auto rows = [&](auto&& coverage) {
-    for (int64_t y = y0; y <= y1; ++y)
-      for (int64_t x = p.x0; x <= p.x1; ++x) plot(x, y, coverage(x, y));
+  auto plot = [&](int64_t x, int64_t y, float coverage) {
+    plot_unit(x, y, int32_t(double(std::clamp(coverage, 0.0f, 1.0f) * 255.0f) + 0.5));
+  };
+  // Plots with the exact coverage only where the squared distance d2 leaves
+  // it open.
+  auto plot_sure = [&](int64_t x, int64_t y, double d2, const Sure& sure, auto&& coverage) {
+    if (d2 >= sure.none2) return;
+    if (d2 <= sure.full2) return plot_unit(x, y, 255);
+    plot(x, y, coverage());
   };
   switch (p.kind) {
-    case Primitive::kSegment:
-      rows([&](int64_t x, int64_t y) {
-        return edge_coverage(segment_distance(x + 0.5, y + 0.5, p), p.v[4], p.v[5]);
-      });
+    case Primitive::kSegment: {
+      const Sure sure = sure_of(p.v[4], p.v[5]);
+      const double ax = p.v[0], ay = p.v[1], dx = p.v[2] - ax, dy = p.v[3] - ay;
+      const double len2 = dx * dx + dy * dy, inverse = len2 > 0.0 ? 1.0 / len2 : 0.0;
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t x = p.x0; x <= p.x1; ++x) {
+          const double px = x + 0.5, py = y + 0.5;
+          const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) * inverse, 0.0, 1.0);
+          const double u = px - (ax + t * dx), v = py - (ay + t * dy);
+          plot_sure(x, y, u * u + v * v, sure,
+                    [&] { return edge_coverage(segment_distance(px, py, p), p.v[4], p.v[5]); });
+        }
       break;
-    case Primitive::kDisc:
-      rows([&](int64_t x, int64_t y) {
-        return edge_coverage(std::hypot(x + 0.5 - p.v[0], y + 0.5 - p.v[1]), p.v[2], p.v[3]);
-      });
+    }
+    case Primitive::kDisc: {
+      const Sure sure = sure_of(p.v[2], p.v[3]);
+      for (int64_t y = y0; y <= y1; ++y) {
+        const double dy = y + 0.5 - p.v[1];
+        for (int64_t x = p.x0; x <= p.x1; ++x) {
+          const double dx = x + 0.5 - p.v[0];
+          plot_sure(x, y, dx * dx + dy * dy, sure,
+                    [&] { return edge_coverage(std::hypot(dx, dy), p.v[2], p.v[3]); });
+        }
+      }
       break;
+    }
     case Primitive::kBox:
-      rows([&](int64_t x, int64_t y) {
-        // Signed distance to the rectangle's edge (negative inside).
-        const double qx = std::fabs(x + 0.5 - p.v[0]) - p.v[2], qy = std::fabs(y + 0.5 - p.v[1]) - p.v[3];
-        const double out = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
-        const double sd = out + std::min(std::max(qx, qy), 0.0);
-        return edge_coverage(sd, 0.0, p.v[4]);
-      });
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t x = p.x0; x <= p.x1; ++x) {
+          // Signed distance to the rectangle's edge (negative inside);
+          // hypot(a, 0) is a exactly.
+          const double qx = std::fabs(x + 0.5 - p.v[0]) - p.v[2], qy = std::fabs(y + 0.5 - p.v[1]) - p.v[3];
+          const double out = qx > 0.0 && qy > 0.0 ? std::hypot(qx, qy) : std::max({qx, qy, 0.0});
+          const double sd = out + std::min(std::max(qx, qy), 0.0);
+          plot(x, y, edge_coverage(sd, 0.0, p.v[4]));
+        }
       break;
-    case Primitive::kRing:
+    case Primitive::kRing: {
+      // |rho - radius| against the stroke's half width r: past the edge
+      // outside rho >= radius + none and inside rho <= radius - none, fully
+      // covered within radius -+ full.
+      const double radius = p.v[2];
+      const Sure sure = sure_of(p.v[3], p.v[4]);
+      const double none = std::sqrt(sure.none2), full = sure.full2 >= 0.0 ? std::sqrt(sure.full2) : -1.0;
+      const double outer2 = (radius + none) * (radius + none);
+      const double inner2 = radius - none > 0.0 ? (radius - none) * (radius - none) : -1.0;
+      const double full_hi2 = full >= 0.0 ? (radius + full) * (radius + full) : -1.0;
+      const double full_lo2 = full >= 0.0 && radius - full > 0.0 ? (radius - full) * (radius - full) : 0.0;
       for (int64_t y = y0; y <= y1; ++y) {
         const double dy = y + 0.5 - p.v[1];
         ring_runs(*this, p, y, [&](int64_t a, int64_t b) {
-          for (int64_t x = a; x <= b; ++x)
-            plot(x, y, edge_coverage(std::fabs(std::hypot(x + 0.5 - p.v[0], dy) - p.v[2]), p.v[3], p.v[4]));
+          for (int64_t x = a; x <= b; ++x) {
+            const double dx = x + 0.5 - p.v[0], rho2 = dx * dx + dy * dy;
+            if (rho2 >= outer2 || rho2 <= inner2) continue;
+            if (rho2 <= full_hi2 && rho2 >= full_lo2) {
+              plot_unit(x, y, 255);
+              continue;
+            }
+            plot(x, y, edge_coverage(std::fabs(std::hypot(dx, dy) - radius), p.v[3], p.v[4]));
+          }
         });
       }
       break;
+    }
     default:
       break;
   }

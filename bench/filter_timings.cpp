@@ -305,9 +305,14 @@ int run_one(int32_t index, int32_t slider, int32_t w, int32_t h, int32_t threads
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (wall < best) best = wall, best_cpu = cpu_seconds() - c0;
   }
+  // A fingerprint of the layer the run left, to compare builds by.
+  std::vector<uint8_t> result(size_t(w) * size_t(h) * 4);
+  MRL_GetRGBA32(result.data(), w * 4);
+  uint64_t print = 1469598103934665603ull;
+  for (const uint8_t v : result) print = (print ^ v) * 1099511628211ull;
   free_page();
   if (std::string(name) == "Lua Filter") std::remove(needs.path.c_str());
-  std::printf("%.6f %.6f\n", best, best_cpu);
+  std::printf("%.6f %.6f %016llx\n", best, best_cpu, static_cast<unsigned long long>(print));
   std::fflush(stdout);
   return 0;
 }
@@ -316,9 +321,11 @@ int run_one(int32_t index, int32_t slider, int32_t w, int32_t h, int32_t threads
 
 constexpr double kSkipped = -1.0, kTimedOut = -2.0, kFailed = -3.0;
 
-// A run's wall-clock seconds (or one of the marks above) and processor seconds.
+// A run's wall-clock seconds (or one of the marks above), processor seconds
+// and the fingerprint of the layer it left.
 struct Timing {
   double wall = kSkipped, cpu = 0;
+  std::string print;
 };
 
 struct Options {
@@ -334,7 +341,7 @@ struct Options {
 // up to the time-out; a run that takes longer is killed.
 Timing measure(const Options& o, int32_t index, int32_t setting, int32_t w, int32_t h, int32_t threads) {
   int fds[2];
-  if (pipe(fds) != 0) return {kFailed};
+  if (pipe(fds) != 0) return Timing{kFailed, 0, ""};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -361,7 +368,7 @@ Timing measure(const Options& o, int32_t index, int32_t setting, int32_t w, int3
   close(fds[1]);
   if (spawned != 0) {
     close(fds[0]);
-    return {kFailed};
+    return Timing{kFailed, 0, ""};
   }
   std::string out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
@@ -383,11 +390,13 @@ Timing measure(const Options& o, int32_t index, int32_t setting, int32_t w, int3
   if (timed_out) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (timed_out) return {kTimedOut};
+  if (timed_out) return Timing{kTimedOut, 0, ""};
   Timing run;
+  char print[32] = {};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(out.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
-    return {kFailed};
+      std::sscanf(out.c_str(), "%lf %lf %31s", &run.wall, &run.cpu, print) != 3)
+    return Timing{kFailed, 0, ""};
+  run.print = print;
   return run;
 }
 
@@ -462,6 +471,11 @@ int drive(const Options& o) {
               std::thread::hardware_concurrency(), all, load_average().c_str());
   std::fflush(stdout);
 
+  // MORLITH_TIMINGS_PRINTS names a file that gets every run's fingerprint,
+  // to compare the pictures of two builds or of one thread and many.
+  const char* prints_path = std::getenv("MORLITH_TIMINGS_PRINTS");
+  std::ofstream prints;
+  if (prints_path) prints.open(prints_path);
   auto run_rows = [&](const std::vector<int32_t>& which, int32_t w, int32_t h) {
     std::vector<Row> rows;
     for (int32_t i : which) {
@@ -471,6 +485,9 @@ int drive(const Options& o) {
       for (int s = 0; s < 2; ++s)
         for (int c = 0; c < 2; ++c) {
           r.t[s][c] = measure(o, i, kSettings[s], w, h, c == 0 ? 1 : all);
+          if (prints.is_open())
+            prints << w << "x" << h << " | " << mrl::kFilterTable[i].name << " | " << kSettingNames[s] << " | "
+                   << (c == 0 ? 1 : all) << " | " << r.t[s][c].print << "\n" << std::flush;
           std::fprintf(stderr, "%dx%d %-34s %-4s %2d threads: %s\n", w, h, mrl::kFilterTable[i].name,
                        kSettingNames[s], c == 0 ? 1 : all, cell(r.t[s][c], c == 0 ? 4.0 : 1.0).c_str());
         }

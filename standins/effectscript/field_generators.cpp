@@ -49,6 +49,12 @@ uint32_t hash(uint64_t seed, int64_t x, int64_t y, int64_t c) {
   return uint32_t(h >> 32);
 }
 
+// floor(v) for |v| < 2^52, inline: the truncation, one less below zero.
+double floor_of(double v) {
+  const double t = double(int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
+
 // Improved gradient noise over a permutation of 0..255 shuffled by the seed;
 // about -1..1, 0 on the lattice points.
 class Perlin {
@@ -58,7 +64,7 @@ class Perlin {
     for (int i = 255; i > 0; --i) std::swap(p_[size_t(i)], p_[size_t(rnd.below(i + 1))]);
   }
   double at(double x, double y) const {
-    const double fx = std::floor(x), fy = std::floor(y);
+    const double fx = floor_of(x), fy = floor_of(y);
     const int32_t xi = int32_t(int64_t(fx) & 255), yi = int32_t(int64_t(fy) & 255);
     const double u = x - fx, v = y - fy;
     auto fade = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };

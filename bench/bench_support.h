@@ -4,7 +4,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <wand/MagickWand.h>
 
 #include <cstdint>
@@ -17,21 +16,22 @@
 
 #include "morlith.h"
 #include "standins/effectscript/effectscript.h"
+#include "standins/threads/parallel.h"
 
 namespace bench {
 
-// The threads of one benchmark, ours (OpenMP) and MagickWand's: n > 0 that
+// The threads of one benchmark, ours (the engine's pool) and MagickWand's: n > 0 that
 // many, 0 all the cores. Both are put back when the run ends.
 class Threads {
  public:
-  explicit Threads(int64_t n) : count(n > 0 ? int(n) : omp_get_num_procs()) {
+  explicit Threads(int64_t n) : count(n > 0 ? int(n) : par::processors()) {
     MagickWandGenesis();
     saved_magick_ = MagickGetResourceLimit(ThreadResource);
-    omp_set_num_threads(count);
+    par::set_max_threads(count);
     MagickSetResourceLimit(ThreadResource, MagickSizeType(count));
   }
   ~Threads() {
-    omp_set_num_threads(saved_omp_);
+    par::set_max_threads(0);
     MagickSetResourceLimit(ThreadResource, saved_magick_);
   }
   Threads(const Threads&) = delete;
@@ -40,7 +40,6 @@ class Threads {
   const int count;
 
  private:
-  int saved_omp_ = omp_get_max_threads();
   MagickSizeType saved_magick_ = 0;
 };
 

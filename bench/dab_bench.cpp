@@ -5,15 +5,15 @@
 // Arguments: size (9, 35, 36, 101, 301, 999), hard (1: edge softness 0,
 // libmypaint hardness 1; 0: softness 255, libmypaint hardness 0.1), opacity
 // percent (100, 50), opaque (1: the layer is opaque, 0: transparent), mix
-// code, threads (1 or every core; both libraries use OpenMP and the same
-// thread count), lanes (0: the plain row kernels, 1: the processor's lane
+// code, threads (1 or every core; the engine's pool and libmypaint's OpenMP
+// get the same thread count), lanes (0: the plain row kernels, 1: the processor's lane
 // kernels; the plain ones are the engine's reference and its rows on other
 // processors). The layer is painted directly (no paint layer).
 //
 // Each benchmark iteration restores the layer (untimed) and stamps one batch
 // of dabs (about 1 Mpixel of dab area) with morlith; after each of the first
 // five iterations the same batch (same centres) is stamped with libmypaint on
-// a fresh surface, each dab with its begin and end of atomic work. Each side
+// a fresh surface, the batch within one begin and end of atomic work. Each side
 // counts its best batch, so that other work on a shared machine, which can
 // only slow a batch down, shows in neither figure more than in the other.
 // Counters: Mpix/s (size^2 pixels a dab) for morlith and mypaint_Mpix_s, and
@@ -25,7 +25,7 @@
 // in parallel: the memory traffic of a dab (each pixel read and written once)
 // without its arithmetic, as the bound a dab's rate is held to.
 #include <benchmark/benchmark.h>
-#include <omp.h>
+#include "standins/threads/parallel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +40,7 @@
 
 #if MORLITH_HAVE_LIBMYPAINT
 #include <mypaint-fixed-tiled-surface.h>
+#include <omp.h>
 #include <mypaint-surface.h>
 #endif
 
@@ -90,10 +91,12 @@ MorlithPage& page() {
 }
 
 #if MORLITH_HAVE_LIBMYPAINT
-// Seconds for libmypaint to stamp the dabs, each within its own atomic work,
-// on a fresh surface (made and written over untimed).
+// Seconds for libmypaint to stamp the dabs, the whole batch within one atomic
+// work (libmypaint renders the queued dabs tile by tile when it ends), on a
+// fresh surface (made and written over untimed), on `threads` OpenMP threads.
 double mypaint_seconds(const std::vector<Centre>& c, int32_t size, bool hard, int32_t opacity,
-                       bool opaque) {
+                       bool opaque, int32_t threads) {
+  omp_set_num_threads(threads);
   MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPage, kPage);
   MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(fixed);
   // Every tile is written once before the timing (opaque paint, or an
@@ -112,13 +115,12 @@ double mypaint_seconds(const std::vector<Centre>& c, int32_t size, bool hard, in
   const float hardness = hard ? 1.0f : 0.1f;
   const float opaque_v = static_cast<float>(opacity) / 100.0f;
   const auto t0 = std::chrono::steady_clock::now();
-  for (const Centre& d : c) {
-    mypaint_surface_begin_atomic(s);
+  mypaint_surface_begin_atomic(s);
+  for (const Centre& d : c)
     mypaint_surface_draw_dab(s, float(d.x), float(d.y), radius, 0.5f, 0.25f, 0.75f, opaque_v, hardness,
                              1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-    MyPaintRectangle roi;
-    mypaint_surface_end_atomic(s, &roi);
-  }
+  MyPaintRectangle roi;
+  mypaint_surface_end_atomic(s, &roi);
   const auto t1 = std::chrono::steady_clock::now();
   mypaint_surface_unref(s);
   return std::chrono::duration<double>(t1 - t0).count();
@@ -131,9 +133,8 @@ void BM_Dab(benchmark::State& state) {
   const int32_t opacity = static_cast<int32_t>(state.range(2));
   const bool opaque = state.range(3) != 0;
   const int32_t code = static_cast<int32_t>(state.range(4));
-  const int32_t threads =
-      state.range(5) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(5));
-  omp_set_num_threads(threads);
+  const int32_t threads = state.range(5) == 0 ? par::processors() : static_cast<int32_t>(state.range(5));
+  par::set_max_threads(threads);
   mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -149,7 +150,7 @@ void BM_Dab(benchmark::State& state) {
 #if MORLITH_HAVE_LIBMYPAINT
     if (code == 32 && their_rounds < 5) {
       state.PauseTiming();
-      theirs_s = std::min(theirs_s, mypaint_seconds(c, size, hard, opacity, opaque));
+      theirs_s = std::min(theirs_s, mypaint_seconds(c, size, hard, opacity, opaque, threads));
       ++their_rounds;
       state.ResumeTiming();
     }
@@ -161,7 +162,7 @@ void BM_Dab(benchmark::State& state) {
     state.counters["mypaint_Mpix_s"] = mpix / theirs_s;
     state.counters["ratio"] = theirs_s / ours_s;
   }
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
@@ -187,7 +188,7 @@ BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 void BM_DabPickUp(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const bool remix = state.range(1) != 0;
-  omp_set_num_threads(1);
+  par::set_max_threads(1);
   mrl::set_lane_isa(state.range(2) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -204,7 +205,7 @@ void BM_DabPickUp(benchmark::State& state) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["Mpix_s"] = double(size) * size * double(c.size()) / 1e6 / best;
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
@@ -216,9 +217,8 @@ BENCHMARK(BM_DabPickUp)
 
 void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
-  const int32_t threads =
-      state.range(1) == 0 ? omp_get_num_procs() : static_cast<int32_t>(state.range(1));
-  omp_set_num_threads(threads);
+  const int32_t threads = state.range(1) == 0 ? par::processors() : static_cast<int32_t>(state.range(1));
+  par::set_max_threads(threads);
   const std::vector<Centre> c = centres(size, batch(size));
   page().prepare(size, false, 100, true, 32);
   const uint16_t* from = mrl::g_layers.slots[2].pixels;
@@ -229,18 +229,17 @@ void BM_DabRowCopy(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const Centre& d : c) {
       const int64_t x0 = d.x - size / 2, y0 = d.y - size / 2;
-#pragma omp parallel for schedule(static) if (size > mrl::kDabParallelRows)
-      for (int32_t r = 0; r < size; ++r) {
+      par::for_each(size, size, mrl::kDabGrain, [&](int64_t r) {
         const int64_t at = (y0 + r) * stride + x0 * 4;
         std::memcpy(to.data() + at, from + at, size_t(size) * 8);
-      }
+      });
     }
     seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(to.data());
   }
   const double mpix = double(size) * size * double(c.size()) / 1e6;
   state.counters["Mpix_s"] = mpix / seconds;  // the best batch, as for the dabs
-  omp_set_num_threads(omp_get_num_procs());
+  par::set_max_threads(par::processors());
 }
 
 BENCHMARK(BM_DabRowCopy)

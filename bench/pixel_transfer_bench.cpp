@@ -55,8 +55,9 @@ void copy_parallel() {
   const int64_t row = static_cast<int64_t>(kW) * 8;
   uint8_t* d = page().copy_dst.data();
   const uint8_t* s = page().copy_src.data();
-#pragma omp parallel for schedule(static)
-  for (int64_t y = 0; y < kH; ++y) std::memcpy(d + y * row, s + y * row, static_cast<size_t>(row));
+  par::for_ranges(kH, par::max_threads(), [&](int64_t b, int64_t e, int32_t) {
+    std::memcpy(d + b * row, s + b * row, static_cast<size_t>((e - b) * row));
+  });
 }
 
 void BM_LoadRGBA32Layer(benchmark::State& state) {

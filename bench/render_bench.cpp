@@ -187,9 +187,10 @@ void BM_Render(benchmark::State& state) {
   auto copy = [&] { std::memcpy(s.copy_dst.data(), s.copy_src.data(), bytes_read); };
   auto copy_all = [&] {
     const int64_t parts = 64, part = static_cast<int64_t>(bytes_read) / parts;
-#pragma omp parallel for schedule(static)
-    for (int64_t i = 0; i < parts; ++i)
-      std::memcpy(s.copy_dst.data() + i * part, s.copy_src.data() + i * part, static_cast<size_t>(part));
+    par::for_ranges(parts, par::max_threads(), [&](int64_t b, int64_t e, int32_t) {
+      std::memcpy(s.copy_dst.data() + b * part, s.copy_src.data() + b * part,
+                  static_cast<size_t>((e - b) * part));
+    });
   };
   double t_render = 1e9, t_copy = 1e9, t_copy_all = 1e9;
   for (auto _ : state) {

@@ -123,9 +123,9 @@ void BM_ToneMemcpy(benchmark::State& st) {
   const std::vector<uint8_t>& src = picture();
   std::vector<uint8_t> dst(kBytes);
   for (auto _ : st) {
-#pragma omp parallel for schedule(static)
-    for (int64_t y = 0; y < kH; ++y)
-      std::memcpy(dst.data() + y * kW * 4, src.data() + y * kW * 4, size_t(kW) * 4);
+    par::for_ranges(kH, par::max_threads(), [&](int64_t b, int64_t e, int32_t) {
+      std::memcpy(dst.data() + b * kW * 4, src.data() + b * kW * 4, size_t(e - b) * size_t(kW) * 4);
+    });
     benchmark::ClobberMemory();
   }
   rates(st);

@@ -10,7 +10,13 @@ bool usable(const MagickWand* wand, const void* pixels, int32_t width, int32_t h
 
 }  // namespace
 
-void magick_start() { MagickWandGenesis(); }
+void magick_start() {
+  MagickWandGenesis();
+  // ImageMagick runs the rows of its operators on OpenMP threads, which spin
+  // after every region (for good under OMP_WAIT_POLICY=active) and stall when
+  // the machine is busy: the engine has them run on the calling thread.
+  MagickSetResourceLimit(ThreadResource, 1);
+}
 void magick_stop() { MagickWandTerminus(); }
 
 bool MagickConstituteRGBA32(MagickWand* wand, const uint8_t* pixels, int32_t width, int32_t height) {

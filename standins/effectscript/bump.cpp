@@ -7,6 +7,7 @@
 
 #include "standins/effectscript/script.h"
 #include "standins/imaging/relief_light.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 
@@ -29,14 +30,14 @@ bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   }
   const isl::ReliefLight light(0.75 * kPi, 0.25 * kPi);
   const isl::HeightField field{height.data(), W, H, W, depth / 255.0};
-#pragma omp parallel for schedule(static) if (W * H >= (1 << 16))
-  for (int64_t y = 0; y < H; ++y)
+  isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {
       const double lift = depth == 0 ? 0.0 : 255.0 * contrast * field.lit_minus_flat(x, y, light);
       const uint8_t g = uint8_t(std::clamp(std::floor(level + lift + 0.5), 0.0, 255.0));
       uint8_t* p = px + (y * W + x) * 4;
       p[0] = p[1] = p[2] = g;
     }
+  });
   return true;
 }
 

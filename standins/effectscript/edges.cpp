@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 
@@ -26,19 +27,20 @@ bool edges(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
     y = std::clamp<int64_t>(y, 0, H - 1);
     return int32_t(copy[size_t((y * W + x) * 4 + c)]);
   };
-#pragma omp parallel for schedule(static) if (W * H >= (1 << 16))
-  for (int64_t y = 0; y < H; ++y)
+  isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x)
       for (int c = 0; c < 3; ++c) {
-        const int32_t gx = at(x + 1, y - 1, c) + 2 * at(x + 1, y, c) + at(x + 1, y + 1, c) - at(x - 1, y - 1, c) -
-                           2 * at(x - 1, y, c) - at(x - 1, y + 1, c);
-        const int32_t gy = at(x - 1, y + 1, c) + 2 * at(x, y + 1, c) + at(x + 1, y + 1, c) - at(x - 1, y - 1, c) -
-                           2 * at(x, y - 1, c) - at(x + 1, y - 1, c);
+        const int32_t gx = at(x + 1, y - 1, c) + 2 * at(x + 1, y, c) + at(x + 1, y + 1, c) -
+                           at(x - 1, y - 1, c) - 2 * at(x - 1, y, c) - at(x - 1, y + 1, c);
+        const int32_t gy = at(x - 1, y + 1, c) + 2 * at(x, y + 1, c) + at(x + 1, y + 1, c) -
+                           at(x - 1, y - 1, c) - 2 * at(x, y - 1, c) - at(x + 1, y - 1, c);
         const double size = std::sqrt(double(gx) * gx + double(gy) * gy) / 4.0;
         const double edge = size <= threshold ? 0.0 : std::min(255.0, size * gain);
         const double was = copy[size_t((y * W + x) * 4 + c)];
-        px[(y * W + x) * 4 + c] = uint8_t(std::clamp(std::floor(was + (edge - was) * amount + 0.5), 0.0, 255.0));
+        px[(y * W + x) * 4 + c] =
+            uint8_t(std::clamp(std::floor(was + (edge - was) * amount + 0.5), 0.0, 255.0));
       }
+  });
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "standins/effectscript/generators.h"
 #include "standins/effectscript/remap.h"
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 namespace {
@@ -45,8 +46,7 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
   const uint8_t zero[4] = {0, 0, 0, 0};
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y)
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       uint8_t* out = px + (y * w + x) * 4;
       const double sx = ox + (double(x) - cx) / scale, sy = oy + (double(y) - cy) / scale;
@@ -66,6 +66,7 @@ bool zoom(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
       const uint32_t count = uint32_t(n * n);
       for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + count / 2) / count);
     }
+  });
   return true;
 }
 

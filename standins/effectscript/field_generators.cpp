@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/effectscript/generators.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 namespace {
@@ -19,17 +20,18 @@ constexpr double kPi = 3.14159265358979323846;
 // always 0 when the colour is fixed), shading the colour.
 template <class Value>
 void mix_fields(Drawing& d, bool fixed, Value value) {
-#pragma omp parallel for schedule(static) if (int64_t(d.w) * d.h >= (1 << 16))
-  for (int64_t y = 0; y < d.h; ++y)
+  isl::parallel_rows(d.h, int64_t(d.w), [&](int64_t y) {
     for (int64_t x = 0; x < d.w; ++x) {
       uint8_t s[3];
       const double grey = fixed ? value(x, y, 0) : 0.0;
       for (int k = 0; k < 3; ++k) {
-        const double f = std::clamp(fixed ? grey : value(x, y, 2 - k), 0.0, 1.0);  // B, G, R from R, G, B fields
+        const double f =
+            std::clamp(fixed ? grey : value(x, y, 2 - k), 0.0, 1.0);  // B, G, R from R, G, B fields
         s[k] = uint8_t(std::lround(d.colour.bgr[k] * f));
       }
       mix_pixel(d.px + (y * d.w + x) * 4, s, d.mix, 1.0f);
     }
+  });
 }
 
 // Stretches values to 0..1 (a flat field becomes 0.5).
@@ -215,13 +217,13 @@ void draw_fractal_plasma(Drawing& d) {
   for (int c = 0; c < (fixed ? 1 : 3); ++c) {
     const Perlin noise(d.rnd);
     f[c].resize(size_t(d.w) * size_t(d.h));
-#pragma omp parallel for schedule(static) if (int64_t(d.w) * d.h >= (1 << 16))
-    for (int64_t y = 0; y < d.h; ++y)
+    isl::parallel_rows(d.h, int64_t(d.w), [&](int64_t y) {
       for (int64_t x = 0; x < d.w; ++x) {
         const double u = x / period, v = y / period;
         const double qx = noise.octaves(u, v, 5, 0.5), qy = noise.octaves(u + 5.2, v + 1.3, 5, 0.5);
         f[c][size_t(y * d.w + x)] = float(noise.octaves(u + 4 * qx, v + 4 * qy, 6, 0.5));
       }
+    });
     stretch(f[c]);
   }
   mix_fields(d, fixed, [&](int64_t x, int64_t y, int c) { return f[c][size_t(y * d.w + x)]; });
@@ -255,8 +257,7 @@ void draw_pattern(Drawing& d) {
   const int32_t kind = d.v[6];
   const bool invert = d.flag(13);
   const double cell_r = std::min(cw, ch) / 2;
-#pragma omp parallel for schedule(static) if (int64_t(d.w) * d.h >= (1 << 16))
-  for (int64_t y = 0; y < d.h; ++y)
+  isl::parallel_rows(d.h, int64_t(d.w), [&](int64_t y) {
     for (int64_t x = 0; x < d.w; ++x) {
       const double v = (y + 0.5) / ch, row = std::floor(v);
       const double u = (x + 0.5) / cw + row * (shift + (kind == 1 ? 0.5 : 0.0));
@@ -271,20 +272,28 @@ void draw_pattern(Drawing& d) {
           break;
         }
         case 1:
-        case 2: cover = edge_coverage(std::min(dx, dy), r, softness(r, d.v[11])); break;
-        case 3: cover = edge_coverage(dy, r, softness(r, d.v[11])); break;
-        case 4: cover = edge_coverage(dx, r, softness(r, d.v[11])); break;
+        case 2:
+          cover = edge_coverage(std::min(dx, dy), r, softness(r, d.v[11]));
+          break;
+        case 3:
+          cover = edge_coverage(dy, r, softness(r, d.v[11]));
+          break;
+        case 4:
+          cover = edge_coverage(dx, r, softness(r, d.v[11]));
+          break;
         case 5: {
           const double cx = (u - std::floor(u) - 0.5) * cw, cy = (v - row - 0.5) * ch;
           const double radius = std::max(cell_r - r, 0.5);
           cover = edge_coverage(std::hypot(cx, cy), radius, softness(radius / 2, d.v[11]));
           break;
         }
-        default: break;
+        default:
+          break;
       }
       if (invert) cover = 1.0f - cover;
       mix_pixel(d.px + (y * d.w + x) * 4, d.colour.bgr, d.mix, cover);
     }
+  });
 }
 
 }  // namespace vxl

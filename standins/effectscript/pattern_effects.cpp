@@ -11,6 +11,7 @@
 
 #include "standins/effectscript/remap.h"
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 namespace {
@@ -103,11 +104,11 @@ bool divider(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
       if (s.w == cw && s.h == ch) return s;
     Scaled s{cw, ch, std::vector<uint8_t>(size_t(cw * ch * 4))};
     const double fx = double(w) / double(cw), fy = double(h) / double(ch);
-#pragma omp parallel for schedule(static) if (cw * ch >= (1 << 16))
-    for (int64_t y = 0; y < ch; ++y)
+    isl::parallel_rows(ch, cw, [&](int64_t y) {
       for (int64_t x = 0; x < cw; ++x)
         footprint_mean(src, (double(x) + 0.5) * fx - 0.5, (double(y) + 0.5) * fy - 0.5, fx, fy,
                        &s.px[size_t((y * cw + x) * 4)]);
+    });
     sizes.push_back(std::move(s));
     return sizes.back();
   };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "standins/effectscript/script.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 
@@ -39,20 +40,22 @@ bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
     return double(height[size_t(y) * size_t(w) + size_t(x)]);
   };
 
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y)
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       // Sobel slopes over the distance.
       const double gx = (at(x + d, y - d) + 2 * at(x + d, y) + at(x + d, y + d) - at(x - d, y - d) -
-                         2 * at(x - d, y) - at(x - d, y + d)) / 8.0;
+                         2 * at(x - d, y) - at(x - d, y + d)) /
+                        8.0;
       const double gy = (at(x - d, y + d) + 2 * at(x, y + d) + at(x + d, y + d) - at(x - d, y - d) -
-                         2 * at(x, y - d) - at(x + d, y - d)) / 8.0;
+                         2 * at(x, y - d) - at(x + d, y - d)) /
+                        8.0;
       const double nx = -depth * gx, ny = -depth * gy;
       const double lit = std::max(0.0, (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.0));
       const double k = lit / lz;
       uint8_t* p = px + (y * w + x) * 4;
       for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255.0, std::floor(p[c] * k + 0.5)));
     }
+  });
   return true;
 }
 

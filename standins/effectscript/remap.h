@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "standins/imaging/backward_map.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace vxl {
 
@@ -20,13 +21,13 @@ void remap(uint8_t* px, int32_t w, int32_t h, isl::Edges edges, Map map) {
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   const isl::SourcePlane src{copy.data(), w, h, 4, int64_t(w) * 4};
   const uint8_t zero[4] = {0, 0, 0, 0};
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= (1 << 16))
-  for (int64_t y = 0; y < h; ++y)
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       double sx = double(x), sy = double(y);
       map(sx, sy);
       isl::sample_or_background(src, sx, sy, edges, true, zero, px + (y * w + x) * 4);
     }
+  });
 }
 
 // Turns (dx, dy) so that the picture appears turned counter-clockwise on

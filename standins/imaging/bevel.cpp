@@ -43,8 +43,7 @@ int32_t ISE3ShadeBevelEdge(uint8_t* img, int32_t w, int32_t h, int32_t row, int3
 
   // Rows of the bands only: the top and bottom bands whole, the side bands
   // across the middle rows.
-#pragma omp parallel for schedule(static) if (W * H >= isl::kParallelPixels)
-  for (int64_t y = 0; y < H; ++y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     uint8_t* line = img + y * row;
     const bool whole_row = y < band || H - 1 - y < band;
     for (int64_t x = 0; x < W; ++x) {
@@ -66,6 +65,6 @@ int32_t ISE3ShadeBevelEdge(uint8_t* img, int32_t w, int32_t h, int32_t row, int3
       uint8_t* p = line + x * bpp;
       for (int c = 0; c < colours; ++c) p[c] = isl::lighten(p[c], k);
     }
-  }
+  });
   return 1;
 }

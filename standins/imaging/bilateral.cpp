@@ -24,8 +24,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
 
@@ -76,36 +74,39 @@ bool window_filter(const uint8_t* in, int64_t w, int64_t h, const Params& p, uin
                    bool parallel) {
   std::vector<Tap> taps;
   std::vector<float> acc;
-  const int threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
+  int32_t threads = 1;
   try {
     taps = window_taps(p);
+    // A row costs its pixels times the window's taps.
+    if (parallel) threads = par::threads_for(h, w * int64_t(taps.size()), kPixelGrain);
     acc.resize(size_t(w) * 2 * size_t(threads));
   } catch (const std::bad_alloc&) {
     return false;
   }
   float range[256];
   for (int d = 0; d < 256; ++d) range[d] = float(std::exp(-double(d * d) / (2 * p.sigma_r * p.sigma_r)));
-#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (parallel)
-  for (int64_t y = 0; y < h; ++y) {
-    float* num = acc.data() + size_t(omp_get_thread_num()) * size_t(w) * 2;
-    float* den = num + w;
-    std::fill(num, num + 2 * w, 0.0f);
-    const uint8_t* centre = in + y * w;
-    for (const Tap& t : taps) {
-      const int64_t yy = y + t.dy;
-      if (yy < 0 || yy >= h) continue;
-      const int64_t x0 = std::max<int64_t>(0, -t.dx), x1 = std::min<int64_t>(w, w - t.dx);
-      const uint8_t* nb = in + yy * w + t.dx;
-      for (int64_t x = x0; x < x1; ++x) {
-        const int v = nb[x];
-        const float wt = t.weight * range[std::abs(v - centre[x])];
-        num[x] += wt * float(v);
-        den[x] += wt;
+  par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      float* num = acc.data() + size_t(slot) * size_t(w) * 2;
+      float* den = num + w;
+      std::fill(num, num + 2 * w, 0.0f);
+      const uint8_t* centre = in + y * w;
+      for (const Tap& t : taps) {
+        const int64_t yy = y + t.dy;
+        if (yy < 0 || yy >= h) continue;
+        const int64_t x0 = std::max<int64_t>(0, -t.dx), x1 = std::min<int64_t>(w, w - t.dx);
+        const uint8_t* nb = in + yy * w + t.dx;
+        for (int64_t x = x0; x < x1; ++x) {
+          const int v = nb[x];
+          const float wt = t.weight * range[std::abs(v - centre[x])];
+          num[x] += wt * float(v);
+          den[x] += wt;
+        }
       }
+      uint8_t* o = out + y * w;
+      for (int64_t x = 0; x < w; ++x) o[x] = round_byte(double(num[x]) / double(den[x]));
     }
-    uint8_t* o = out + y * w;
-    for (int64_t x = 0; x < w; ++x) o[x] = round_byte(double(num[x]) / double(den[x]));
-  }
+  });
   return true;
 }
 
@@ -338,8 +339,8 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
 // Every channel plane (w x h) filtered into its result plane.
 bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, int64_t h,
                    const Params& p, std::vector<std::vector<uint8_t>>& done) {
-  const bool parallel = w * h >= kParallelPixels;
-  const int threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
+  const int32_t threads = par::threads_for(h, w, kPixelGrain);
+  const bool parallel = threads > 1;
   if (window_cost(p) <= grid_cost(w, h, p)) {
     for (size_t c = 0; c < planes.size(); ++c)
       if (!window_filter(planes[c].data(), w, h, p, done[c].data(), parallel)) return false;
@@ -363,14 +364,16 @@ bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, i
   } catch (const std::bad_alloc&) {
     return false;
   }
-#pragma omp parallel for schedule(dynamic, 1) num_threads(int(scratch.size())) if (tasks > 1)
-  for (int64_t t = 0; t < tasks; ++t) {
-    const int64_t c = t / bands, b = t % bands;
-    const int64_t y0 = b * band_h, y1 = std::min(h, y0 + band_h);
-    if (y0 < y1)
-      grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(),
-                scratch[size_t(omp_get_thread_num())]);
-  }
+  // One task at a time: a band of one plane.
+  par::for_ranges(tasks, int32_t(scratch.size()), [&](int64_t t_begin, int64_t t_end, int32_t slot) {
+    for (int64_t t = t_begin; t < t_end; ++t) {
+      const int64_t c = t / bands, b = t % bands;
+      const int64_t y0 = b * band_h, y1 = std::min(h, y0 + band_h);
+      if (y0 < y1)
+        grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(),
+                  scratch[size_t(slot)]);
+    }
+  });
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "standins/imaging/internal.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace isl {
 
@@ -38,9 +39,6 @@ inline uint8_t round_byte(double v) {
   if (v >= 254.5) return 255;
   return uint8_t(v + 0.5);
 }
-
-// Images from this many pixels on are split among threads.
-constexpr int64_t kParallelPixels = 1 << 16;
 
 // NaN as 0, then clamped to lo..hi.
 inline double clamp_value(double v, double lo, double hi) {

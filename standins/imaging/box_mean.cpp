@@ -7,8 +7,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
 
@@ -38,10 +36,7 @@ bool box_mean(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src
     return false;
   }
   if (nch < bpp) copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-  const bool parallel = w * h >= kParallelPixels;
-
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < h; ++y) {
+  parallel_rows(h, w, [&](int64_t y) {
     const uint8_t* in = src + y * src_row;
     uint32_t* out = across.data() + y * lanes;
     for (int c = 0; c < nch; ++c) {
@@ -53,15 +48,14 @@ bool box_mean(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src
         s -= at(std::max(x - r, int64_t{0}));
       }
     }
-  }
+  });
 
   const double count = double(2 * r + 1) * double(2 * r + 1);
   const double s = strength;
   // Columns in bands of lanes; each band slides its sums down the image.
   constexpr int64_t kBand = 256;
   const int64_t bands = (lanes + kBand - 1) / kBand;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t b = 0; b < bands; ++b) {
+  par::for_each(bands, kBand * h, kPixelGrain, [&](int64_t b) {
     const int64_t l0 = b * kBand, n = std::min(kBand, lanes - l0);
     uint64_t sum[kBand];
     int64_t offset[kBand];
@@ -82,7 +76,7 @@ bool box_mean(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src
         sum[l] -= leave[l];
       }
     }
-  }
+  });
   return true;
 }
 

@@ -27,9 +27,7 @@ struct Gradients {
 };
 
 void sobel(const uint8_t* g, int64_t w, int64_t h, Gradients& out) {
-  const bool parallel = w * h >= kParallelPixels;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < h; ++y) {
+  parallel_rows(h, w, [&](int64_t y) {
     const uint8_t* up = g + std::max<int64_t>(y - 1, 0) * w;
     const uint8_t* mid = g + y * w;
     const uint8_t* down = g + std::min(y + 1, h - 1) * w;
@@ -48,7 +46,7 @@ void sobel(const uint8_t* g, int64_t w, int64_t h, Gradients& out) {
       out.magnitude[size_t(y * w + x)] = float(std::sqrt(double(gx) * gx + double(gy) * gy));
       out.direction[size_t(y * w + x)] = d;
     }
-  }
+  });
 }
 
 // Keeps the pixels whose gradient is a maximum across their edge: above the
@@ -59,14 +57,13 @@ void thin(const Gradients& gr, int64_t w, int64_t h, std::vector<uint8_t>& kept)
   auto mag = [&](int64_t x, int64_t y) {
     return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : gr.magnitude[size_t(y * w + x)];
   };
-  const bool parallel = w * h >= kParallelPixels;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < h; ++y)
+  parallel_rows(h, w, [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       const float m = gr.magnitude[size_t(y * w + x)];
       const int d = gr.direction[size_t(y * w + x)];
       kept[size_t(y * w + x)] = m > 0.0f && m > mag(x - kDx[d], y - kDy[d]) && m >= mag(x + kDx[d], y + kDy[d]);
     }
+  });
 }
 
 int32_t canny(const uint8_t* grey, int64_t w, int64_t h, uint8_t* edges, double sigma, double high,

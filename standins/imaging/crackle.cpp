@@ -79,8 +79,7 @@ int32_t ISE3CrackleRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row
   const bool tiles = (relief & 0xFF) != 0;
   constexpr double kToLight = -0.70710678118654752;  // toward the top left, both axes
   const int64_t W = w, H = h;
-#pragma omp parallel for schedule(static) if (W * H >= isl::kParallelPixels)
-  for (int64_t y = 0; y < H; ++y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     const uint8_t* s = src + y * src_row;
     uint8_t* d = dst + y * dst_row;
     for (int64_t x = 0; x < W; ++x) {
@@ -105,6 +104,6 @@ int32_t ISE3CrackleRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row
         d[x * 3 + c] = crack == 0.0 ? uint8_t(lit) : isl::round_byte(lit * (1.0 - crack));
       }
     }
-  }
+  });
   return 1;
 }

@@ -24,8 +24,7 @@ int32_t IS3DespeckleImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32
   }
   for (int64_t y = 0; y < h; ++y) std::copy(img + y * row, img + y * row + line, copy.data() + y * line);
 
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= isl::kParallelPixels)
-  for (int64_t y = 0; y < h; ++y) {
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     const int64_t y0 = std::max<int64_t>(y - 1, 0), y1 = std::min<int64_t>(y + 1, h - 1);
     uint8_t* out = img + y * row;
     for (int64_t x = 0; x < w; ++x) {
@@ -44,6 +43,6 @@ int32_t IS3DespeckleImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32
         out[x * bpp + off] = uint8_t(std::clamp(v, lo, hi));
       }
     }
-  }
+  });
   return 1;
 }

@@ -23,14 +23,14 @@ int32_t IS3EmbossRGB(const uint8_t* height, int32_t w, int32_t h, int32_t height
   const isl::ReliefLight light(azimuth, elevation);
   const isl::HeightField field{height, w, h, height_row, std::clamp(depth, 0, 255) / 255.0};
   const int64_t W = w, H = h;
-#pragma omp parallel for schedule(static) if (W * H >= isl::kParallelPixels)
-  for (int64_t y = 0; y < H; ++y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     const uint8_t* s = src + y * src_row;
     uint8_t* d = dst + y * dst_row;
     for (int64_t x = 0; x < W; ++x) {
       const double lift = field.scale > 0.0 ? 255.0 * field.lit_minus_flat(x, y, light) : 0.0;
-      for (int c = 0; c < 3; ++c) d[x * 3 + c] = lift == 0.0 ? s[x * 3 + c] : isl::round_byte(s[x * 3 + c] + lift);
+      for (int c = 0; c < 3; ++c)
+        d[x * 3 + c] = lift == 0.0 ? s[x * 3 + c] : isl::round_byte(s[x * 3 + c] + lift);
     }
-  }
+  });
   return 1;
 }

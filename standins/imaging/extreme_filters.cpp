@@ -94,17 +94,19 @@ bool extreme_image(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_
   } catch (const std::bad_alloc&) {
     return false;
   }
-#pragma omp parallel for schedule(static) num_threads(bands) if (bands > 1)
-  for (int64_t y = 0; y < h; ++y)
-    extreme_line<E>(src + y * src_row, w, bpp, across.data() + y * row, bpp, bpp, win,
-                    scratch[size_t(omp_get_thread_num())]);
+  par::for_ranges(h, bands, [&](int64_t y0, int64_t y1, int32_t slot) {
+    for (int64_t y = y0; y < y1; ++y)
+      extreme_line<E>(src + y * src_row, w, bpp, across.data() + y * row, bpp, bpp, win,
+                      scratch[size_t(slot)]);
+  });
   const int64_t strips = (row + kStrip - 1) / kStrip;
-#pragma omp parallel for schedule(static) num_threads(bands) if (bands > 1)
-  for (int64_t s = 0; s < strips; ++s) {
-    const int64_t x0 = s * kStrip;
-    extreme_line<E>(across.data() + x0, h, row, result.data() + x0, row, std::min(kStrip, row - x0), win,
-                    scratch[size_t(omp_get_thread_num())]);
-  }
+  par::for_ranges(strips, bands, [&](int64_t s0, int64_t s1, int32_t slot) {
+    for (int64_t s = s0; s < s1; ++s) {
+      const int64_t x0 = s * kStrip;
+      extreme_line<E>(across.data() + x0, h, row, result.data() + x0, row, std::min(kStrip, row - x0), win,
+                      scratch[size_t(slot)]);
+    }
+  });
   return true;
 }
 

@@ -24,15 +24,17 @@ void box_line(const float* in, float* out, int64_t n, int64_t step, int64_t r, s
 // Two passes of the (2 r + 1)^2 box over the plane, in place.
 void smooth(std::vector<float>& v, int64_t w, int64_t h, int64_t r) {
   std::vector<float> tmp(v.size());
+  const int32_t threads = par::threads_for(h, w, kPixelGrain);
+  std::vector<std::vector<double>> prefixes(size_t(threads), std::vector<double>(size_t(std::max(w, h) + 1)));
   for (int pass = 0; pass < 2; ++pass) {
-#pragma omp parallel if (w * h >= kParallelPixels)
-    {
-      std::vector<double> prefix(size_t(std::max(w, h) + 1));
-#pragma omp for schedule(static)
-      for (int64_t y = 0; y < h; ++y) box_line(v.data() + y * w, tmp.data() + y * w, w, 1, r, prefix);
-#pragma omp for schedule(static)
-      for (int64_t x = 0; x < w; ++x) box_line(tmp.data() + x, v.data() + x, h, w, r, prefix);
-    }
+    par::for_ranges(h, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+      for (int64_t y = y0; y < y1; ++y)
+        box_line(v.data() + y * w, tmp.data() + y * w, w, 1, r, prefixes[size_t(slot)]);
+    });
+    par::for_ranges(w, threads, [&](int64_t x0, int64_t x1, int32_t slot) {
+      for (int64_t x = x0; x < x1; ++x)
+        box_line(tmp.data() + x, v.data() + x, h, w, r, prefixes[size_t(slot)]);
+    });
   }
 }
 
@@ -57,11 +59,11 @@ int32_t ISE3Fingerprint(const uint8_t* grey, int32_t w, int32_t h, int32_t grey_
   const double ridges = 2.0 + 0.3 * isl::clamp_value(density, 0.0, 100.0);
   const double k = 2.0 * kPi * ridges / 255.0;
   const bool binary = (hard & 0xFF) != 0;
-#pragma omp parallel for schedule(static) if (W * H >= isl::kParallelPixels)
-  for (int64_t y = 0; y < H; ++y)
+  isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {
       const double c = std::cos(k * double(v[size_t(y * W + x)]));
       out[y * out_row + x] = binary ? (c >= 0.0 ? 255 : 0) : isl::round_byte(127.5 + 127.5 * c);
     }
+  });
   return 1;
 }

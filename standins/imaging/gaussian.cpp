@@ -22,8 +22,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
 
@@ -159,70 +157,70 @@ struct Layout {
 };
 
 template <int C, bool Whole>
-void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t src_row,
-          uint8_t* dst, int64_t dst_row, Layout<C, Whole> px, std::vector<float>& img,
-          std::vector<Scratch>& scratch, int threads) {
+void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uint8_t* dst,
+          int64_t dst_row, Layout<C, Whole> px, std::vector<float>& img, std::vector<Scratch>& scratch,
+          int32_t threads) {
   const int64_t lanes = w * C;  // float values a row of the intermediate image
-  const bool parallel = threads > 1;
   const int64_t ps = px.stride();
 
   // Rows, a group at a time: lane g x C + c is channel c of row y0 + g.
   constexpr int64_t group = kLanes / C;
   const int64_t groups = (h + group - 1) / group;
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
-  for (int64_t k = 0; k < groups; ++k) {
-    Scratch& s = scratch[size_t(omp_get_thread_num())];
-    const int64_t y0 = k * group, rows = std::min(group, h - y0);
-    for (int64_t g = 0; g < rows; ++g) {
-      const uint8_t* in = src + (y0 + g) * src_row;
-      float* o = s.lanes.data() + g * C;
-      for (int64_t x = 0; x < w; ++x)
-        for (int c = 0; c < C; ++c) o[x * kLanes + c] = in[x * ps + px.at(c)];
+  par::for_ranges(groups, threads, [&](int64_t k_begin, int64_t k_end, int32_t slot) {
+    for (int64_t k = k_begin; k < k_end; ++k) {
+      Scratch& s = scratch[size_t(slot)];
+      const int64_t y0 = k * group, rows = std::min(group, h - y0);
+      for (int64_t g = 0; g < rows; ++g) {
+        const uint8_t* in = src + (y0 + g) * src_row;
+        float* o = s.lanes.data() + g * C;
+        for (int64_t x = 0; x < w; ++x)
+          for (int c = 0; c < C; ++c) o[x * kLanes + c] = in[x * ps + px.at(c)];
+      }
+      recurse(r, s.lanes.data(), kLanes, w, rows * C, s.result.data());
+      for (int64_t g = 0; g < rows; ++g) {
+        float* o = img.data() + (y0 + g) * lanes;
+        const float* v = s.result.data() + g * C;
+        for (int64_t x = 0; x < w; ++x)
+          for (int c = 0; c < C; ++c) o[x * C + c] = v[x * kLanes + c];
+      }
     }
-    recurse(r, s.lanes.data(), kLanes, w, rows * C, s.result.data());
-    for (int64_t g = 0; g < rows; ++g) {
-      float* o = img.data() + (y0 + g) * lanes;
-      const float* v = s.result.data() + g * C;
-      for (int64_t x = 0; x < w; ++x)
-        for (int c = 0; c < C; ++c) o[x * C + c] = v[x * kLanes + c];
-    }
-  }
+  });
 
   // Columns, a strip of lanes at a time, rounded into the destination.
   const int64_t strips = (lanes + kLanes - 1) / kLanes;
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
-  for (int64_t k = 0; k < strips; ++k) {
-    Scratch& s = scratch[size_t(omp_get_thread_num())];
-    const int64_t l0 = k * kLanes, nl = std::min(kLanes, lanes - l0);
-    recurse(r, img.data() + l0, lanes, h, nl, s.result.data());
-    if (Whole) {
+  par::for_ranges(strips, threads, [&](int64_t k_begin, int64_t k_end, int32_t slot) {
+    for (int64_t k = k_begin; k < k_end; ++k) {
+      Scratch& s = scratch[size_t(slot)];
+      const int64_t l0 = k * kLanes, nl = std::min(kLanes, lanes - l0);
+      recurse(r, img.data() + l0, lanes, h, nl, s.result.data());
+      if (Whole) {
+        for (int64_t y = 0; y < h; ++y) {
+          const float* v = s.result.data() + y * kLanes;
+          uint8_t* out = dst + y * dst_row + l0;
+#pragma omp simd
+          for (int64_t l = 0; l < nl; ++l) {
+            // Nearest unit, clamped (the values are finite).
+            const float t = std::min(std::max(v[l] + 0.5f, 0.0f), 255.0f);
+            out[l] = uint8_t(int32_t(t));
+          }
+        }
+        continue;
+      }
+      int64_t offset[kLanes];
+      for (int64_t l = 0; l < nl; ++l) offset[l] = (l0 + l) / C * ps + px.at(int((l0 + l) % C));
       for (int64_t y = 0; y < h; ++y) {
         const float* v = s.result.data() + y * kLanes;
-        uint8_t* out = dst + y * dst_row + l0;
-#pragma omp simd
-        for (int64_t l = 0; l < nl; ++l) {
-          // Nearest unit, clamped (the values are finite).
-          const float t = std::min(std::max(v[l] + 0.5f, 0.0f), 255.0f);
-          out[l] = uint8_t(int32_t(t));
-        }
+        uint8_t* out = dst + y * dst_row;
+        for (int64_t l = 0; l < nl; ++l) out[offset[l]] = round_byte(v[l]);
       }
-      continue;
     }
-    int64_t offset[kLanes];
-    for (int64_t l = 0; l < nl; ++l) offset[l] = (l0 + l) / C * ps + px.at(int((l0 + l) % C));
-    for (int64_t y = 0; y < h; ++y) {
-      const float* v = s.result.data() + y * kLanes;
-      uint8_t* out = dst + y * dst_row;
-      for (int64_t l = 0; l < nl; ++l) out[offset[l]] = round_byte(v[l]);
-    }
-  }
+  });
 }
 
 bool gaussian(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, uint8_t* dst,
               int64_t dst_row, double sigma, const int* ch, int nch) {
   const Recursion r = make_recursion(sigma);
-  const bool parallel = w * h >= kParallelPixels;
-  const int threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
+  const int32_t threads = par::threads_for(h, w, kPixelGrain);
   std::vector<float> img;
   std::vector<Scratch> scratch;
   try {

@@ -24,8 +24,7 @@ int32_t ISE3GauzyRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, 
     return 0;
   }
   if (!is5_GaussianBlurImage(src, w, h, 3, src_row, soft.data(), int32_t(line), 25.0 * amount, 7)) return 0;
-#pragma omp parallel for schedule(static) if (W * H >= isl::kParallelPixels)
-  for (int64_t y = 0; y < H; ++y) {
+  isl::parallel_rows(H, W, [&](int64_t y) {
     const uint8_t* s = src + y * src_row;
     const uint8_t* b = soft.data() + y * line;
     uint8_t* d = dst + y * dst_row;
@@ -35,6 +34,6 @@ int32_t ISE3GauzyRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, 
       g += (sv - g) * keep;
       d[i] = isl::round_byte(127.5 + (g - 127.5) * contrast);
     }
-  }
+  });
   return 1;
 }

@@ -35,8 +35,7 @@ int32_t ISE3MosaicImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t
   const int64_t s = std::clamp<int64_t>(size, 1, 4096);
   if (s == 1) return 1;
   const int64_t rows = (h + s - 1) / s;
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= isl::kParallelPixels)
-  for (int64_t j = 0; j < rows; ++j) {
+  isl::parallel_rows(rows, int64_t(w) * s, [&](int64_t j) {
     const int64_t y0 = j * s, y1 = std::min<int64_t>(h, y0 + s);
     for (int64_t x0 = 0; x0 < w; x0 += s) {
       const int64_t x1 = std::min<int64_t>(w, x0 + s);
@@ -49,7 +48,7 @@ int32_t ISE3MosaicImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t
         for (int64_t x = x0; x < x1; ++x)
           for (int c = 0; c < bpp; ++c) img[y * row + x * bpp + c] = mean[c];
     }
-  }
+  });
   return 1;
 }
 
@@ -80,8 +79,7 @@ int32_t ISE3HalftoneImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32
   // The smooth rim: ink ramps over about one pixel's ring of the dot.
   const double rim = double(cell);
   const int64_t rows = (h + cell - 1) / cell;
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= isl::kParallelPixels)
-  for (int64_t j = 0; j < rows; ++j) {
+  isl::parallel_rows(rows, int64_t(w) * cell, [&](int64_t j) {
     const int64_t y0 = j * cell, y1 = std::min<int64_t>(h, y0 + cell);
     for (int64_t x0 = 0; x0 < w; x0 += cell) {
       const int64_t x1 = std::min<int64_t>(w, x0 + cell);
@@ -95,13 +93,17 @@ int32_t ISE3HalftoneImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32
           for (int64_t x = x0; x < x1; ++x) {
             uint8_t& p = img[y * row + x * bpp + c];
             const double k = rank[size_t((y - y0) * cell + (x - x0))];
-            if (inked <= 0.0) p = 255;
-            else if (inked >= double(n)) p = 0;
-            else if (!soft) p = k + 0.5 < inked ? 0 : 255;
-            else p = isl::round_byte(255.0 * std::clamp((k + 0.5 - inked) / rim + 0.5, 0.0, 1.0));
+            if (inked <= 0.0)
+              p = 255;
+            else if (inked >= double(n))
+              p = 0;
+            else if (!soft)
+              p = k + 0.5 < inked ? 0 : 255;
+            else
+              p = isl::round_byte(255.0 * std::clamp((k + 0.5 - inked) / rim + 0.5, 0.0, 1.0));
           }
       }
     }
-  }
+  });
   return 1;
 }

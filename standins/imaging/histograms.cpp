@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "standins/imaging/tone_effects.h"
 #include "standins/imaging/tone_pixels.h"
@@ -17,18 +18,17 @@ template <class F>
 void count(const uint8_t* img, int64_t w, int64_t h, int32_t bpp, int64_t row, F&& value,
            Histogram out) {
   std::memset(out, 0, sizeof(Histogram));
-  const bool parallel = uint64_t(h) * uint64_t(w * bpp) >= isl::kParallelBytes;
-#pragma omp parallel if (parallel)
-  {
-    uint64_t local[256] = {};
-#pragma omp for schedule(static) nowait
-    for (int64_t y = 0; y < h; ++y) {
+  const int32_t threads = par::threads_for(h, w * bpp, isl::kByteGrain);
+  std::vector<uint64_t> local(size_t(threads) * 256, 0);
+  par::for_ranges(h, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    uint64_t* mine = local.data() + size_t(slot) * 256;
+    for (int64_t y = y0; y < y1; ++y) {
       const uint8_t* p = img + y * row;
-      for (int64_t x = 0; x < w; ++x, p += bpp) ++local[value(p)];
+      for (int64_t x = 0; x < w; ++x, p += bpp) ++mine[value(p)];
     }
-#pragma omp critical(isl_histogram)
-    for (int v = 0; v < 256; ++v) out[v] += local[v];
-  }
+  });
+  for (int32_t t = 0; t < threads; ++t)
+    for (int v = 0; v < 256; ++v) out[v] += local[size_t(t) * 256 + size_t(v)];
 }
 
 // Equalisation of the band lo..hi: a value v inside it goes to

@@ -12,8 +12,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/window_sums.h"
 
 namespace isl {
@@ -116,21 +114,22 @@ bool median_rows(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t 
     return false;
   }
   ready();
-#pragma omp parallel for schedule(static) num_threads(bands) if (bands > 1)
-  for (int band = 0; band < bands; ++band) {
-    const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
-    MedianRows& m = work[size_t(band)].m;
-    uint8_t* med = work[size_t(band)].med.data();
-    for (int c = 0; c < nch && y_begin < y_end; ++c) {
-      m.off = ch[c];
-      m.start(y_begin);
-      for (int64_t y = y_begin; y < y_end; ++y) {
-        if (y > y_begin) m.step_down(y - 1);
-        m.row_medians(y, med);
-        consume(y, c, med);
+  par::for_ranges(bands, bands, [&](int64_t band_begin, int64_t band_end, int32_t) {
+    for (int64_t band = band_begin; band < band_end; ++band) {
+      const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
+      MedianRows& m = work[size_t(band)].m;
+      uint8_t* med = work[size_t(band)].med.data();
+      for (int c = 0; c < nch && y_begin < y_end; ++c) {
+        m.off = ch[c];
+        m.start(y_begin);
+        for (int64_t y = y_begin; y < y_end; ++y) {
+          if (y > y_begin) m.step_down(y - 1);
+          m.row_medians(y, med);
+          consume(y, c, med);
+        }
       }
     }
-  }
+  });
   return true;
 }
 

@@ -82,9 +82,9 @@ bool grey_plane_ok(const uint8_t* grey, int32_t w, int32_t h, int32_t row) { ret
 
 template <class F>
 void fill_grey(uint8_t* grey, int32_t w, int32_t h, int32_t row, F f) {
-#pragma omp parallel for schedule(static) if (int64_t(w) * h >= kParallelPixels)
-  for (int64_t y = 0; y < h; ++y)
+  isl::parallel_rows(h, int64_t(w), [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) grey[y * row + x] = round_byte(255.0 * to_unit(f(x + 0.5, y + 0.5)));
+  });
 }
 
 double feature_size(double scale) { return 4.0 + 252.0 * clamp_value(scale, 0.0, 1.0); }

@@ -11,8 +11,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/blur_common.h"
 
@@ -83,50 +81,51 @@ struct Bins {
 // False, with dst untouched, when the histograms cannot be had.
 template <bool Contrast>
 bool paint(const std::vector<BinnedPixel>& px, int64_t w, int64_t h, uint8_t* dst, int64_t dst_row, int64_t r,
-           bool blend, int threads) {
+           bool blend, int32_t threads) {
   std::vector<Bins<Contrast>> work;
   try {
     work.resize(size_t(threads));
   } catch (const std::bad_alloc&) {
     return false;
   }
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int64_t y = 0; y < h; ++y) {
-    Bins<Contrast>& b = work[size_t(omp_get_thread_num())];
-    const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
-    const BinnedPixel* top = px.data() + y0 * w;
-    const int64_t rows = y1 - y0 + 1;
-    b.clear();
-    for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x)
-      for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x]);
-    uint8_t* out = dst + y * dst_row;
-    for (int64_t x = 0; x < w; ++x) {
-      const int best = b.fullest();
-      uint64_t n = b.count[best], s[3] = {b.sum[best][0], b.sum[best][1], b.sum[best][2]};
-      if (blend)
-        for (const int nb : {best - 1, best + 1})
-          if (nb >= 0 && nb < 256) {
-            n += b.count[nb];
-            for (int c = 0; c < 3; ++c) s[c] += b.sum[nb][c];
+  par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      Bins<Contrast>& b = work[size_t(slot)];
+      const int64_t y0 = std::max<int64_t>(0, y - r), y1 = std::min<int64_t>(h - 1, y + r);
+      const BinnedPixel* top = px.data() + y0 * w;
+      const int64_t rows = y1 - y0 + 1;
+      b.clear();
+      for (int64_t x = 0; x <= std::min<int64_t>(w - 1, r); ++x)
+        for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x]);
+      uint8_t* out = dst + y * dst_row;
+      for (int64_t x = 0; x < w; ++x) {
+        const int best = b.fullest();
+        uint64_t n = b.count[best], s[3] = {b.sum[best][0], b.sum[best][1], b.sum[best][2]};
+        if (blend)
+          for (const int nb : {best - 1, best + 1})
+            if (nb >= 0 && nb < 256) {
+              n += b.count[nb];
+              for (int c = 0; c < 3; ++c) s[c] += b.sum[nb][c];
+            }
+        const double dn = double(n);
+        if constexpr (Contrast) {
+          const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
+          const double area = double((xs1 - xs0 + 1) * rows);
+          for (int c = 0; c < 3; ++c) {
+            const double v = double(s[c]) / dn, mean = double(b.total[c]) / area;
+            out[x * 3 + c] = round_byte(v + (v - mean) / 4.0);
           }
-      const double dn = double(n);
-      if constexpr (Contrast) {
-        const int64_t xs0 = std::max<int64_t>(0, x - r), xs1 = std::min<int64_t>(w - 1, x + r);
-        const double area = double((xs1 - xs0 + 1) * rows);
-        for (int c = 0; c < 3; ++c) {
-          const double v = double(s[c]) / dn, mean = double(b.total[c]) / area;
-          out[x * 3 + c] = round_byte(v + (v - mean) / 4.0);
+        } else {
+          // (s + n / 2) / n, exact: the quotients are far from the next whole number.
+          for (int c = 0; c < 3; ++c) out[x * 3 + c] = uint8_t(double(s[c] + n / 2) / dn);
         }
-      } else {
-        // (s + n / 2) / n, exact: the quotients are far from the next whole number.
-        for (int c = 0; c < 3; ++c) out[x * 3 + c] = uint8_t(double(s[c] + n / 2) / dn);
+        if (x - r >= 0)
+          for (int64_t j = 0; j < rows; ++j) b.remove(top[j * w + x - r]);
+        if (x + r + 1 < w)
+          for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
       }
-      if (x - r >= 0)
-        for (int64_t j = 0; j < rows; ++j) b.remove(top[j * w + x - r]);
-      if (x + r + 1 < w)
-        for (int64_t j = 0; j < rows; ++j) b.add(top[j * w + x + r + 1]);
     }
-  }
+  });
   return true;
 }
 
@@ -139,8 +138,8 @@ int32_t ISE3OilPaintRGB(const uint8_t* src, int32_t w, int32_t h, int32_t src_ro
   const int64_t r = std::clamp<int64_t>(radius, 1, isl::kMaxOilRadius);
   const int64_t n_levels = std::clamp(levels, 1, 256);
   const bool blend = (options & 1) != 0, contrast = (options & 2) != 0;
-  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
-  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  // A pixel moves 2 r + 1 samples through the histograms.
+  const int32_t threads = par::threads_for(h, int64_t(w) * (2 * r + 1), isl::kPixelGrain);
   std::vector<isl::BinnedPixel> px;
   try {
     px.resize(size_t(w) * size_t(h));

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include <omp.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -73,29 +72,31 @@ std::vector<Tap> trail_taps(const std::vector<std::pair<double, double>>& at,
 template <int C>
 void run_taps(const Args& a, const std::vector<Tap>& taps) {
   const int64_t w = a.w, h = a.h;
-  std::vector<float> acc_all(size_t(w * C) * size_t(std::max(omp_get_max_threads(), 1)));
-  const bool parallel = w * h >= kParallelPixels;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < h; ++y) {
-    float* acc = acc_all.data() + size_t(omp_get_thread_num()) * size_t(w * C);
-    std::fill(acc, acc + w * C, 0.0f);
-    for (const Tap& t : taps) {
-      const uint8_t* row = a.src + std::clamp<int64_t>(y + t.dy, 0, h - 1) * a.src_row;
-      const float wt = t.weight;
-      // Columns whose tap falls left of, inside and right of the image.
-      const int64_t lo = std::clamp<int64_t>(-t.dx, 0, w), hi = std::clamp<int64_t>(w - t.dx, lo, w);
-      for (int64_t x = 0; x < lo; ++x)
-        for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(row[c]);
-      for (int64_t x = lo; x < hi; ++x)
-        for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(row[(x + t.dx) * C + c]);
-      const uint8_t* last = row + (w - 1) * C;
-      for (int64_t x = hi; x < w; ++x)
-        for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(last[c]);
+  // A row costs its pixels times the taps.
+  const int32_t threads = par::threads_for(h, w * int64_t(taps.size()), kPixelGrain);
+  std::vector<float> acc_all(size_t(w * C) * size_t(threads));
+  par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      float* acc = acc_all.data() + size_t(slot) * size_t(w * C);
+      std::fill(acc, acc + w * C, 0.0f);
+      for (const Tap& t : taps) {
+        const uint8_t* row = a.src + std::clamp<int64_t>(y + t.dy, 0, h - 1) * a.src_row;
+        const float wt = t.weight;
+        // Columns whose tap falls left of, inside and right of the image.
+        const int64_t lo = std::clamp<int64_t>(-t.dx, 0, w), hi = std::clamp<int64_t>(w - t.dx, lo, w);
+        for (int64_t x = 0; x < lo; ++x)
+          for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(row[c]);
+        for (int64_t x = lo; x < hi; ++x)
+          for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(row[(x + t.dx) * C + c]);
+        const uint8_t* last = row + (w - 1) * C;
+        for (int64_t x = hi; x < w; ++x)
+          for (int c = 0; c < C; ++c) acc[x * C + c] += wt * float(last[c]);
+      }
+      const uint8_t* in = a.src + y * a.src_row;
+      uint8_t* out = a.dst + y * a.dst_row;
+      for (int64_t x = 0; x < w; ++x) write_pixel(a, acc + x * C, in + x * C, out + x * C);
     }
-    const uint8_t* in = a.src + y * a.src_row;
-    uint8_t* out = a.dst + y * a.dst_row;
-    for (int64_t x = 0; x < w; ++x) write_pixel(a, acc + x * C, in + x * C, out + x * C);
-  }
+  });
 }
 
 void trail(const Args& a, const std::vector<std::pair<double, double>>& at,

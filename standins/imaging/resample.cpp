@@ -14,10 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <omp.h>
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/resample_kernels.h"
 
 namespace isl {
@@ -121,9 +121,6 @@ void horizontal(const uint8_t* src, int64_t sw, const Taps* t, int64_t dw, Forma
 
 // ---- 8-bit RGBA in 32-bit lanes
 
-// Images of at least this many output pixels are resampled on several threads.
-constexpr int64_t kParallelOutput = int64_t(1) << 16;
-
 // Horizontal taps as pairs of 16-bit weights (w0 low, w1 high) for the
 // multiply-add of two pixels at once; an odd last tap stands alone.
 struct PairedTaps {
@@ -216,52 +213,55 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
                   int64_t dh, int64_t dst_row, const PairedTaps* tx, const Taps* ty) {
   const int64_t n_out = dw * 4;
   const int64_t ring_n = ty ? ty->max_count : 1;
-  const int32_t threads = dw * dh >= kParallelOutput ? std::max(1, omp_get_max_threads()) : 1;
+  // A chunk of output rows a thread, each with its own ring of rows.
+  const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
   const int64_t chunks = std::min<int64_t>(threads, dh);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int64_t chunk = 0; chunk < chunks; ++chunk) {
-    std::vector<int32_t> ring(size_t(ring_n * n_out));
-    std::vector<int64_t> held(size_t(ring_n), -1);
-    std::vector<int32_t> acc(static_cast<size_t>(n_out));
-    auto row_of = [&](int64_t j) -> const int32_t* {
-      const size_t slot = size_t(j % ring_n);
-      int32_t* r = &ring[slot * size_t(n_out)];
-      if (held[slot] != j) {
-        horizontal_rgba8(src + j * src_row, sw, tx, dw, r);
-        held[slot] = j;
-      }
-      return r;
-    };
-    for (int64_t y = chunk * dh / chunks, y_end = (chunk + 1) * dh / chunks; y < y_end; ++y) {
-      uint8_t* out = dst + y * dst_row;
-      if (!ty) {
-        const int32_t* r = row_of(y);
+  par::for_ranges(chunks, threads, [&](int64_t chunk_begin, int64_t chunk_end, int32_t) {
+    for (int64_t chunk = chunk_begin; chunk < chunk_end; ++chunk) {
+      std::vector<int32_t> ring(size_t(ring_n * n_out));
+      std::vector<int64_t> held(size_t(ring_n), -1);
+      std::vector<int32_t> acc(static_cast<size_t>(n_out));
+      auto row_of = [&](int64_t j) -> const int32_t* {
+        const size_t slot = size_t(j % ring_n);
+        int32_t* r = &ring[slot * size_t(n_out)];
+        if (held[slot] != j) {
+          horizontal_rgba8(src + j * src_row, sw, tx, dw, r);
+          held[slot] = j;
+        }
+        return r;
+      };
+      for (int64_t y = chunk * dh / chunks, y_end = (chunk + 1) * dh / chunks; y < y_end; ++y) {
+        uint8_t* out = dst + y * dst_row;
+        if (!ty) {
+          const int32_t* r = row_of(y);
+#pragma omp simd
+          for (int64_t i = 0; i < n_out; ++i)
+            out[i] = uint8_t(std::clamp((r[i] + (1 << (kMidBits - 1))) >> kMidBits, 0, 255));
+          continue;
+        }
+        const int32_t* w = &ty->weights[ty->offset[size_t(y)]];
+        const int64_t first = ty->first[size_t(y)];
+        const int32_t n = ty->count[size_t(y)];
+        int32_t* a = acc.data();
+        {
+          const int32_t* r = row_of(first);
+          const int32_t w0 = w[0];
+#pragma omp simd
+          for (int64_t i = 0; i < n_out; ++i) a[i] = w0 * r[i];
+        }
+        for (int32_t k = 1; k < n; ++k) {
+          const int32_t* r = row_of(first + k);
+          const int32_t wk = w[k];
+#pragma omp simd
+          for (int64_t i = 0; i < n_out; ++i) a[i] += wk * r[i];
+        }
+        constexpr int shift = kWeightBits + kMidBits;
 #pragma omp simd
         for (int64_t i = 0; i < n_out; ++i)
-          out[i] = uint8_t(std::clamp((r[i] + (1 << (kMidBits - 1))) >> kMidBits, 0, 255));
-        continue;
+          out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
       }
-      const int32_t* w = &ty->weights[ty->offset[size_t(y)]];
-      const int64_t first = ty->first[size_t(y)];
-      const int32_t n = ty->count[size_t(y)];
-      int32_t* a = acc.data();
-      {
-        const int32_t* r = row_of(first);
-        const int32_t w0 = w[0];
-#pragma omp simd
-        for (int64_t i = 0; i < n_out; ++i) a[i] = w0 * r[i];
-      }
-      for (int32_t k = 1; k < n; ++k) {
-        const int32_t* r = row_of(first + k);
-        const int32_t wk = w[k];
-#pragma omp simd
-        for (int64_t i = 0; i < n_out; ++i) a[i] += wk * r[i];
-      }
-      constexpr int shift = kWeightBits + kMidBits;
-#pragma omp simd
-      for (int64_t i = 0; i < n_out; ++i) out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
     }
-  }
+  });
 }
 
 // Whether the 32-bit lanes hold every sum of the two passes exactly.

@@ -34,8 +34,7 @@ bool sharpen_over(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t
   int ch[4];
   const int nch = selected_channels(mask, bpp, ch);
   copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-#pragma omp parallel for schedule(static) if (w * h >= kParallelPixels)
-  for (int64_t y = 0; y < h; ++y) {
+  isl::parallel_rows(h, w, [&](int64_t y) {
     const uint8_t* in = src + y * src_row;
     const uint8_t* b = blurred.data() + y * line;
     uint8_t* out = dst + y * dst_row;
@@ -44,7 +43,7 @@ bool sharpen_over(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t
         const int64_t i = x * bpp + ch[c];
         out[i] = combine(in[i], b[i]);
       }
-  }
+  });
   return true;
 }
 

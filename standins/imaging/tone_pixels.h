@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "standins/imaging/internal.h"
+#include "standins/threads/parallel.h"
 
 namespace isl {
 
@@ -31,15 +32,15 @@ inline uint8_t round_byte(double v) {
 }
 inline uint8_t clamp_byte(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// Row loops: images of at least this many bytes are split over threads.
-constexpr uint64_t kParallelBytes = uint64_t(1) << 18;
+// Row loops over bytes (a table look-up or a few operations a byte): split
+// over threads from 256 KiB on, at least 128 KiB a thread, so that a
+// worker's wake-up stays a small part of its share (bench/threads_bench.cpp).
+constexpr par::Grain kByteGrain{1 << 18, 1 << 17};
 
 // fn(row pointer, y) for every row; rows are independent.
 template <class F>
 void for_rows(uint8_t* img, int64_t h, int64_t row, int64_t row_bytes, F&& fn) {
-  const bool parallel = uint64_t(h) * uint64_t(row_bytes) >= kParallelBytes;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < h; ++y) fn(img + y * row, y);
+  par::for_each(h, row_bytes, kByteGrain, [&](int64_t y) { fn(img + y * row, y); });
 }
 
 // One 256-entry table per channel (null: channel kept), applied in place.

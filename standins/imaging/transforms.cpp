@@ -2,8 +2,6 @@
 // transforms (offset, frosting, bump-map displacement). Processing maps each
 // destination pixel back through the list (last added first) and samples the
 // source there with the shared resampler.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "standins/imaging/backward_map.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/transform_list.h"
 
 namespace isl {
@@ -35,9 +34,6 @@ double wrap_coord(double v, double n) {
   if (r < 0) r += n;
   return r >= n ? 0.0 : r;
 }
-
-// Processing splits rows over threads from this many pixels on.
-constexpr int64_t kParallelPixels = 1 << 16;
 
 }  // namespace
 
@@ -158,8 +154,7 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   std::vector<const isl::Transform*> active;
   // Row scratch for every thread, allocated before the parallel loop; without
   // it the call fails and dst stays as it was.
-  const bool parallel = int64_t(w) * h >= isl::kParallelPixels;
-  const int threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  const int32_t threads = par::threads_for(h, w, isl::kPixelGrain);
   std::vector<double> xs, ys;
   std::vector<uint8_t> fl;
   try {
@@ -180,29 +175,30 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   const bool smooth = mode != 0;
   const isl::SourcePlane plane{src, w, h, bpp, src_row};
 
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
-  for (int64_t y = 0; y < h; ++y) {
-    const size_t base = size_t(omp_get_thread_num()) * size_t(w);
-    double* px = xs.data() + base;
-    double* py = ys.data() + base;
-    uint8_t* pf = fl.data() + base;
-    for (int64_t x = 0; x < w; ++x) {
-      px[x] = double(x);
-      py[x] = double(y);
-      pf[x] = 0;
+  par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
+    for (int64_t y = y_begin; y < y_end; ++y) {
+      const size_t base = size_t(slot) * size_t(w);
+      double* px = xs.data() + base;
+      double* py = ys.data() + base;
+      uint8_t* pf = fl.data() + base;
+      for (int64_t x = 0; x < w; ++x) {
+        px[x] = double(x);
+        py[x] = double(y);
+        pf[x] = 0;
+      }
+      for (size_t i = active.size(); i-- > 0;) {
+        std::memset(pf, 0, size_t(w));
+        active[i]->map(w, px, py, pf);
+      }
+      uint8_t* out = dst + y * dst_row;
+      for (int64_t x = 0; x < w; ++x) {
+        uint8_t* o = out + x * bpp;
+        const isl::Edges e{(pf[x] & isl::kWrapX) ? isl::Edge::kWrap : isl::Edge::kBackground,
+                           (pf[x] & isl::kWrapY) ? isl::Edge::kWrap : isl::Edge::kBackground};
+        isl::sample_or_background(plane, px[x], py[x], e, smooth, bg, o);
+      }
     }
-    for (size_t i = active.size(); i-- > 0;) {
-      std::memset(pf, 0, size_t(w));
-      active[i]->map(w, px, py, pf);
-    }
-    uint8_t* out = dst + y * dst_row;
-    for (int64_t x = 0; x < w; ++x) {
-      uint8_t* o = out + x * bpp;
-      const isl::Edges e{(pf[x] & isl::kWrapX) ? isl::Edge::kWrap : isl::Edge::kBackground,
-                         (pf[x] & isl::kWrapY) ? isl::Edge::kWrap : isl::Edge::kBackground};
-      isl::sample_or_background(plane, px[x], py[x], e, smooth, bg, o);
-    }
-  }
+  });
   return 1;
 }
 

@@ -1,8 +1,6 @@
 // Quadrilateral-to-quadrilateral and push warps.
 #include "standins/imaging/warp.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "standins/imaging/backward_map.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/parallel_rows.h"
 
 namespace isl {
 namespace {
@@ -98,10 +97,8 @@ int32_t is5_PolygonWarpImage(const uint8_t* src, int32_t src_w, int32_t src_h, i
   const bool smooth = mode != 0;
   // Corners lie on the square's edges up to rounding.
   constexpr double kEps = 1e-9;
-  const bool parallel = (bx1 - bx0 + 1) * (by1 - by0 + 1) >= isl::kParallelPixels;
-
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = by0; y <= by1; ++y) {
+  isl::parallel_rows(by1 - by0 + 1, bx1 - bx0 + 1, [&](int64_t i) {
+    const int64_t y = by0 + i;
     uint8_t* out = dst + y * dst_row;
     for (int64_t x = bx0; x <= bx1; ++x) {
       const double X = double(x), Y = double(y);
@@ -118,11 +115,13 @@ int32_t is5_PolygonWarpImage(const uint8_t* src, int32_t src_w, int32_t src_h, i
       // it, the source's edge pixels are repeated.
       if (!(sx >= -0.5 && sx < src_w - 0.5 && sy >= -0.5 && sy < src_h - 0.5)) continue;
       uint8_t px[4];
-      if (smooth) isl::sample_bilinear(plane, sx, sy, clamp, nullptr, px);
-      else isl::sample_nearest(plane, sx, sy, clamp, px);
+      if (smooth)
+        isl::sample_bilinear(plane, sx, sy, clamp, nullptr, px);
+      else
+        isl::sample_nearest(plane, sx, sy, clamp, px);
       std::memcpy(out + x * bpp, px, size_t(bpp));
     }
-  }
+  });
   return 1;
 }
 
@@ -149,10 +148,8 @@ int32_t is5_PushImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int
   const int64_t y1 = std::min<int64_t>(h - 1, int64_t(std::ceil(ty + radius)));
   const isl::SourcePlane plane{src, w, h, bpp, row};
   const isl::Edges clamp{isl::Edge::kClamp, isl::Edge::kClamp};
-  const bool parallel = (x1 - x0 + 1) * (y1 - y0 + 1) >= isl::kParallelPixels;
-
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = y0; y <= y1; ++y)
+  isl::parallel_rows(y1 - y0 + 1, x1 - x0 + 1, [&](int64_t i) {
+    const int64_t y = y0 + i;
     for (int64_t x = x0; x <= x1; ++x) {
       const double dx = x - tx, dy = y - ty;
       const double q = (dx * dx + dy * dy) / (radius * radius);
@@ -161,6 +158,7 @@ int32_t is5_PushImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int
       const double k = (1 - q) * (1 - q);
       isl::sample_bilinear(plane, x - vx * k, y - vy * k, clamp, nullptr, dst + y * row + x * bpp);
     }
+  });
   return 1;
 }
 

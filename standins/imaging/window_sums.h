@@ -15,8 +15,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "standins/imaging/blur_common.h"
 
 namespace isl {
@@ -53,11 +51,10 @@ inline int neighbourhood_start(const uint8_t* src, int64_t w, int64_t h, int64_t
   return 2;
 }
 
-// Rows of the image split into bands, one a thread for large images.
-inline int row_bands(int64_t w, int64_t h) {
-  if (w * h < kParallelPixels) return 1;
-  return int(std::max<int64_t>(1, std::min<int64_t>(omp_get_max_threads(), h)));
-}
+// Rows of the image split into bands, one a thread for large images. Every
+// band starts its exact integer sums afresh, so the bands do not change the
+// result.
+inline int32_t row_bands(int64_t w, int64_t h) { return par::threads_for(h, w, kPixelGrain); }
 
 // For every pixel and selected channel: out(sum, count, v, c) of the window's
 // values in(value) (an Acc with += and -=), where count is the number of
@@ -89,33 +86,35 @@ bool window_sums(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t 
       }
   };
 
-#pragma omp parallel for schedule(static) num_threads(bands) if (bands > 1)
-  for (int band = 0; band < bands; ++band) {
-    const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
-    Acc* col = columns[size_t(band)].data();
-    if (y_begin < y_end)
-      for (int64_t j = window_first(y_begin, win); j <= window_last(y_begin, h, win); ++j) add_row(col, j, true);
-    for (int64_t y = y_begin; y < y_end; ++y) {
-      const int64_t rows = window_last(y, h, win) - window_first(y, win) + 1;
-      const uint8_t* in_row = src + y * src_row;
-      uint8_t* out_row = dst + y * dst_row;
-      for (int c = 0; c < nch; ++c) {
-        Acc acc{};
-        for (int64_t x = 0; x <= window_last(0, w, win); ++x) acc += col[x * nch + c];
-        for (int64_t x = 0; x < w; ++x) {
-          const int64_t cols = window_last(x, w, win) - window_first(x, win) + 1;
-          const int64_t at = x * bpp + ch[c];
-          out_row[at] = out(acc, uint64_t(rows * cols), in_row[at], c);
-          if (x + win.after + 1 < w) acc += col[(x + win.after + 1) * nch + c];
-          if (x - win.before >= 0) acc -= col[(x - win.before) * nch + c];
+  par::for_ranges(bands, bands, [&](int64_t band_begin, int64_t band_end, int32_t) {
+    for (int64_t band = band_begin; band < band_end; ++band) {
+      const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
+      Acc* col = columns[size_t(band)].data();
+      if (y_begin < y_end)
+        for (int64_t j = window_first(y_begin, win); j <= window_last(y_begin, h, win); ++j)
+          add_row(col, j, true);
+      for (int64_t y = y_begin; y < y_end; ++y) {
+        const int64_t rows = window_last(y, h, win) - window_first(y, win) + 1;
+        const uint8_t* in_row = src + y * src_row;
+        uint8_t* out_row = dst + y * dst_row;
+        for (int c = 0; c < nch; ++c) {
+          Acc acc{};
+          for (int64_t x = 0; x <= window_last(0, w, win); ++x) acc += col[x * nch + c];
+          for (int64_t x = 0; x < w; ++x) {
+            const int64_t cols = window_last(x, w, win) - window_first(x, win) + 1;
+            const int64_t at = x * bpp + ch[c];
+            out_row[at] = out(acc, uint64_t(rows * cols), in_row[at], c);
+            if (x + win.after + 1 < w) acc += col[(x + win.after + 1) * nch + c];
+            if (x - win.before >= 0) acc -= col[(x - win.before) * nch + c];
+          }
+        }
+        if (y + 1 < y_end) {
+          if (y - win.before >= 0) add_row(col, y - win.before, false);
+          if (y + win.after + 1 < h) add_row(col, y + win.after + 1, true);
         }
       }
-      if (y + 1 < y_end) {
-        if (y - win.before >= 0) add_row(col, y - win.before, false);
-        if (y + win.after + 1 < h) add_row(col, y + win.after + 1, true);
-      }
     }
-  }
+  });
   return true;
 }
 

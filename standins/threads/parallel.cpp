@@ -29,16 +29,21 @@ int32_t leading_number(const char* text) {
   return int32_t(std::min<long>(v, kThreadCap));
 }
 
-int32_t default_threads() {
-  if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
-  if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
+int32_t affinity_count() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, kThreadCap);
   return std::clamp(int32_t(std::thread::hardware_concurrency()), 1, kThreadCap);
 }
 
+int32_t default_threads() {
+  if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
+  if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
+  return affinity_count();
+}
+
 std::atomic<int32_t> g_limit{0};  // 0: the default
+std::atomic<bool> g_split_everything{false};
 
 // Set on the pool's workers for good and on a caller while its loop runs: a
 // loop started there runs on its own thread.
@@ -48,6 +53,7 @@ thread_local bool t_inside_loop = false;
 // the worker moves kWoken to kRunning, or finds that the caller took it back
 // to kIdle; a running worker returns to kIdle when the loop has no chunk left.
 enum : uint32_t { kIdle = 0, kWoken = 1, kRunning = 2, kStop = 3 };
+constexpr int64_t kClosed = int64_t(1) << 40;
 
 struct Worker {
   alignas(64) std::atomic<uint32_t> state{kIdle};
@@ -99,21 +105,40 @@ class Pool {
     slots_.store(1, std::memory_order_relaxed);  // slot 0 is the caller's
     failure_ = nullptr;
     failed_.store(false, std::memory_order_relaxed);
-    for (int32_t i = 0; i < helpers; ++i) {
-      workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
-      workers_[size_t(i)]->state.notify_one();
-    }
+    helpers_ = helpers;
+    // The caller wakes one worker; each worker that starts wakes the next
+    // while chunks are left, so the caller pays for one wake-up and a small
+    // loop wakes few workers.
+    to_wake_.store(1, std::memory_order_relaxed);
+    wake(0);
     t_inside_loop = true;
     work(0);
     t_inside_loop = false;
-    // Take back every worker that has not started; wait for those that did.
-    for (int32_t i = 0; i < helpers; ++i) {
+    // No worker wakes another from here on. Take back every woken worker
+    // that has not started; wait for those that did. Workers are handled in
+    // the order they were woken, so one that wakes another is waited for
+    // before that other is looked at.
+    const int32_t woken = int32_t(std::min<int64_t>(to_wake_.exchange(kClosed, std::memory_order_acq_rel), helpers));
+    for (int32_t i = 0; i < woken; ++i) {
       std::atomic<uint32_t>& s = workers_[size_t(i)]->state;
       uint32_t v = kWoken;
       if (s.compare_exchange_strong(v, kIdle, std::memory_order_acq_rel)) continue;
       while ((v = s.load(std::memory_order_acquire)) != kIdle) s.wait(v, std::memory_order_acquire);
     }
     if (failed_.load(std::memory_order_relaxed)) std::rethrow_exception(failure_);
+  }
+
+  void wake(int32_t i) {
+    workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
+    workers_[size_t(i)]->state.notify_one();
+  }
+
+  // Called by a worker that has started: wakes the next one while there are
+  // chunks nobody has taken.
+  void wake_next() {
+    if (next_.load(std::memory_order_relaxed) >= chunks_) return;
+    const int64_t i = to_wake_.fetch_add(1, std::memory_order_acq_rel);
+    if (i < helpers_) wake(int32_t(i));
   }
 
   void work(int32_t slot) {
@@ -160,6 +185,7 @@ class Pool {
       }
       if (s == kStop) return;
       if (s != kWoken || !w->state.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) continue;
+      wake_next();
       work(slots_.fetch_add(1, std::memory_order_relaxed));
       w->state.store(kIdle, std::memory_order_release);
       w->state.notify_all();
@@ -175,7 +201,9 @@ class Pool {
   RangeFn fn_ = nullptr;
   void* ctx_ = nullptr;
   int64_t items_ = 0, chunk_ = 1, chunks_ = 0;
+  int32_t helpers_ = 0;
   alignas(64) std::atomic<int64_t> next_{0};
+  alignas(64) std::atomic<int64_t> to_wake_{0};  // the next worker to wake; kClosed once the caller is done
   alignas(64) std::atomic<int32_t> slots_{0};
   std::atomic<bool> failed_{false};
   std::mutex failure_lock_;
@@ -203,11 +231,16 @@ int32_t max_threads() {
   return fallback;
 }
 
+int32_t processors() { return affinity_count(); }
+
+void set_split_everything(bool on) { g_split_everything.store(on, std::memory_order_relaxed); }
+
 void set_max_threads(int32_t n) { g_limit.store(std::clamp(n, 0, kThreadCap), std::memory_order_relaxed); }
 
 int32_t threads_for(int64_t items, int64_t cost, Grain grain) {
   const int32_t limit = max_threads();
   if (items <= 1 || limit <= 1) return 1;
+  if (g_split_everything.load(std::memory_order_relaxed)) return int32_t(std::min<int64_t>(items, limit));
   cost = std::max<int64_t>(cost, 1);
   const int64_t work = items > INT64_MAX / cost ? INT64_MAX : items * cost;
   if (work < grain.serial_below) return 1;

@@ -11,6 +11,9 @@
 //   and claimed one at a time, so a worker the system does not schedule soon
 //   holds up nothing: the caller takes back a worker it woke that has not
 //   started yet instead of waiting for it;
+// - the caller wakes one worker and every worker that starts wakes the next
+//   while work is left, so a call costs the caller one wake-up and a loop
+//   that ends quickly wakes few threads;
 // - a loop called from inside another loop's body, or from a second host
 //   thread while a loop runs, runs on its own calling thread.
 //
@@ -30,6 +33,12 @@ namespace par {
 int32_t max_threads();
 // Tests and benchmarks: n >= 1 sets the limit, 0 returns to the default.
 void set_max_threads(int32_t n);
+// The processors this process may run on.
+int32_t processors();
+// Tests: true makes every loop of two items or more take the thread limit's
+// threads (up to one an item), however small its work, so that small
+// fixtures run the parallel paths.
+void set_split_everything(bool on);
 
 // How a loop earns its threads, in the loop's own work units (pixels, bytes
 // or rows x pixels): below serial_below the whole loop runs on the caller;

@@ -34,11 +34,13 @@
 #include "standins/scanner/scanner.h"
 #include "standins/scripthost/script_services.h"
 #include "standins/system/memory_status.h"
+#include "support/threads.h"
 #include "standins/window/system_parameters.h"
 
 namespace {
 
 void reset_engine_state() {
+  ipltest::use_threads(0);
   mrl::set_alloc_fail_hook(nullptr, nullptr);
   sys_set_memory_status_override(nullptr);
   sw_reset_system_parameters();

@@ -12,8 +12,8 @@
 //
 // Arithmetic: unsigned 32-bit; R x (65536 - k) stays below 2^32. The bodies
 // use signed arithmetic where their formulas go negative. The rows run as a
-// parallel loop above 36 rows; each row writes only its own buffer row, so
-// the result does not depend on the thread count. Each row runs through the
+// parallel loop for large squares (kBlendMixGrain); each row writes only its
+// own buffer row, so the result does not depend on the thread count. Each row runs through the
 // processor's lane kernel (lane_kernels.h) when there is one; this loop is
 // its reference.
 #include <algorithm>
@@ -105,23 +105,23 @@ void mix_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t amoun
   uint16_t* pixels = buffer->pixels;
   const BlendMixRowFn lane_row = lane_mix_row(g_brush.mix.code);
 
-#pragma omp parallel for schedule(static) if (sq.rows() > kBlendMixParallelRows)
-  for (int64_t r = sq.r0; r < sq.r1; ++r) {
+  par::for_each(sq.rows(), sq.c1 - sq.c0, kBlendMixGrain, [&](int64_t i) {
+    const int64_t r = sq.r0 + i;
     uint16_t* row = pixels + static_cast<uint64_t>(r) * stride;
     const uint64_t page_row = static_cast<uint64_t>(sq.y0 + r) * width;
     if (lane_row) {
       const uint64_t first = page_row + static_cast<uint64_t>(sq.x0 + sq.c0);
       lane_row(row + static_cast<uint64_t>(sq.c0) * 4u, plane + first * 4u, mask ? mask + first : nullptr,
                sq.c1 - sq.c0, k, params);
-      continue;
+      return;
     }
     for (int64_t c = sq.c0; c < sq.c1; ++c) {
-      const uint64_t i = page_row + static_cast<uint64_t>(sq.x0 + c);
-      const uint16_t* s = plane + i * 4u;
-      const uint32_t a = mask ? mask_weighted_alpha(s[3], mask[i]) : s[3];
+      const uint64_t j = page_row + static_cast<uint64_t>(sq.x0 + c);
+      const uint16_t* s = plane + j * 4u;
+      const uint32_t a = mask ? mask_weighted_alpha(s[3], mask[j]) : s[3];
       mix_pixel(row + static_cast<uint64_t>(c) * 4u, s, a, k, code, params);
     }
-  }
+  });
 }
 
 void mix_blend_buffer_surface(int32_t x, int32_t y, int32_t amount) {

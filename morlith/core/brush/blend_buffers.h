@@ -18,12 +18,15 @@
 #include <cstdint>
 
 #include "morlith/core/page/layers.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
 constexpr int32_t kBlendBuffers = 20;
-// Rows above which the mix runs as a parallel loop.
-constexpr int64_t kBlendMixParallelRows = 36;
+// The mix runs its rows in parallel from this many pixels of the brush
+// square on, at least per_thread pixels a thread: a worker's wake-up costs
+// about as much as mixing 20-40 thousand pixels (bench/threads_bench.cpp).
+constexpr par::Grain kBlendMixGrain{1 << 16, 1 << 15};
 
 struct BlendBuffers {
   LayerRecord buffers[kBlendBuffers];  // pixels N x N RGBA64, stride 4N

@@ -2,7 +2,8 @@
 // layer), and the mask dab that paints the selection mask instead.
 //
 // MRL_DrawDabGrit prepares every per-dab value once (DabParams) and then runs
-// a row kernel over the dab's rows, in parallel for dabs of more than 35 rows.
+// a row kernel over the dab's rows, in parallel for dabs large enough to
+// earn the threads (kDabGrain).
 // The row kernels are specialised per mix code and option set; a kernel reads
 // only DabParams and the planes it points to, and each row writes only its own
 // target row (and, without rotation, its own blend-buffer row). Where the
@@ -13,10 +14,15 @@
 #include <cstdint>
 
 #include "morlith/core/brush/mix_codes.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
-constexpr int32_t kDabParallelRows = 35;  // dabs of more rows run in parallel
+// Rows of a dab run in parallel only from this many pixels (rows x columns)
+// on, and each thread gets at least per_thread pixels: waking a worker costs
+// about as much as painting 20-40 thousand pixels of a typical dab, so
+// smaller dabs run on the calling thread (bench/threads_bench.cpp).
+constexpr par::Grain kDabGrain{1 << 16, 1 << 15};
 
 // A dab centre farther than this from the page's origin is taken as this far:
 // such a dab lies wholly outside any page either way, and every coordinate
@@ -69,6 +75,11 @@ struct DabParams {
   const uint8_t* pix_vary_table = nullptr;
   int32_t lum_vary = 0;
   const uint8_t* lum_vary_table = nullptr;
+  // Vary-table offsets of the rows of a full dab, two a row (colour, then
+  // luminance), drawn on the calling thread in row order before the rows run
+  // so that the picture does not depend on the threads; null: a row draws
+  // its own.
+  const int32_t* row_draws = nullptr;
 
   // Mix.
   int32_t code = 0;
@@ -96,7 +107,7 @@ DabRowFn select_dab_row(const DabParams& p);
 // Rows of the dab the kernel must run: all of them for the full kernel, only
 // those inside the page otherwise.
 void dab_row_range(const DabParams& p, int32_t& first, int32_t& last);
-// Runs the dab's rows, in parallel for more than 35 rows (serially with
+// Runs the dab's rows, in parallel when kDabGrain says so (serially with
 // rotation and remix, where two rows can share a blend-buffer pixel).
 void run_dab_rows(const DabParams& p);
 

@@ -213,6 +213,24 @@ inline void prefetch_row(const DabParams& p, int32_t r) {
 
 constexpr int32_t kPrefetchRows = 4;
 
+// The colour and luminance vary-table positions of row r of a full dab: the
+// offsets drawn before the rows ran, or the generator's next draws.
+struct RowVary {
+  const uint8_t* pix = nullptr;
+  const uint8_t* lum = nullptr;
+};
+inline RowVary row_vary(const DabParams& p, int32_t r) {
+  RowVary v;
+  if (p.row_draws) {
+    if (p.pix_vary > 0) v.pix = p.pix_vary_table + p.row_draws[2 * int64_t{r}];
+    if (p.lum_vary > 0) v.lum = p.lum_vary_table + p.row_draws[2 * int64_t{r} + 1];
+    return v;
+  }
+  if (p.pix_vary > 0) v.pix = p.pix_vary_table + engine_rand() % p.n;
+  if (p.lum_vary > 0) v.lum = p.lum_vary_table + engine_rand() % p.n;
+  return v;
+}
+
 template <class Mix, bool kGrain, bool kCover>
 void lean_row(const DabParams& p, int32_t r);
 
@@ -232,8 +250,9 @@ void dab_row(const DabParams& p, int32_t r) {
   const uint8_t* vary = nullptr;
   const uint8_t* lum = nullptr;
   if constexpr (kFull) {
-    if (p.pix_vary > 0) vary = p.pix_vary_table + engine_rand() % p.n;
-    if (p.lum_vary > 0) lum = p.lum_vary_table + engine_rand() % p.n;
+    const RowVary rv = row_vary(p, r);
+    vary = rv.pix;
+    lum = rv.lum;
   }
 
   int32_t k_begin = 0, k_end = p.s;

@@ -65,8 +65,9 @@ void gather_full_row(const DabParams& p, int32_t r, DabRowInputs& in) {
   const bool row_inside = y >= 0 && y < p.height;
   const int64_t n = p.n;
   const int32_t m_row = p.map[r];
-  const uint8_t* vary = p.pix_vary > 0 ? p.pix_vary_table + engine_rand() % p.n : nullptr;
-  const uint8_t* lum = p.lum_vary > 0 ? p.lum_vary_table + engine_rand() % p.n : nullptr;
+  const dab::RowVary rv = dab::row_vary(p, r);
+  const uint8_t* vary = rv.pix;
+  const uint8_t* lum = rv.lum;
   const int64_t plane_row = static_cast<int64_t>(y) * p.width;
 
   for (int32_t k = 0; k < p.s; ++k) {

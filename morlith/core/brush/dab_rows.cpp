@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "morlith/core/brush/dab.h"
 #include "morlith/core/brush/dab_kernels.h"
 #include "morlith/core/brush/lane_kernels.h"
+#include "morlith/core/page/random.h"
 
 namespace mrl {
 
@@ -82,14 +84,27 @@ void run_dab_rows(const DabParams& p) {
   dab_row_range(p, first, last);
   // With rotation two rows can reach the same blend-buffer pixel; remixing
   // then stays on one thread so the later write wins.
-  const bool parallel = p.s > kDabParallelRows && !(p.rotate && p.pickup && p.remix);
-  if (!parallel) {
+  const int32_t threads =
+      (p.rotate && p.pickup && p.remix) ? 1 : par::threads_for(last - first, p.s, kDabGrain);
+  if (threads == 1) {
     for (int32_t r = first; r < std::min(last, first + dab::kPrefetchRows); ++r) dab::prefetch_row(p, r);
     for (int32_t r = first; r < last; ++r) fn(p, r);
     return;
   }
-#pragma omp parallel for schedule(static)
-  for (int32_t r = first; r < last; ++r) fn(p, r);
+  // The rows' random draws, made here in row order as one thread makes them.
+  DabParams q = p;
+  thread_local std::vector<int32_t> draws;
+  if (dab_needs_full(p) && (p.pix_vary > 0 || p.lum_vary > 0)) {
+    draws.assign(2 * static_cast<size_t>(p.s), 0);
+    for (int32_t r = first; r < last; ++r) {
+      if (p.pix_vary > 0) draws[2 * static_cast<size_t>(r)] = engine_rand() % p.n;
+      if (p.lum_vary > 0) draws[2 * static_cast<size_t>(r) + 1] = engine_rand() % p.n;
+    }
+    q.row_draws = draws.data();
+  }
+  par::for_ranges(last - first, threads, [&](int64_t b, int64_t e, int32_t) {
+    for (int64_t r = first + b; r < first + e; ++r) fn(q, static_cast<int32_t>(r));
+  });
 }
 
 }  // namespace mrl

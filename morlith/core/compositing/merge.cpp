@@ -1,7 +1,5 @@
 #include "morlith/core/compositing/merge.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,13 +12,16 @@
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/core/pixels/pixel_transfer.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
 namespace {
 
-// Rows are merged in parallel only for work of this many pixels or more.
-constexpr int64_t kMergeParallelPixels = 16384;
+// Rows are merged in parallel from this many pixels on, at least per_thread
+// pixels a thread: a pixel costs 2-3 ns, a worker's wake-up as much as
+// 20-40 thousand pixels (bench/threads_bench.cpp).
+constexpr par::Grain kMergeGrain{1 << 16, 1 << 15};
 
 struct Span {
   uintptr_t lo, hi;  // bytes [lo, hi)
@@ -48,11 +49,13 @@ struct RowJob {
 };
 
 void run_rows(const CompositeParams& p, MergeRowFn row, const RowJob& j, bool parallel) {
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int32_t y = 0; y < j.height; ++y) {
-    const int64_t so = y * j.src_stride, dof = y * j.dst_stride;
-    row(p, j.src + so, j.mask ? j.mask + so : nullptr, j.dst + dof, j.width);
-  }
+  const int32_t threads = parallel ? par::threads_for(j.height, j.width, kMergeGrain) : 1;
+  par::for_ranges(j.height, threads, [&](int64_t b, int64_t e, int32_t) {
+    for (int64_t y = b; y < e; ++y) {
+      const int64_t so = y * j.src_stride, dof = y * j.dst_stride;
+      row(p, j.src + so, j.mask ? j.mask + so : nullptr, j.dst + dof, j.width);
+    }
+  });
 }
 
 // The merge of one rectangle. Each row reads only its own source, mask and
@@ -68,7 +71,7 @@ void merge_rgba64(const uint16_t* src, int32_t sx, int32_t sy, int32_t w, int32_
   const bool in_place = src == dst && sx == dx && sy == dy && ss == ds;
   bool independent = in_place || disjoint(s, d);
   if (mask) independent = independent && disjoint(rect_span(mask, sx, sy, w, h, ss), d);
-  const bool parallel = independent && h > 1 && static_cast<int64_t>(w) * h >= kMergeParallelPixels;
+  const bool parallel = independent && h > 1;
 
   const int64_t so = static_cast<int64_t>(sy) * ss + static_cast<int64_t>(sx) * 4;
   const int64_t dof = static_cast<int64_t>(dy) * ds + static_cast<int64_t>(dx) * 4;
@@ -122,21 +125,18 @@ void merge_rgba32_rows(const uint8_t* buffer, uint16_t* dst, int32_t w, int32_t 
   const Span s{reinterpret_cast<uintptr_t>(buffer),
                reinterpret_cast<uintptr_t>(buffer + (h - 1) * src_stride + static_cast<int64_t>(w) * 4)};
   const Span d = rect_span(dst, 0, 0, w, h, static_cast<int32_t>(dst_stride));
-  const bool parallel = disjoint(s, d) && h > 1 && static_cast<int64_t>(w) * h >= kMergeParallelPixels;
   const size_t row_values = static_cast<size_t>(w) * 4;
-  // One row buffer per worker, allocated before the workers start so that a
+  // One row buffer per thread, allocated before the threads start so that a
   // failed allocation reaches the caller's guard.
-  const int workers = parallel ? std::max(1, omp_get_max_threads()) : 1;
-  std::vector<uint16_t> wide(row_values * static_cast<size_t>(workers));
-#pragma omp parallel num_threads(workers) if (parallel)
-  {
-    uint16_t* mine = wide.data() + row_values * static_cast<size_t>(omp_get_thread_num());
-#pragma omp for schedule(static)
-    for (int32_t y = 0; y < h; ++y) {
+  const int32_t threads = disjoint(s, d) ? par::threads_for(h, w, kMergeGrain) : 1;
+  std::vector<uint16_t> wide(row_values * static_cast<size_t>(threads));
+  par::for_ranges(h, threads, [&](int64_t b, int64_t e, int32_t slot) {
+    uint16_t* mine = wide.data() + row_values * static_cast<size_t>(slot);
+    for (int64_t y = b; y < e; ++y) {
       RGBA32ToRGBA64Rows(buffer + y * src_stride, mine, w, 1);
       row(p, mine, nullptr, dst + y * dst_stride, w);
     }
-  }
+  });
 }
 
 }  // namespace

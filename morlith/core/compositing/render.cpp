@@ -8,8 +8,6 @@
 // n output rows of one page row are one computation and n - 1 copies.
 #include "morlith/core/compositing/render.h"
 
-#include <omp.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +22,7 @@
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/compositing/view.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
@@ -543,8 +542,11 @@ void render_row(const RenderList& list, int32_t Y, int32_t next_Y, const int32_t
   }
 }
 
-// Parallel only when the work pays for the threads; the bytes are the same either way.
-constexpr int64_t kParallelWork = 16384;
+// Parallel only when the work (pixels x planes) pays for the threads, and
+// then at least per_thread of it a thread: a worker's wake-up costs about as
+// much as compositing 20-40 thousand pixel planes (bench/threads_bench.cpp).
+// The bytes are the same either way.
+constexpr par::Grain kRenderGrain{1 << 16, 1 << 15};
 
 }  // namespace
 
@@ -665,43 +667,44 @@ void render(uint8_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_
   // Row groups: the output rows showing one page row (n when magnifying).
   const int64_t groups = magnify ? (int64_t{maps.rows} + rep - 1) / rep : maps.rows;
 
-  const int64_t work = int64_t{n_cols} * groups * (list.count + 1);
-  const int threads = (work > kParallelWork) ? std::max(1, omp_get_max_threads()) : 1;
+  const int32_t threads = par::threads_for(groups, int64_t{n_cols} * (list.count + 1), kRenderGrain);
   std::vector<PixelAccum> accs(static_cast<size_t>(n_cols) * static_cast<size_t>(threads));
   std::vector<int32_t> firsts(accs.size());
   std::vector<uint8_t> spread;  // the distinct pixels' bytes of a magnified row, per thread
   if (magnify) spread.resize(static_cast<size_t>(n_cols) * 3u * static_cast<size_t>(threads));
   const size_t row_bytes = static_cast<size_t>(maps.cols) * 3u;
 
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int64_t g = 0; g < groups; ++g) {
-    const int t = omp_get_thread_num();
-    PixelAccum* acc = accs.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
-    int32_t* first = firsts.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
-    const int64_t k0 = magnify ? g * rep : g;
-    const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
-    uint8_t* out = dst + k0 * pitch;
-    // The next row group of this thread's share (schedule static: consecutive groups).
-    const int64_t k_next = magnify ? (g + 1) * rep : g + 1;
-    const int32_t next_Y = (k_next < maps.rows) ? maps.row_y[static_cast<size_t>(k_next)] : -1;
-    if (!magnify) {
-      if (contiguous) render_row<true>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
-      else render_row<false>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
-      continue;
+  par::for_ranges(groups, threads, [&](int64_t g_begin, int64_t g_end, int32_t t) {
+    for (int64_t g = g_begin; g < g_end; ++g) {
+      PixelAccum* acc = accs.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
+      int32_t* first = firsts.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols);
+      const int64_t k0 = magnify ? g * rep : g;
+      const int32_t Y = maps.row_y[static_cast<size_t>(k0)];
+      uint8_t* out = dst + k0 * pitch;
+      // The next row group (prefetched).
+      const int64_t k_next = magnify ? (g + 1) * rep : g + 1;
+      const int32_t next_Y = (k_next < maps.rows) ? maps.row_y[static_cast<size_t>(k_next)] : -1;
+      if (!magnify) {
+        if (contiguous)
+          render_row<true>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
+        else
+          render_row<false>(list, Y, next_Y, cols, n_cols, one_to_one, acc, first, out);
+        continue;
+      }
+      uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
+      render_row<true>(list, Y, next_Y, cols, n_cols, false, acc, first, px);
+      // Each distinct pixel n times, the last cut at the output width.
+      uint8_t* o = out;
+      int64_t left = maps.cols;
+      for (int32_t u = 0; u < n_cols; ++u) {
+        const int64_t r = std::min<int64_t>(rep, left);
+        for (int64_t q = 0; q < r; ++q, o += 3) std::memcpy(o, px + int64_t{u} * 3, 3);
+        left -= r;
+      }
+      const int64_t k_end = std::min<int64_t>(k0 + rep, maps.rows);
+      for (int64_t k = k0 + 1; k < k_end; ++k) std::memcpy(dst + k * pitch, out, row_bytes);
     }
-    uint8_t* px = spread.data() + static_cast<size_t>(t) * static_cast<size_t>(n_cols) * 3u;
-    render_row<true>(list, Y, next_Y, cols, n_cols, false, acc, first, px);
-    // Each distinct pixel n times, the last cut at the output width.
-    uint8_t* o = out;
-    int64_t left = maps.cols;
-    for (int32_t u = 0; u < n_cols; ++u) {
-      const int64_t r = std::min<int64_t>(rep, left);
-      for (int64_t q = 0; q < r; ++q, o += 3) std::memcpy(o, px + int64_t{u} * 3, 3);
-      left -= r;
-    }
-    const int64_t k_end = std::min<int64_t>(k0 + rep, maps.rows);
-    for (int64_t k = k0 + 1; k < k_end; ++k) std::memcpy(dst + k * pitch, out, row_bytes);
-  }
+  });
 }
 
 }  // namespace mrl

@@ -155,16 +155,15 @@ void adjust_rgba32_post_filter(uint8_t* buf, int32_t w, int32_t h) {
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
   const AlphaTables& t = alpha_tables();
-#pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
-  for (int64_t row = 0; row < rows; ++row) unpremultiply_row(buf + row * cols * 4, cols, t);
+  par::for_each(rows, cols, kConversionGrain,
+                [&](int64_t row) { unpremultiply_row(buf + row * cols * 4, cols, t); });
 }
 
 void adjust_rgba64_pre_filter(uint16_t* buf, int32_t w, int32_t h) {
   if (!caller_block_ok(buf, w, h, 8, 2)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
-#pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
-  for (int64_t row = 0; row < rows; ++row) {
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) {
     uint16_t* px = buf + row * cols * 4;
     for (int64_t i = 0; i < cols; ++i, px += 4) {
       const uint32_t A = px[3];
@@ -175,7 +174,7 @@ void adjust_rgba64_pre_filter(uint16_t* buf, int32_t w, int32_t h) {
         px[k] = static_cast<uint16_t>(std::min<int64_t>(v, 65535));
       }
     }
-  }
+  });
 }
 
 void adjust_rgba64_post_filter(uint16_t* buf, int32_t w, int32_t h) {

@@ -189,15 +189,15 @@ void load_rgba32_layer(const uint8_t* src, int64_t stride, LayerRecord* rec, int
   const int64_t rows = y_end - y0;
   const bool lock = rec->lock_alpha != 0;  // read once for the whole load
 
-#pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
-  for (int64_t row = y0; row < y_end; ++row) {
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t i) {
+    const int64_t row = y0 + i;
     const uint8_t* s = row_at(src, stride, row - y) + (x0 - x) * 4;
     uint16_t* d = p.px + row * p.stride + x0 * 4;
     if (covered)
       load_row_covered(s, d, cols, lock, cov, CoveragePlanes::index(x0, row, cov.page_width));
     else
       load_row_plain(s, d, cols, lock);
-  }
+  });
 }
 
 void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply) {
@@ -314,13 +314,12 @@ void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
   if (cols <= 0 || rows <= 0 || !caller_rows_ok(dst, stride, cols * 4, rows)) return;
-#pragma omp parallel for schedule(static) if (rows * cols > kParallelPixels)
-  for (int64_t row = 0; row < rows; ++row) {
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) {
     const uint16_t* s = p.px + row * p.stride;
     uint8_t* d = row_at(dst, stride, row);
 #pragma omp simd
     for (int64_t i = 0; i < cols * 4; ++i) d[i] = narrow16(s[i]);
-  }
+  });
 }
 
 void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {

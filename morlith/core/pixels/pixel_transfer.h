@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "morlith/core/page/layers.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
@@ -26,8 +27,11 @@ struct LayerPlane {
 };
 bool layer_plane(const LayerRecord* rec, LayerPlane& out);
 
-// Pixel loops whose work exceeds this many pixels run their rows in parallel.
-constexpr int64_t kParallelPixels = 1000;
+// The conversion loops (a pixel costs well under a nanosecond) run their rows
+// in parallel from this many pixels on, at least per_thread pixels a thread,
+// so that a worker's wake-up stays a small part of its share
+// (bench/threads_bench.cpp).
+constexpr par::Grain kConversionGrain{1 << 17, 1 << 16};
 
 // ---- writes into layers
 // Source image (w x h) with its top-left corner at (x, y), cut to the plane;

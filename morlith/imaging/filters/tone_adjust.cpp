@@ -7,6 +7,7 @@
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/pixels/caller_buffers.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
@@ -22,8 +23,10 @@ float hyper_saturation_factor(double pct) {
 
 namespace {
 
-// Buffers of at least this many pixels are adjusted on several threads.
-constexpr uint64_t kParallelAdjustPixels = 1 << 16;
+// A pixel through a colour model in double costs 20-50 ns: rows run in
+// parallel from 16384 pixels on, at least 4096 pixels a thread
+// (bench/threads_bench.cpp).
+constexpr par::Grain kAdjustGrain{1 << 14, 1 << 12};
 
 double wrap_hue(double h) {
   h = std::fmod(h, 360.0);
@@ -38,9 +41,7 @@ void adjust_buffer(uint8_t* px, int32_t w, int32_t h, int32_t dh, int32_t ds, in
   if (!caller_block_ok(px, w, h, 4)) return;
   const double sat_shift = ds * 0.01, x_shift = dx * 0.01;
   const int64_t rows = h, cols = w;
-  const bool parallel = pixel_count(w, h) >= kParallelAdjustPixels;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t y = 0; y < rows; ++y) {
+  par::for_each(rows, cols, kAdjustGrain, [&](int64_t y) {
     uint8_t* p = px + y * cols * 4;
     // Neighbouring pixels often share a colour: keep the last result.
     uint8_t last_in[3] = {0, 0, 0}, last_out[3] = {0, 0, 0};
@@ -65,7 +66,7 @@ void adjust_buffer(uint8_t* px, int32_t w, int32_t h, int32_t dh, int32_t ds, in
       std::memcpy(last_out, p, 3);
       have_last = true;
     }
-  }
+  });
 }
 
 }  // namespace

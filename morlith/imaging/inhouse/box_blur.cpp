@@ -24,7 +24,6 @@
 #include <cstring>
 #include <vector>
 
-#include <omp.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -34,6 +33,7 @@
 #include "morlith/imaging/inhouse/box_blur_lanes.h"
 #include "morlith/imaging/inhouse/divide_u16.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
@@ -124,10 +124,13 @@ inline uint8_t divide(uint32_t sum, float f) {
   return static_cast<uint8_t>(static_cast<int32_t>((static_cast<float>(sum) + 0.5f) * f));
 }
 
-bool parallel_worthwhile() {
-  const InHouseFilterState& s = g_inhouse;
-  return static_cast<int64_t>(s.width - 1) * static_cast<int64_t>(s.height - 1) > 1000;
-}
+// A pass costs 1-2 ns a pixel: its rows run in parallel from 65536 pixels on,
+// at least 32768 pixels a thread, so that a worker's wake-up (as much as
+// 20-40 thousand pixels) stays a small part of its share
+// (bench/threads_bench.cpp).
+constexpr par::Grain kBoxGrain{1 << 16, 1 << 15};
+
+int32_t pass_threads(int64_t rows, int64_t cols) { return par::threads_for(rows, cols, kBoxGrain); }
 
 // ---- passes with the exact single-precision division ----
 
@@ -304,25 +307,26 @@ void horizontal_pass(const BoxAxis& ax, const Divisors& rc, uint8_t* in, uint8_t
                      const uint8_t* stage) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t rows = s.height, stride = s.stride;
-  const bool parallel = parallel_worthwhile();
-  const int threads = parallel ? std::max(omp_get_max_threads(), 1) : 1;
+  const int32_t threads = pass_threads(rows, ax.n);
   // Prefix sums of one row per thread, in the width the divisions take,
-  // allocated before the parallel region.
+  // allocated before the threads start.
   const auto row_lanes = static_cast<size_t>(ax.n + 1) * 4;
   std::vector<uint32_t> prefixes(rc.narrow ? 0 : row_lanes * static_cast<size_t>(threads));
   std::vector<uint16_t> prefixes16(rc.narrow ? row_lanes * static_cast<size_t>(threads) : 0);
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
-  for (int64_t y = 0; y < rows; ++y) {
-    if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
-    const size_t t = row_lanes * static_cast<size_t>(omp_get_thread_num());
-    box_row(ax, rc, in + y * stride, out + y * stride, rc.narrow ? nullptr : prefixes.data() + t,
-            rc.narrow ? prefixes16.data() + t : nullptr);
-  }
+  par::for_ranges(rows, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    const size_t t = row_lanes * static_cast<size_t>(slot);
+    for (int64_t y = y0; y < y1; ++y) {
+      if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
+      box_row(ax, rc, in + y * stride, out + y * stride, rc.narrow ? nullptr : prefixes.data() + t,
+              rc.narrow ? prefixes16.data() + t : nullptr);
+    }
+  });
 }
 
 // Box pass along each column from `in` to `out` with column sums of type
 // Sum. The rows are split into one band per thread; each band starts its
-// column sums afresh and then slides them down. With `across`, each row of
+// column sums afresh (exact integer sums, so the bands do not change the
+// result) and then slides them down. With `across`, each row of
 // the column pass goes through the row pass on its way out (a whole round in
 // one sweep, without an intermediate image).
 template <class Sum>
@@ -330,39 +334,39 @@ void vertical_pass_with(const BoxAxis& ax, const Divisors& rc, const uint8_t* in
                         const BoxAxis* across) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t lanes = int64_t{s.width} * 4, rows = s.height, stride = s.stride;
-  const bool parallel = parallel_worthwhile();
-  const int64_t bands = parallel ? std::clamp<int64_t>(omp_get_max_threads(), 1, rows) : 1;
+  const int64_t bands = pass_threads(rows, s.width);
   // Every band's column sums, and for a whole round its row and the row
-  // pass's prefix sums, are allocated here: nothing may throw inside the
-  // parallel region.
+  // pass's prefix sums, are allocated here, before the threads start.
   const auto nb = static_cast<size_t>(bands), nl = static_cast<size_t>(lanes);
   std::vector<Sum> sums(nl * nb, 0);
   std::vector<uint8_t> row_bufs(across ? nl * nb : 0);
   std::vector<uint32_t> prefixes(across && !rc.narrow ? (nl + 4) * nb : 0);
   std::vector<uint16_t> prefixes16(across && rc.narrow ? (nl + 4) * nb : 0);
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int64_t b = 0; b < bands; ++b) {
-    const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
-    if (y0 >= y1) continue;
-    const auto bi = static_cast<size_t>(b);
-    Sum* sum = sums.data() + nl * bi;
-    uint8_t* row_buf = across ? row_bufs.data() + nl * bi : nullptr;
-    uint32_t* prefix = prefixes.empty() ? nullptr : prefixes.data() + (nl + 4) * bi;
-    uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
-    ax.window(y0, [&](int64_t k, int64_t m) {
-      const uint8_t* row = in + k * stride;
-      const auto times = static_cast<Sum>(m);
+  // One band a thread.
+  par::for_ranges(bands, int32_t(bands), [&](int64_t b_begin, int64_t b_end, int32_t) {
+    for (int64_t b = b_begin; b < b_end; ++b) {
+      const int64_t y0 = rows * b / bands, y1 = rows * (b + 1) / bands;
+      if (y0 >= y1) continue;
+      const auto bi = static_cast<size_t>(b);
+      Sum* sum = sums.data() + nl * bi;
+      uint8_t* row_buf = across ? row_bufs.data() + nl * bi : nullptr;
+      uint32_t* prefix = prefixes.empty() ? nullptr : prefixes.data() + (nl + 4) * bi;
+      uint16_t* prefix16 = prefixes16.empty() ? nullptr : prefixes16.data() + (nl + 4) * bi;
+      ax.window(y0, [&](int64_t k, int64_t m) {
+        const uint8_t* row = in + k * stride;
+        const auto times = static_cast<Sum>(m);
 #pragma omp simd
-      for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + times * row[i]);
-    });
-    for (int64_t y = y0; y < y1; ++y) {
-      const bool last = y + 1 == y1;
-      const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
-      emit_and_slide(sum, rc, ax.count(y), across ? row_buf : out + y * stride,
-                     on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
-      if (across) box_row(*across, rc, row_buf, out + y * stride, prefix, prefix16);
+        for (int64_t i = 0; i < lanes; ++i) sum[i] = static_cast<Sum>(sum[i] + times * row[i]);
+      });
+      for (int64_t y = y0; y < y1; ++y) {
+        const bool last = y + 1 == y1;
+        const int64_t off = last ? -1 : ax.leaving(y), on = last ? -1 : ax.entering(y);
+        emit_and_slide(sum, rc, ax.count(y), across ? row_buf : out + y * stride,
+                       on >= 0 ? in + on * stride : nullptr, off >= 0 ? in + off * stride : nullptr, lanes);
+        if (across) box_row(*across, rc, row_buf, out + y * stride, prefix, prefix16);
+      }
     }
-  }
+  });
 }
 
 void vertical_pass(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uint8_t* out,
@@ -378,8 +382,7 @@ void vertical_pass(const BoxAxis& ax, const Divisors& rc, const uint8_t* in, uin
 void wide_horizontal_pass(const BoxAxis& ax, uint8_t* in, uint8_t* out, const uint8_t* stage) {
   const InHouseFilterState& s = g_inhouse;
   const int64_t rows = s.height, stride = s.stride;
-#pragma omp parallel for schedule(static) if (parallel_worthwhile())
-  for (int64_t y = 0; y < rows; ++y) {
+  par::for_each(rows, ax.n, kBoxGrain, [&](int64_t y) {
     if (stage) std::memcpy(in + y * stride, stage + y * stride, static_cast<size_t>(ax.n * 4));
     const uint8_t* row = in + y * stride;
     uint8_t* o = out + y * stride;
@@ -397,7 +400,7 @@ void wide_horizontal_pass(const BoxAxis& ax, uint8_t* in, uint8_t* out, const ui
         if (on >= 0) sum[c] += row[on * 4 + c];
       }
     }
-  }
+  });
 }
 
 void wide_vertical_pass(const BoxAxis& ax, const uint8_t* in, uint8_t* out) {

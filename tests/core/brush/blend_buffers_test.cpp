@@ -4,7 +4,7 @@
 // read back through the selected buffer. Expected values are worked out from
 // the arithmetic by hand (unsigned 32-bit, logical shifts, truncation).
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <array>
 #include <cstring>
@@ -698,12 +698,11 @@ TEST_F(BlendBufferLargePage, MixIsIdenticalWithOneAndEightThreads) {
   std::vector<uint16_t> start(uint64_t{64} * 64 * 4);
   for (auto& v : start) v = rnd();
   for (int i = 0; i < 64 * 64; i += 7) start[uint64_t(i) * 4 + 3] = 0;  // some transparent pixels
-  const int saved_threads = omp_get_max_threads();
   for (const int32_t code : {32, 33, 37, 38, 42, 44, 48, 252, 258, 295, 340, 425}) {
     MRL_SetMixMode(code, 180);
     std::vector<uint16_t> results[2];
     for (int run = 0; run < 2; ++run) {
-      omp_set_num_threads(run == 0 ? 1 : 8);
+      ipltest::use_threads(run == 0 ? 1 : 8);
       std::copy(start.begin(), start.end(), selected_blend_buffer()->pixels);
       MRL_MixBlendBufferSurface(40, 33, 150);
       results[run] = buffer_copy();
@@ -711,7 +710,7 @@ TEST_F(BlendBufferLargePage, MixIsIdenticalWithOneAndEightThreads) {
     EXPECT_EQ(results[0], results[1]) << "code " << code;
     EXPECT_NE(results[0], start);
   }
-  omp_set_num_threads(saved_threads);
+  ipltest::use_threads(0);
 }
 
 // The lane rows of the mix against the plain loop, over seeded random

@@ -1,7 +1,7 @@
 // Mix-code bodies and the dab: exact 16-bit results at chosen pixels.
 #include <gtest/gtest.h>
 
-#include <omp.h>
+#include "support/threads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +364,7 @@ constexpr int32_t kW = 64, kH = 48, kN = 40;
 class DabPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    omp_set_num_threads(1);
+    ipltest::use_threads(1);
     MRL_SetRandomSeed(77);
     MRL_CreateImage(nullptr, kW, kH, kN, 0);
     ASSERT_EQ(g_page.max_dab, kN);
@@ -388,7 +388,7 @@ class DabPage : public ::testing::Test {
   void TearDown() override {
     g_mask.enabled = 0;
     MRL_DeleteImage();
-    omp_set_num_threads(omp_get_num_procs());
+    ipltest::use_threads(0);
   }
 
   static uint16_t* layer() { return g_layers.slots[2].pixels; }
@@ -942,11 +942,13 @@ TEST_F(DabKernels, MatchTheReference) {
   }
 }
 
-// Without per-pixel random variation the pixels do not depend on the number
-// of threads, for 36 rows (parallel) as for 35 (serial).
+// The pixels do not depend on the number of threads, per-pixel colour and
+// luminance variation included (their draws are made before the rows run, in
+// row order), and the generator ends where one thread leaves it; rotation
+// with remix runs on one thread.
 TEST_F(DabKernels, ThreadCountInvariance) {
   std::vector<Options> cases;
-  for (int32_t size : {35, 36, 39}) {
+  for (int32_t size : {1, 2, 35, 36, 39}) {
     Options o;
     o.size = o.scaled = size;
     o.x = 20;
@@ -955,23 +957,41 @@ TEST_F(DabKernels, ThreadCountInvariance) {
     cases.push_back(o);
     o.pickup = true, o.remix = true, o.primary = true, o.grain = false;
     cases.push_back(o);
-    o.rotate = true, o.remix = false;  // rotation without remix runs in parallel
+    o.rotate = true, o.remix = false;
     cases.push_back(o);
-    o.remix = true;  // rotation with remix runs serially
+    o.remix = true;
+    cases.push_back(o);
+    o.vary = true;
+    cases.push_back(o);
+    o.rotate = false, o.remix = false, o.lum = true;
+    cases.push_back(o);
+    o.pickup = false, o.vary = false, o.x = -5;  // luminance variation alone, across the edge
     cases.push_back(o);
   }
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(::testing::Message() << "case " << i);
-    Snapshot result[2];
-    for (int t = 0; t < 2; ++t) {
-      omp_set_num_threads(t == 0 ? 1 : 8);
-      configure(cases[i]);
-      MRL_DrawDabGrit(cases[i].x, cases[i].y, 0x8000, 0x4000, 0xC000);
-      result[t] = snapshot();
+  for (LaneIsa isa : {LaneIsa::kPlain, best_lane_isa()}) {
+    set_lane_isa(isa);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "case " << i << " " << lane_isa_name(isa));
+      // The first dab of a case builds its variation tables (drawing from the
+      // generator); the dabs after it are compared.
+      Snapshot result[4];
+      int32_t next_draw[4] = {};
+      int t = 0;
+      for (int32_t threads : {1, 1, 2, 8}) {
+        ipltest::use_threads(threads);
+        configure(cases[i]);
+        MRL_DrawDabGrit(cases[i].x, cases[i].y, 0x8000, 0x4000, 0xC000);
+        result[t] = snapshot();
+        next_draw[t++] = engine_rand();
+      }
+      for (int k = 2; k < 4; ++k) {
+        EXPECT_TRUE(result[1].target == result[k].target);
+        EXPECT_TRUE(result[1].buffer == result[k].buffer);
+        EXPECT_EQ(next_draw[1], next_draw[k]);
+      }
     }
-    EXPECT_TRUE(result[0].target == result[1].target);
-    EXPECT_TRUE(result[0].buffer == result[1].buffer);
   }
+  set_lane_isa(best_lane_isa());
 }
 
 // Every lane kernel set the processor has against the plain kernels, over
@@ -1055,3 +1075,35 @@ TEST_F(DabKernels, LaneKernelsMatchThePlainOnes) {
 }
 
 }  // namespace
+
+// A seeded dab with per-pixel colour variation, through the exports: one
+// picture at 1, 2 and 6 threads and on every run, whether its rows are split
+// or left to the work-size rule.
+TEST(SeededDab, OnePictureOnEveryThreadCountAndEveryRun) {
+  auto picture = [](int32_t threads, bool split) {
+    par::set_max_threads(threads);
+    par::set_split_everything(split);
+    MRL_SetRandomSeed(1234);
+    MRL_CreateImage(nullptr, 200, 200, 128, 0);
+    MRL_CreateLayer(1, 200, 200);
+    MRL_SetLayer(1);
+    MRL_SetSize(60);
+    MRL_SetAlpha(100);
+    MRL_SetDensity(256);
+    MRL_SetPixColorVary(300);
+    MRL_SetTool(1, 0, 110, 190, 5, 0, 40, 0, 0, 0, 0, 0, 0, "", "", 0);
+    MRL_SetBrushShape("", 0);
+    MRL_SetMixMode(32, 255);
+    MRL_DrawDabGrit(100, 100, 40 * 256, 140 * 256, 60 * 256);
+    std::vector<uint8_t> px(size_t{200} * 200 * 4);
+    MRL_GetRGBA32(px.data(), 200 * 4);
+    MRL_DeleteImage();
+    ipltest::use_threads(0);
+    return px;
+  };
+  const std::vector<uint8_t> one = picture(1, false);
+  EXPECT_NE(one, std::vector<uint8_t>(one.size(), 0));
+  for (int run = 0; run < 2; ++run)
+    for (int32_t threads : {1, 2, 6})
+      for (bool split : {false, true}) EXPECT_TRUE(picture(threads, split) == one) << threads << " " << split;
+}

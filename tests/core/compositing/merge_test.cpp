@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <cstring>
 #include <random>
@@ -160,28 +160,27 @@ TEST_F(MergeTest, ParallelRowsMatchOneThread) {
   fill(src);
   fill(dst0);
   fill(mask);
-  const int threads = omp_get_max_threads();
   for (int mode = 0; mode <= 75; ++mode) {
     Plane one = dst0, many = dst0, self1 = src, selfn = src;
-    omp_set_num_threads(1);
+    ipltest::use_threads(1);
     MergeRGBA64(src.data(), 0, 0, BW, BH, BW * 4, mask.data(), one.data(), 0, 0, BW * 4, mode, 73, 200, 230, mode & 1, mode & 2);
     MergeRGBA64(self1.data(), 0, 0, BW, BH, BW * 4, nullptr, self1.data(), 0, 0, BW * 4, mode, 0, 256, 255, 0, 0);
-    omp_set_num_threads(8);
+    ipltest::use_threads(8);
     MergeRGBA64(src.data(), 0, 0, BW, BH, BW * 4, mask.data(), many.data(), 0, 0, BW * 4, mode, 73, 200, 230, mode & 1, mode & 2);
     MergeRGBA64(selfn.data(), 0, 0, BW, BH, BW * 4, nullptr, selfn.data(), 0, 0, BW * 4, mode, 0, 256, 255, 0, 0);
     ASSERT_EQ(one, many) << "mode " << mode;
     ASSERT_EQ(self1, selfn) << "mode " << mode;
   }
-  omp_set_num_threads(threads);
+  ipltest::use_threads(0);
   // Overlapping rectangles of one plane run in order, one row after another.
   Plane a(size_t{BW} * BH * 4), b;
   fill(a);
   b = a;
-  omp_set_num_threads(1);
+  ipltest::use_threads(1);
   MergeRGBA64(a.data(), 0, 1, BW, BH - 1, BW * 4, nullptr, a.data(), 0, 0, BW * 4, 1, 0, 256, 255, 0, 0);
-  omp_set_num_threads(8);
+  ipltest::use_threads(8);
   MergeRGBA64(b.data(), 0, 1, BW, BH - 1, BW * 4, nullptr, b.data(), 0, 0, BW * 4, 1, 0, 256, 255, 0, 0);
-  omp_set_num_threads(threads);
+  ipltest::use_threads(0);
   EXPECT_EQ(a, b);
 }
 
@@ -427,15 +426,14 @@ TEST_F(MergeTest, Rgba32MergeOnSeveralThreadsMatchesOne) {
   for (auto& v : buf) v = static_cast<uint8_t>(rng());
   Plane d0(buf.size());
   for (auto& v : d0) v = static_cast<uint16_t>(rng());
-  const int threads = omp_get_max_threads();
   for (int mode : {0, 1, 26, 44}) {
     Plane one = d0, many = d0;
-    omp_set_num_threads(1);
+    ipltest::use_threads(1);
     MergeRGBA32IntoLayer(buf.data(), one.data(), mode, 0, 200, 0);
-    omp_set_num_threads(8);
+    ipltest::use_threads(8);
     MergeRGBA32IntoLayer(buf.data(), many.data(), mode, 0, 200, 0);
     EXPECT_EQ(one, many) << mode;
     EXPECT_NE(one, d0);
   }
-  omp_set_num_threads(threads);
+  ipltest::use_threads(0);
 }

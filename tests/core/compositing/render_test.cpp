@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <climits>
 #include <cmath>
@@ -453,7 +453,6 @@ class RenderCompare : public RenderTest {
 };
 
 TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
-  const int saved_threads = omp_get_max_threads();
   for (uint32_t seed = 1; seed <= 32; ++seed) {
     for (LayerRecord& r : g_layers.slots) r = LayerRecord{};
     g_layers.paint = LayerRecord{};
@@ -469,7 +468,7 @@ TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
           g_view.view_height = view == 400 ? 300 : 23;
           const Bytes want = reference(r.x, r.y, r.w, r.h);
           for (const int threads : {1, 8}) {
-            omp_set_num_threads(threads);
+            ipltest::use_threads(threads);
             const Bytes got = engine(r.x, r.y, r.w, r.h);
             ASSERT_TRUE(got == want) << "seed " << seed << " zoom " << z.n << "/" << z.f << " rect " << r.x
                                      << "," << r.y << "," << r.w << "," << r.h << " view " << view
@@ -477,7 +476,7 @@ TEST_F(RenderCompare, EveryPathMatchesThePlainRendererWithOneAndEightThreads) {
           }
         }
   }
-  omp_set_num_threads(saved_threads);
+  ipltest::use_threads(0);
 }
 
 TEST_F(RenderCompare, LargePageRendersTheSameInParallel) {
@@ -502,16 +501,15 @@ TEST_F(RenderCompare, LargePageRendersTheSameInParallel) {
     r.mode = modes[s - 1];
   }
   set_current(2);
-  const int saved_threads = omp_get_max_threads();
   for (const Zoom& z : {Zoom{1, 1.0f}, Zoom{3, 1.0f}, Zoom{1, 2.0f}}) {
     zoom(z.n, z.f);
     const Bytes want = reference(0, 0, 200, 150);
-    omp_set_num_threads(8);
+    ipltest::use_threads(8);
     EXPECT_TRUE(engine(0, 0, 200, 150) == want) << z.n << "/" << z.f;
-    omp_set_num_threads(1);
+    ipltest::use_threads(1);
     EXPECT_TRUE(engine(0, 0, 200, 150) == want) << z.n << "/" << z.f;
   }
-  omp_set_num_threads(saved_threads);
+  ipltest::use_threads(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "morlith/core/pixels/pixel_transfer.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <array>
 #include <cstring>
@@ -813,7 +813,7 @@ TEST_F(PixelPage, ParallelLoopsGiveTheSameResultOnOneAndEightThreads) {
   for (auto& v : base) v = static_cast<uint16_t>(rng() % 4 == 0 ? 0 : rng());
 
   auto run = [&](int threads) {
-    omp_set_num_threads(threads);
+    ipltest::use_threads(threads);
     std::vector<uint16_t> out;
     for (int lock = 0; lock < 2; ++lock)
       for (int apply = 0; apply < 2; ++apply) {
@@ -834,10 +834,9 @@ TEST_F(PixelPage, ParallelLoopsGiveTheSameResultOnOneAndEightThreads) {
     out.insert(out.end(), pre.begin(), pre.end());
     return out;
   };
-  const int saved = omp_get_max_threads();
   const std::vector<uint16_t> one = run(1);
   const std::vector<uint16_t> eight = run(8);
-  omp_set_num_threads(saved);
+  ipltest::use_threads(0);
   EXPECT_TRUE(one == eight);
 }
 

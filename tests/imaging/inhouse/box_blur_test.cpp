@@ -1,7 +1,7 @@
 // The in-house "Box Blur" against a plain reference that sums the 2r + 1
 // samples of every pixel afresh.
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <cstdint>
 #include <random>
@@ -129,13 +129,12 @@ TEST(BoxBlur, SeamlessSamplesComeFromTheOtherEnd) {
 TEST(BoxBlur, SameResultOnOneAndEightThreadsAndInPlaceReadsTheDestination) {
   const int32_t w = 97, h = 61;
   const Pixels img = seeded(w, h, 9);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
+  ipltest::use_threads(1);
   const Pixels one = run_box_blur(img, w, h, 60, 1);
-  omp_set_num_threads(8);
+  ipltest::use_threads(8);
   const Pixels eight = run_box_blur(img, w, h, 60, 1);
   const Pixels eight_cut = run_box_blur(img, w, h, 60, 0);
-  omp_set_num_threads(saved);
+  ipltest::use_threads(0);
   EXPECT_EQ(one, eight);
   EXPECT_EQ(eight, ref_box_blur(img, w, h, 60, 1));
   EXPECT_EQ(eight_cut, ref_box_blur(img, w, h, 60, 0));

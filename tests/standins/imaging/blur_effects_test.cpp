@@ -1,7 +1,7 @@
 // The imaging layer's square mean blur, path blurs and bilateral filter:
 // hand-worked cases, direct references and invariants.
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <cmath>
 #include <cstring>
@@ -361,12 +361,11 @@ TEST(ImagingBilateral, ThreadCountDoesNotChangeTheResult) {
   const Bytes src = blocks(w, h, 3, 9);
   for (auto [radius, sigma] : {std::pair{8, 12.5}, {30, 25.0}, {2, 5.0}}) {
     Bytes one(src.size()), many(src.size());
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(1);
+    ipltest::use_threads(1);
     ASSERT_EQ(is5_BilateralFilterImage(src.data(), w, h, 3, w * 3, one.data(), w * 3, radius, 0, sigma, 263), 1);
-    omp_set_num_threads(4);
+    ipltest::use_threads(4);
     ASSERT_EQ(is5_BilateralFilterImage(src.data(), w, h, 3, w * 3, many.data(), w * 3, radius, 0, sigma, 263), 1);
-    omp_set_num_threads(saved);
+    ipltest::use_threads(0);
     EXPECT_EQ(one, many) << "radius " << radius;
   }
 }

@@ -1,7 +1,7 @@
 // The imaging layer's Gaussian blur against a direct double-precision
 // convolution, and its invariants.
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <cmath>
 #include <cstring>
@@ -130,11 +130,10 @@ TEST(ImagingGaussian, ThreadCountDoesNotChangeTheResult) {
   const int w = 320, h = 240;
   const Bytes src = noise(size_t(w * h * 4), 11);
   Bytes one(src.size()), many(src.size());
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
+  ipltest::use_threads(1);
   ASSERT_EQ(is5_GaussianBlurImage(src.data(), w, h, 4, w * 4, one.data(), w * 4, 9.0, 271), 1);
-  omp_set_num_threads(4);
+  ipltest::use_threads(4);
   ASSERT_EQ(is5_GaussianBlurImage(src.data(), w, h, 4, w * 4, many.data(), w * 4, 9.0, 271), 1);
-  omp_set_num_threads(saved);
+  ipltest::use_threads(0);
   EXPECT_EQ(one, many);
 }

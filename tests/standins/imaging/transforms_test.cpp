@@ -1,7 +1,7 @@
 // The imaging layer's backward maps: the shared resampler, the transform
 // list, the quadrilateral and push warps.
 #include <gtest/gtest.h>
-#include <omp.h>
+#include "support/threads.h"
 
 #include <cmath>
 #include <cstring>
@@ -366,11 +366,11 @@ TEST(Transforms, ThreadsDoNotChangeTheResult) {
   const int32_t w = 300, h = 240;
   const Bytes src = seeded(w, h);
   const auto spin = [](int32_t w, int32_t h) { return is5_AddSpinTransform(w, h, 150, 75, 10, -5); };
+  ipltest::use_threads(8);
   const Bytes threaded = through(spin, src, w, h);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
+  ipltest::use_threads(1);
   const Bytes serial = through(spin, src, w, h);
-  omp_set_num_threads(saved);
+  ipltest::use_threads(0);
   EXPECT_EQ(serial, threaded);
 }
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""All cores against one thread, for the demo and every benchmark family.
+
+Runs the demo and the benchmarks of the engine (peers such as MagickWand,
+libmypaint, OpenCV and libvips left out) once limited to one thread and once
+on every core, on a quiet machine and again with one busy loop per core of
+its own running beside them, and prints per family the worst ratio
+one-thread time / all-core time (at least 1: the cores do not slow it down).
+
+Benchmarks that take their thread count as an argument ("threads:1" beside
+"threads:0" or the core count) are paired inside one run; the others are
+paired across the run with MORLITH_THREADS=1 and the run without it.
+
+Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-loaded]
+"""
+import argparse, json, multiprocessing, os, re, subprocess, sys, time
+
+PEERS = r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|Memcpy|Pixman|LoopCall|NarrowLoop|IdleAfterLoop|RowCopy"
+
+
+def busy_loops(n):
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(n)]
+
+
+def run_bench(binary, flt, min_time, env_threads):
+    env = dict(os.environ)
+    env.pop("MORLITH_THREADS", None)
+    env.pop("OMP_NUM_THREADS", None)
+    if env_threads:
+        env["MORLITH_THREADS"] = str(env_threads)
+    out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
+                          "--benchmark_repetitions=3", "--benchmark_format=json"],
+                         env=env, capture_output=True, text=True, check=True)
+    data = json.loads(out.stdout)
+    best = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        name = b.get("run_name", b["name"])
+        best[name] = min(best.get(name, t), t)  # the best of the repetitions
+    return best
+
+
+def time_demo(demo, out_png, env_threads, repeats=3):
+    env = dict(os.environ)
+    env.pop("MORLITH_THREADS", None)
+    env.pop("OMP_NUM_THREADS", None)
+    if env_threads:
+        env["MORLITH_THREADS"] = str(env_threads)
+    best = 1e30
+    for _ in range(repeats):
+        t0 = time.monotonic()
+        subprocess.run([demo, out_png], env=env, check=True, capture_output=True)
+        best = min(best, time.monotonic() - t0)
+    return best
+
+
+def pairs(one, many, cores):
+    """(family, name, one-thread seconds, all-core seconds)"""
+    result = []
+    for name, t_many in many.items():
+        if re.search(PEERS, name):
+            continue
+        m = re.search(r"threads:(\d+)", name)
+        if m:
+            if int(m.group(1)) not in (0, cores):
+                continue
+            single = re.sub(r"threads:\d+", "threads:1", name)
+            if single == name or single not in many:
+                continue
+            result.append((name.split("/")[0], name, many[single], t_many))
+        elif name in one:
+            result.append((name.split("/")[0], name, one[name], t_many))
+    return result
+
+
+def measure(build, flt, min_time, cores):
+    binary = os.path.join(build, "bench", "morlith_bench")
+    demo = os.path.join(build, "morlith_demo")
+    one = run_bench(binary, flt, min_time, 1)
+    many = run_bench(binary, flt, min_time, None)
+    rows = pairs(one, many, cores)
+    d1 = time_demo(demo, "/tmp/thread_scaling_demo.png", 1)
+    dn = time_demo(demo, "/tmp/thread_scaling_demo.png", None)
+    return rows, (d1, dn)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--filter", default=".")
+    ap.add_argument("--min-time", default="0.05")
+    ap.add_argument("--no-loaded", action="store_true")
+    a = ap.parse_args()
+    cores = multiprocessing.cpu_count()
+    results = {"quiet": measure(a.build, a.filter, a.min_time, cores)}
+    if not a.no_loaded:
+        loops = busy_loops(cores)
+        try:
+            results["loaded"] = measure(a.build, a.filter, a.min_time, cores)
+        finally:
+            for p in loops:
+                p.kill()
+    print(f"cores: {cores}")
+    print("| | " + " | ".join(f"{k}: 1 thread | {k}: all cores | {k}: ratio" for k in results) + " |")
+    print("|---|" + "---|---|---|" * len(results))
+    print("| morlith_demo (s, best of 3) | " + " | ".join(
+        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn) in results.values()) + " |")
+    families = {}
+    for cond, (rows, _) in results.items():
+        for fam, name, t1, tn in rows:
+            worst = families.setdefault(fam, {}).get(cond)
+            if worst is None or t1 / tn < worst[0]:
+                families[fam][cond] = (t1 / tn, name, t1, tn)
+    for fam in sorted(families):
+        cells = []
+        for cond in results:
+            w = families[fam].get(cond)
+            cells.append(f"{w[2] * 1e3:.3f} | {w[3] * 1e3:.3f} | {w[0]:.2f}" if w else " | | ")
+        print(f"| {fam} (worst: ms) | " + " | ".join(cells) + " |")
+    slower = [(fam, cond, w) for fam, d in families.items() for cond, w in d.items() if w[0] < 1.0]
+    for fam, cond, w in sorted(slower):
+        print(f"slower on all cores ({cond}): {w[1]}: {w[2] * 1e3:.3f} ms -> {w[3] * 1e3:.3f} ms")
+
+
+if __name__ == "__main__":
+    main()

@@ -11,7 +11,6 @@
 
 #include "bench_support.h"
 #include "standins/imaging/adaptive_blur.h"
-#include "standins/threads/parallel.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ isl::Adaptive kind_of(int64_t k) { return k == 0 ? isl::Adaptive::blur : isl::Ad
 // Args: kind (0 blur, 1 sharpen), setting (0 mid, 1 full), width, height, threads (0 all).
 void BM_AdaptiveOurs(benchmark::State& state) {
   const bench::Threads t(state.range(4));
-  par::set_max_threads(t.count);
   const int32_t w = int32_t(state.range(2)), h = int32_t(state.range(3));
   const Setting s = kSettings[state.range(1)];
   const std::vector<uint8_t>& src = bench::shapes_under_noise(w, h, 4, bench::Alpha::opaque);
@@ -34,7 +32,6 @@ void BM_AdaptiveOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(
         isl::adaptive_filter(src.data(), w, h, w * 4, dst.data(), w * 4, s.radius, s.sigma, kind_of(state.range(0))));
   bench::pixel_rates(state, double(w) * h);
-  par::set_max_threads(0);
 }
 BENCHMARK(BM_AdaptiveOurs)
     ->ArgNames({"sharpen", "full", "w", "h", "threads"})

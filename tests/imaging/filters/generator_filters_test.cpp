@@ -15,7 +15,7 @@
 #include "morlith/outside/library_calls.h"
 #include "standins/effectscript/effectscript.h"
 #include "support/filter_call.h"
-#include "standins/threads/parallel.h"
+#include "support/threads.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;
@@ -213,12 +213,12 @@ TEST_F(GeneratorFilters, ShapePicturesDoNotDependOnThreads) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.slider);
     Settings s = with(c.name, {{1, c.slider}, {2, c.slider}, {3, c.slider}, {4, c.slider}, {5, c.slider}, {6, c.slider}});
     for (const int32_t threads : {1, 8}) {
-      par::set_max_threads(threads);
+      ipltest::use_threads(threads);
       ready(W, H, img);
       EXPECT_EQ(run(s), 1);
       uint64_t h = 1469598103934665603ull;
       for (uint8_t v : layer()) h = (h ^ v) * 1099511628211ull;
-      par::set_max_threads(0);
+      ipltest::use_threads(0);
       EXPECT_EQ(h, c.fingerprint) << threads << " threads";
       free_all_buffers();
       MRL_DeleteImage();

@@ -12,7 +12,7 @@
 #include "standins/effectscript/effectscript.h"
 #include "standins/effectscript/generator_canvas.h"
 #include "standins/effectscript/generators.h"
-#include "standins/threads/parallel.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -407,9 +407,9 @@ TEST(GeneratorEffects, PicturesDoNotDependOnThreads) {
       if (g->seed_index >= 0) v.push_back({g->seed_index, 7});
       const uint64_t want = mix == vxl::kMixNormal ? d.normal : d.overlay;
       for (const int32_t threads : {1, 8}) {
-        par::set_max_threads(threads);
+        ipltest::use_threads(threads);
         const uint64_t got = fingerprint(draw(d.effect, v, noisy_picture(W, H), W, H));
-        par::set_max_threads(0);
+        ipltest::use_threads(0);
         EXPECT_EQ(got, want) << threads << " threads, mix " << mix;
       }
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "standins/imaging/adaptive_blur.h"
-#include "standins/threads/parallel.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -171,11 +171,11 @@ TEST(ImagingAdaptiveFilter, ResultDoesNotDependOnThreads) {
   constexpr int32_t W = 400, H = 300;
   const Bytes src = scene(W, H, 5);
   for (const Adaptive kind : {Adaptive::blur, Adaptive::sharpen}) {
-    par::set_max_threads(1);
+    ipltest::use_threads(1);
     const Bytes one = ours(src, W, H, 12.0, 12.5, kind);
-    par::set_max_threads(7);
+    ipltest::use_threads(7);
     const Bytes seven = ours(src, W, H, 12.0, 12.5, kind);
-    par::set_max_threads(0);
+    ipltest::use_threads(0);
     EXPECT_EQ(one, seven);
   }
 }

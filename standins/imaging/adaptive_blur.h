@@ -37,15 +37,14 @@
 
 #include <cstdint>
 
+#include "standins/imaging/edge_map.h"
+
 namespace isl {
 
 enum class Adaptive : uint8_t { blur, sharpen };
 
-// Kernel widths (edge map and square) beyond this fail.
-constexpr int64_t kMaxAdaptiveWidth = 801;
-
 // src and dst: w x h RGBA32 planes (rows of src_row and dst_row bytes) that do
-// not overlap. False for bad planes, a width beyond kMaxAdaptiveWidth, a NaN
+// not overlap. False for bad planes, a width beyond kMaxMagickWidth, a NaN
 // radius or sigma, or when working memory cannot be had; dst is then untouched.
 bool adaptive_filter(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uint8_t* dst,
                      int64_t dst_row, double radius, double sigma, Adaptive kind);

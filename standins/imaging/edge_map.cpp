@@ -1,7 +1,5 @@
 #include "standins/imaging/edge_map.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,17 +39,6 @@ int64_t kernel_width(double radius, double sigma, bool square) {
 [[gnu::target_clones("avx2", "default")]] void add_pair(float* v, const uint8_t* up, const uint8_t* down, float g,
                                                         int64_t n) {
   for (int64_t i = 0; i < n; ++i) v[i] += g * (float(up[i]) + float(down[i]));
-}
-
-void* huge_page_alloc(size_t bytes) {
-  void* p = std::malloc(bytes == 0 ? 1 : bytes);
-  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  if (p && bytes >= 4 * kHuge) {
-    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
-  }
-  return p;
 }
 
 }  // namespace mw

@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
+
+#include "standins/imaging/scratch_plane.h"
 
 namespace isl {
 
@@ -50,31 +50,6 @@ int64_t kernel_width(double radius, double sigma, bool square);
 
 // v[i] += g (up[i] + down[i]) for i < n.
 void add_pair(float* v, const uint8_t* up, const uint8_t* down, float g, int64_t n);
-
-// A plane of n values, not cleared, asked for on huge pages: a fresh plane
-// then costs a page fault every 2 MB rather than every 4 KB.
-template <class T>
-class Plane {
- public:
-  bool make(int64_t n) {
-    p_.reset(static_cast<T*>(alloc(size_t(n) * sizeof(T))));
-    return p_ != nullptr;
-  }
-  T* data() const { return p_.get(); }
-  void swap(Plane& o) { p_.swap(o.p_); }
-
- private:
-  static void* alloc(size_t bytes);
-  struct Free {
-    void operator()(T* p) const { std::free(p); }
-  };
-  std::unique_ptr<T, Free> p_;
-};
-void* huge_page_alloc(size_t bytes);
-template <class T>
-void* Plane<T>::alloc(size_t bytes) {
-  return huge_page_alloc(bytes);
-}
 
 // The lowest and highest of a set of units.
 struct UnitRange {
@@ -122,7 +97,7 @@ class EdgeMap {
 
   const uint8_t* src_;
   int64_t w_, h_, row_;
-  mw::Plane<uint16_t> a_, b_;  // the map, and the second plane of a blur
+  ScratchPlane<uint16_t> a_, b_;  // the map, and the second plane of a blur
   std::vector<float> taps_;    // the blur row, reflected
   mw::UnitRange colours_;
 };

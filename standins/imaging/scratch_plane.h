@@ -10,8 +10,8 @@
 
 namespace isl {
 
-// bytes of memory released with std::free, on huge pages where the system
-// gives them; null when there is none.
+// bytes of memory (at least 1) released with std::free, from 8 MB on asked
+// for on huge pages; null when there is none.
 void* huge_page_alloc(size_t bytes);
 
 template <class T>

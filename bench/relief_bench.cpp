@@ -1,8 +1,9 @@
-// "Emboss" and "Edge" on a 2000 x 1500 page next to MagickWand's shade (in
-// colour, the operator "Emboss4" runs in grey) and edge operators on the same
-// pixels, on one thread and on all: the filters through the dispatcher (layer
-// read, buffer copies and load in the timing) and the layer calls alone.
-// Argument: 1 = one thread, 0 = all.
+// "Emboss", "Emboss2" and "Edge" on a 2000 x 1500 page next to MagickWand's
+// shade (in colour, the operator "Emboss4" runs in grey) and edge operators
+// on the same pixels, on one thread and on all: the filters through the
+// dispatcher (layer read, buffer copies and load in the timing) and the layer
+// calls alone. Argument: 1 = one thread, 0 = all; for the relief, the
+// distance in pixels next.
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
 
@@ -60,6 +61,25 @@ void BM_ShadeMagick(benchmark::State& st) {
 
 void BM_Emboss4Filter(benchmark::State& st) { filter(st, "Emboss4", 375, 450, 0); }
 
+// ---- relief (effect 23): light from 135 degrees at 45, depth 16 ----
+
+// The effect alone.
+void BM_ReliefEffect(benchmark::State& st) {
+  const bench::Threads t(st.range(0));
+  std::vector<uint8_t> img = page(4);
+  for (auto _ : st) {
+    VXL_Initialize();
+    VXL_AddEffect(VXL_EFFECT_RELIEF, 1);
+    VXL_SetEffectValue(0, 3, 256);
+    VXL_SetEffectValue(0, 4, 135);
+    VXL_SetEffectValue(0, 5, 45);
+    VXL_SetEffectValue(0, 7, int32_t(st.range(1)));
+    benchmark::DoNotOptimize(VXL_ExecuteScriptOnImage(img.data(), kW, kH));
+    VXL_Finish();
+  }
+  rates(st);
+}
+
 // ---- edges: threshold 0, amount 100 %, gain 1 ----
 
 void BM_EdgeFilter(benchmark::State& st) { filter(st, "Edge", 0, 1000, 0); }
@@ -84,6 +104,7 @@ void BM_EdgeMagick(benchmark::State& st) { magick(st, [](MagickWand* w) { return
 BENCHMARK(BM_EmbossFilter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmbossCall)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShadeMagick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReliefEffect)->Args({1, 1})->Args({1, 50})->Args({0, 1})->Args({0, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Emboss4Filter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EdgeFilter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EdgeEffect)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -845,9 +845,9 @@ MRL_API void MRL_IPLPan(int32_t dx, int32_t dy, int32_t wrap, int32_t r, int32_t
                         int32_t a, int32_t apply);
 
 /* Text. The text tool and the text brush each draw in a font of their own,
- * without a face until one is set (they draw nothing then). Texts are UTF-8;
- * bytes that are not valid UTF-8 are read as Windows-1252. Lines break at CR,
- * LF or CR LF. */
+ * DejaVu Sans at a 16-pixel cell until one is set. Texts are UTF-8; bytes
+ * that are not valid UTF-8 are read as Windows-1252. Lines break at CR, LF or
+ * CR LF. */
 /* The text in the text tool font and (r, g, b), its box's top-left at (x, y),
  * through the texture and mask coverage; smooth (low byte) antialiases. The
  * four values before the text are not read. Nothing but marking the page for
@@ -861,10 +861,11 @@ MRL_API void MRL_IPLText(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, 
 MRL_API int32_t MRL_ChooseFont(void);
 MRL_API int32_t MRL_ChooseTextBrushFont(void);
 /* Sets the text tool font and the text brush font: face name (up to 31 bytes;
- * null or empty: none; a name the system does not know gives its default
- * face), height in pixels (above 0 the cell height, below 0 the character
- * height, 0 a 16-pixel cell; at most 4096), weight (0 or 400 normal, 700
- * bold), and the italic, underline and strike-out flags (low byte). */
+ * null or empty: DejaVu Sans; a name the system does not know gives its
+ * default face), height in pixels (above 0 the cell height, below 0 the
+ * character height, 0 a 16-pixel cell; at most 4096), weight (0 or 400
+ * normal, 700 bold), and the italic, underline and strike-out flags (low
+ * byte). */
 MRL_API void MRL_SetTextToolFont(const char* face, int32_t height, int32_t weight, int32_t italic,
                                  int32_t underline, int32_t strike_out);
 MRL_API void MRL_SetTextBrushFont(const char* face, int32_t height, int32_t weight, int32_t italic,

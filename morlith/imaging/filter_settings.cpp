@@ -23,8 +23,6 @@ void derive_entry_values(FilterSettings& s) {
   if (s.variant == 0) s.variant = engine_rand() % 32767;
 }
 
-void seed_random_from_variant(const FilterSettings& s) { engine_srand(static_cast<uint32_t>(s.variant)); }
-
 uint32_t colour_reference(int32_t red, int32_t green, int32_t blue) {
   return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
          static_cast<uint32_t>(blue) << 16;

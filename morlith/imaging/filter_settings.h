@@ -55,10 +55,6 @@ struct FilterSettings : FilterValues {
   float slider_pct(int32_t n) const { return pct[n - 1]; }  // n = 1..6
 };
 
-// Seeds the engine's generator with the run's variant, so that a block's
-// random choices repeat for the same variant.
-void seed_random_from_variant(const FilterSettings& s);
-
 // Draws a variant of 0 (0..32766), computes pct1..pct6. The colour is computed
 // separately, once the filter buffers are known to exist.
 void derive_entry_values(FilterSettings& s);

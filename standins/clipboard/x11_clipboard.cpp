@@ -447,7 +447,11 @@ class X11Owner final : public X11Clipboard {
 
   void handle(const XEvent& ev) {
     if (ev.type == SelectionClear && ev.xselectionclear.selection == atoms_.clipboard) {
-      // Another program took the clipboard.
+      // Another program took the clipboard, or this is the notice of our own
+      // emptying before a copy, which can arrive after the copy has taken the
+      // clipboard again (its time, the emptying's, may be the copy's own
+      // millisecond): only the server knows whether we still own it.
+      if (XGetSelectionOwner(serve_.d, atoms_.clipboard) == serve_.w) return;
       std::lock_guard<std::mutex> lock(m_);
       content_.reset();
     } else if (ev.type == SelectionRequest) {

@@ -1,5 +1,5 @@
-// The bump effect: the picture's brightness read as a height field and shaded
-// into a grey relief about a chosen grey level.
+// The bump effect: the picture lit by a relief of its own brightness, read as
+// a height field and shaded about a chosen light on flat areas.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,14 +11,16 @@
 
 namespace vxl {
 
-// 27: value 3 the grey of flat areas (0..255), value 4 the contrast (26 is
-// plain shading, 0 none, up to 1000), value 5 the depth (-255..255; negative
-// depths turn the relief inside out, 0 leaves every pixel flat). The light
-// comes from the top left at 45 degrees. Each pixel becomes grey
-// value 3 + 255 x value 4 / 26 x (lit - flat), lit and flat being the
-// lighting of the surface and of a flat surface; the alpha is kept.
+// 27: value 3 the light on flat areas (0..255; 128 keeps the colours), value 4
+// the contrast (26 is plain shading, 0 none, up to 1000), value 5 the depth
+// (-255..255; negative depths turn the relief inside out, 0 lights every
+// pixel alike). The light comes from the top left at 45 degrees. Each colour
+// byte is multiplied by (value 3 + 255 x value 4 / 26 x (lit - flat)) / 128,
+// lit and flat being the lighting of the surface and of a flat surface; the
+// alpha is kept.
 bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   constexpr double kPi = 3.14159265358979323846;
+  constexpr double kNeutral = 128.0;
   const double level = std::clamp(v[3], 0, 255);
   const double contrast = std::clamp(v[4], 0, 1000) / 26.0;
   const int32_t depth = std::clamp(v[5], -255, 255);
@@ -33,9 +35,9 @@ bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {
       const double lift = depth == 0 ? 0.0 : 255.0 * contrast * field.lit_minus_flat(x, y, light);
-      const uint8_t g = uint8_t(std::clamp(std::floor(level + lift + 0.5), 0.0, 255.0));
+      const double k = std::max(0.0, level + lift) / kNeutral;
       uint8_t* p = px + (y * W + x) * 4;
-      p[0] = p[1] = p[2] = g;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255.0, std::floor(p[c] * k + 0.5)));
     }
   });
   return true;

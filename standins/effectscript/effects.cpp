@@ -76,11 +76,19 @@ void zoom_defaults(int32_t v[kValueCount]) { v[3] = 100; }
 // edge becomes value 3 pixels wider than the top edge (negative: narrower) and
 // the right edge value 4 pixels taller than the left, each edge centred where
 // it was; the picture follows in perspective. Values are limited to the
-// image's width and height. 0 and 0 change nothing; points with no source
-// become 0 in all four bytes.
+// image's width and height, and together to |value 3| / width + |value 4| /
+// height <= 1, the strongest tilt of one edge alone: a pair beyond it is
+// scaled down to it, keeping its direction. (At twice that the picture's
+// corners would fold onto one line.) 0 and 0 change nothing; points with no
+// source become 0 in all four bytes.
 bool tilt(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (v[3] == 0 && v[4] == 0) return true;
-  const double a = std::clamp<double>(v[3], -w, w) / 4.0, b = std::clamp<double>(v[4], -h, h) / 4.0;
+  double a = std::clamp<double>(v[3], -w, w) / 4.0, b = std::clamp<double>(v[4], -h, h) / 4.0;
+  const double together = 4.0 * (std::fabs(a) / w + std::fabs(b) / h);
+  if (together > 1.0) {
+    a /= together;
+    b /= together;
+  }
   // Corners of the picture (pixel edges) after the tilt: (0,0), (1,0), (1,1), (0,1) of the square.
   const double qx[4] = {a, w - a, w + a, -a}, qy[4] = {b, -b, h + b, h - b};
   // Square-to-quad projective map x = (m0 u + m1 v + m2) / (m6 u + m7 v + 1), y likewise.

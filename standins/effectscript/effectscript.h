@@ -59,11 +59,12 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   edges alone, black where the picture is flat); value 5 a gain in percent
  *   (the edges are 1 + value 5 / 25 times the gradient, a full step of 255
  *   having 255). Each colour channel has its own edges.
- * - Bump: a grey relief of the picture's brightness lit from the top left at
- *   45 degrees: value 3 the grey of flat areas (0..255), value 4 the contrast
- *   of the shading (26 plain, 0 none), value 5 the depth (-255..255;
- *   negative turns the relief inside out, 0 makes the picture one flat
- *   grey).
+ * - Bump: the picture lit by a relief of its brightness from the top left
+ *   at 45 degrees: value 3 the light on flat areas (0..255; 128 keeps the
+ *   colours), value 4 the contrast of the shading (26 plain, 0 none), value 5
+ *   the depth (-255..255; negative turns the relief inside out, 0 lights
+ *   every pixel alike, so the picture keeps its colours under an even
+ *   light).
  * - Maximum and minimum: every byte, alpha too, becomes the largest
  *   (smallest) of its square of 2 x value 3 - 1 pixels (value 3 1..1000; 1
  *   changes nothing), the square cut at the image's edges: light areas and
@@ -92,8 +93,9 @@ enum { VXL_FIRST_VALUE = 3, VXL_LAST_VALUE = 19 };
  *   the bottom edge becomes value 3 pixels wider than the top edge (negative:
  *   narrower) and the right edge value 4 pixels taller than the left, each
  *   edge centred where it was; values are limited to the width and the
- *   height. 0 and 0 change nothing; points with no source become 0 in all
- *   four bytes.
+ *   height, and together to |value 3| / width + |value 4| / height <= 1 (a
+ *   pair beyond it is scaled down to it, keeping its direction). 0 and 0
+ *   change nothing; points with no source become 0 in all four bytes.
  * The pattern effects treat all four bytes alike too, and the random ones
  * take their choices from their seed value alone:
  * - Waves: value 3 the amplitude in tenths of a pixel, value 4 the length

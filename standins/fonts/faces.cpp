@@ -86,8 +86,7 @@ int64_t round_div(int64_t num, int64_t den) {
 
 bool sized_face(const SfFont& font, SizedFace& out) {
   const size_t len = strnlen(font.face_name, SF_FACE_NAME_SIZE);
-  if (len == 0) return false;
-  const std::string name(font.face_name, len);
+  const std::string name = len == 0 ? std::string(SF_DEFAULT_FACE) : std::string(font.face_name, len);
   const int32_t weight = record_weight(font.weight);
   const bool italic = font.italic != 0;
   FT_Face face = kept_face(name, weight, italic);

@@ -24,8 +24,8 @@ struct SizedFace {
   bool slant = false;     // the record is italic, the face is not
 };
 
-// The record's face at its size; false when the record names no face or none
-// can be had.
+// The record's face at its size (the default face for a record without a
+// face name); false when none can be had.
 bool sized_face(const SfFont& font, SizedFace& out);
 
 }  // namespace sfont

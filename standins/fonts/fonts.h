@@ -3,7 +3,9 @@
  * - A font record names a face and gives its size and style. Faces are found
  *   through fontconfig (a name it does not know gives its default face) and
  *   drawn with FreeType; a bold or italic record whose face has no such style
- *   gets a synthetic one.
+ *   gets a synthetic one. A record without a face name (an all-zero record
+ *   among them) means the system's default face, SF_DEFAULT_FACE, as a zeroed
+ *   font record does on desktop systems.
  * - Texts are UTF-8. A byte that does not begin a valid UTF-8 sequence is read
  *   as one Windows-1252 character, so texts of older callers still draw.
  * - A text is laid out in lines broken at CR, LF or CR LF; each line is the
@@ -33,6 +35,8 @@ enum { SF_DEFAULT_CELL_HEIGHT = 16, SF_MAX_HEIGHT = 4096 };
  * clamped. A face lighter than 600 drawn at 600 or more is emboldened. */
 enum { SF_WEIGHT_NORMAL = 400, SF_WEIGHT_SYNTHETIC_BOLD = 600 };
 enum { SF_FACE_NAME_SIZE = 32 };
+/* The face of a record without a face name. */
+#define SF_DEFAULT_FACE "DejaVu Sans"
 
 typedef struct SfFont {
   int32_t height;
@@ -40,7 +44,7 @@ typedef struct SfFont {
   uint8_t italic;     /* non-zero: italic */
   uint8_t underline;  /* non-zero: a rule below the baseline of each line */
   uint8_t strike_out; /* non-zero: a rule through each line */
-  char face_name[SF_FACE_NAME_SIZE]; /* zero-terminated family name; empty: no font */
+  char face_name[SF_FACE_NAME_SIZE]; /* zero-terminated family name; empty: SF_DEFAULT_FACE */
 } SfFont;
 
 /* The next character of a text: returns its code point and puts the number of
@@ -52,8 +56,8 @@ uint32_t sf_next_char(const char* text, size_t* bytes);
 
 /* The size of the text's box in the font. 1 on success (a text of nothing
  * but characters without ink or advance measures 0 wide); 0, with the outputs
- * untouched, for a null or empty text or font, an empty face name or a face
- * that cannot be had. */
+ * untouched, for a null or empty text, a null font or a face that cannot be
+ * had. */
 int32_t sf_measure_text(const SfFont* font, const char* text, int32_t* width, int32_t* height);
 
 /* Renders the coverage (0..255) of the text, its box's top-left at (x, y) of

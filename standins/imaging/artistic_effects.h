@@ -53,8 +53,16 @@ int32_t ISE3Stipple(const uint8_t* src, int32_t w, int32_t h, int32_t src_row, u
  * where it is flat), 1 horizontal, 2 vertical, 3 either diagonal at random
  * (cross-hatching); other modes act as 0; each tilted by up to +-0.15 radian
  * (one draw, and one more for a random or diagonal direction).
+ * Mode 4 draws ink lines instead: sparse strokes along the picture's edges
+ * on mid-grey paper (128, what a texturize mix leaves as it is), one try per
+ * 16 pixels. A try draws, along the contour there, with a probability that
+ * rises from 0 at the edge floor (a Sobel magnitude of the brightness of
+ * three times the picture's mean, taken on every fourth pixel of every
+ * fourth row before any smoothing, but at least 64: flat areas and grain
+ * make none) to 1 at three times the floor.
  * filter_first non-zero (low byte): the picture is first smoothed over 5 x 5
- * squares, so only its broad shapes make strokes. */
+ * squares, so only its broad shapes make strokes (and fewer edges make ink
+ * lines). */
 int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t mode,
                      int32_t filter_first, int32_t darkness);
 

@@ -21,3 +21,5 @@ int32_t next_random() { return g_source.load(std::memory_order_relaxed)() & 0x7F
 }  // namespace isl
 
 void is_set_random_source(IsRandomSource next) { isl::g_source.store(next ? next : isl::own_random); }
+
+IsRandomSource is_random_source(void) { return isl::g_source.load(); }

@@ -20,6 +20,8 @@ typedef int32_t (*IsRandomSource)(void);
 
 /* The source of every later draw; null returns to the layer's own. */
 void is_set_random_source(IsRandomSource next);
+/* The source now in use (the layer's own when none was set). */
+IsRandomSource is_random_source(void);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // Scribble: the picture redrawn as short pen strokes on white paper, dense
-// where it is dark, each stroke in the picture's colour at its point.
+// where it is dark, each stroke in the picture's colour at its point; or, as
+// ink lines, strokes along its edges on mid-grey paper.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,18 @@ namespace isl {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Ink lines: a stroke's chance rises from 0 at the edge floor, a Sobel
+// magnitude of the brightness of kInkFloorOverMean times the picture's mean
+// but at least kInkFloor (so flat areas and the grain of a photograph make
+// none), to 1 at three times the floor. One try per kInkPixelsPerTry pixels:
+// the lines stay sparse, also after a blur that spreads them.
+constexpr double kInkFloor = 64.0, kInkFloorOverMean = 3.0;
+constexpr int64_t kInkPixelsPerTry = 16;
+// The mean is taken on every kInkSample-th pixel of every kInkSample-th row.
+constexpr int64_t kInkSample = 4;
+constexpr uint8_t kNeutralPaper = 128;
+constexpr int32_t kModeInkLines = 4;
 
 // A whole index 0..n-1 from two draws.
 int64_t random_index(int64_t n) { return std::min<int64_t>(n - 1, int64_t(next_unit() * double(n))); }
@@ -57,24 +70,64 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
   try {
     pic.assign(src, src + n * 3);
     luma.resize(n);
-    if ((filter_first & 0xFF) != 0) isl::smooth5(pic, w, h);
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  for (size_t i = 0; i < n; ++i)
-    luma[i] = int16_t((77 * pic[i * 3] + 150 * pic[i * 3 + 1] + 29 * pic[i * 3 + 2] + 128) >> 8);
+  auto brightness = [&] {
+    for (size_t i = 0; i < n; ++i)
+      luma[i] = int16_t((77 * pic[i * 3] + 150 * pic[i * 3 + 1] + 29 * pic[i * 3 + 2] + 128) >> 8);
+  };
   auto lum = [&](int64_t x, int64_t y) {
     return double(luma[size_t(std::clamp<int64_t>(y, 0, h - 1) * w + std::clamp<int64_t>(x, 0, w - 1))]);
   };
+  // Sobel slopes of the brightness.
+  auto slopes = [&](int64_t x, int64_t y, double& gx, double& gy) {
+    gx = lum(x + 1, y - 1) + 2 * lum(x + 1, y) + lum(x + 1, y + 1) - lum(x - 1, y - 1) - 2 * lum(x - 1, y) -
+         lum(x - 1, y + 1);
+    gy = lum(x - 1, y + 1) + 2 * lum(x, y + 1) + lum(x + 1, y + 1) - lum(x - 1, y - 1) - 2 * lum(x, y - 1) -
+         lum(x + 1, y - 1);
+  };
   const double keep = 1.0 - std::clamp(darkness, 0, 100) / 100.0;
-  const int32_t style = mode >= 0 && mode <= 3 ? mode : 0;
+  const int32_t style = mode >= 0 && mode <= isl::kModeInkLines ? mode : 0;
+  const bool ink_lines = style == isl::kModeInkLines;
 
-  std::fill(dst, dst + n * 3, uint8_t{255});
-  const int64_t tries = std::max<int64_t>(1, int64_t(n) / 8);
+  brightness();
+  // The edge floor of the ink lines comes from the picture as it is, so that
+  // smoothing it first leaves fewer edges above the floor.
+  double edge_floor = isl::kInkFloor;
+  if (ink_lines) {
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int64_t y = 0; y < h; y += isl::kInkSample)
+      for (int64_t x = 0; x < w; x += isl::kInkSample, ++count) {
+        double gx, gy;
+        slopes(x, y, gx, gy);
+        sum += std::sqrt(gx * gx + gy * gy);
+      }
+    edge_floor = std::max(edge_floor, isl::kInkFloorOverMean * sum / double(count));
+  }
+  if ((filter_first & 0xFF) != 0) {
+    try {
+      isl::smooth5(pic, w, h);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    brightness();
+  }
+
+  std::fill(dst, dst + n * 3, ink_lines ? isl::kNeutralPaper : uint8_t{255});
+  const int64_t tries = std::max<int64_t>(1, int64_t(n) / (ink_lines ? isl::kInkPixelsPerTry : 8));
   for (int64_t t = 0; t < tries; ++t) {
     const int64_t x = isl::random_index(w), y = isl::random_index(h);
-    const int64_t y8 = lum(x, y);
-    if (int64_t(isl::next_random()) >= (255 - y8) * 128) continue;
+    double gx = 0.0, gy = 0.0;
+    if (ink_lines) {
+      slopes(x, y, gx, gy);
+      const double chance = (std::sqrt(gx * gx + gy * gy) - edge_floor) / (2.0 * edge_floor);
+      if (isl::next_random() >= chance * 32768.0) continue;
+    } else {
+      const int64_t y8 = lum(x, y);
+      if (int64_t(isl::next_random()) >= (255 - y8) * 128) continue;
+    }
     const int64_t length = 4 + isl::next_random() % 13;
     const double tilt = (isl::next_random() / 32768.0 - 0.5) * 0.3;
     double angle = 0.0;
@@ -82,11 +135,9 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
       case 1: angle = 0.0; break;
       case 2: angle = kPi / 2; break;
       case 3: angle = (isl::next_random() & 1) ? kPi / 4 : 3 * kPi / 4; break;
+      case isl::kModeInkLines: angle = std::atan2(gy, gx) + kPi / 2; break;
       default: {
-        const double gx = lum(x + 1, y - 1) + 2 * lum(x + 1, y) + lum(x + 1, y + 1) - lum(x - 1, y - 1) -
-                          2 * lum(x - 1, y) - lum(x - 1, y + 1);
-        const double gy = lum(x - 1, y + 1) + 2 * lum(x, y + 1) + lum(x + 1, y + 1) - lum(x - 1, y - 1) -
-                          2 * lum(x, y - 1) - lum(x + 1, y - 1);
+        slopes(x, y, gx, gy);
         angle = gx * gx + gy * gy > 64.0 ? std::atan2(gy, gx) + kPi / 2 : isl::next_random() / 32768.0 * kPi;
       }
     }

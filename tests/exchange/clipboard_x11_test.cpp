@@ -1,10 +1,12 @@
 // The clipboard exports on the X11 clipboard under a private Xvfb, with the
 // clipboard peer as the other program: a copied layer rectangle reaches it as
 // a PNG (opaque, not with the alpha 0 the packed bitmap carries), and its PNG
-// pastes into the layer. Skipped when Xvfb cannot start.
+// pastes into the layer; copies in quick succession each replace the last,
+// for us and for the other program. Skipped when Xvfb cannot start.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "morlith.h"
 #include "standins/clipboard/clipboard.h"
@@ -64,6 +66,75 @@ TEST_F(ClipboardX11Test, RoundTripWithAnotherProgram) {
       for (int c = 0; c < 4; ++c)
         EXPECT_EQ(layer[((y + 1) * w + x + 1) * 4 + c], theirs[(y * 3 + x) * 4 + c]);
   EXPECT_EQ(layer[0], img[0]);
+}
+
+// Every copy replaces the one before at once, while we already own the
+// clipboard: emptying it first must not make the serving thread drop the new
+// copy. Each kind of copy in turn, copies back to back, each read back as
+// its first byte and width; the other program sees an image after each kind.
+TEST_F(ClipboardX11Test, SuccessiveCopiesEachReplaceTheLast) {
+  const int32_t w = 100, h = 100;
+  MRL_CreateImage(nullptr, w, h, 16, 0);
+  ASSERT_EQ(MRL_CreateLayer(3, w, h), 1);
+  MRL_SetLayer(3);
+  fixtures::Pixels page = fixtures::seeded_rgba(w, h, 5, true);
+  MRL_LoadRGBA32(page.data(), w * 4, 0);
+  MRL_GetRGBA32(page.data(), w * 4);  // as the layer holds it
+
+  // The import buffer's width and first byte after MRL_FromClipboard.
+  auto pasted = [](int32_t& width, uint8_t& first) {
+    width = 0;
+    first = 0;
+    if (MRL_FromClipboard() != 1) return false;
+    width = MRL_GetNewRGBAWidth();
+    std::vector<uint8_t> px(size_t(width) * size_t(MRL_GetNewRGBAHeight()) * 4);
+    MRL_GetNewRGBA32(px.data());
+    first = px.empty() ? 0 : px[0];
+    MRL_DeleteNewRGBA();
+    return true;
+  };
+  auto others_see_an_image = [] {
+    const clipboard_peer::Result r = clipboard_peer::run({"targets"});
+    return r.status == 0 && r.out.find("image/png\n") != std::string::npos;
+  };
+
+  constexpr int kCopies = 40;
+  int lost = 0;
+  for (int i = 0; i < kCopies; ++i) {
+    const int32_t cw = 20 + i;
+    std::vector<uint8_t> img(size_t(cw) * 10 * 4, 200);
+    img[0] = uint8_t(i + 1);
+    MRL_RGBA32ToClipboardRect(img.data(), 0, 0, cw, 10, 0);
+    int32_t got_w = 0;
+    uint8_t got_first = 0;
+    if (!pasted(got_w, got_first) || got_w != cw || got_first != uint8_t(i + 1)) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "caller images";
+  EXPECT_TRUE(others_see_an_image());
+
+  lost = 0;
+  for (int i = 0; i < kCopies; ++i) {
+    const int32_t x0 = i % 7, x1 = 50 + i;
+    MRL_ToClipboardRect(x0, 0, x1, 10);
+    int32_t got_w = 0;
+    uint8_t got_first = 0;
+    if (!pasted(got_w, got_first) || got_w != x1 - x0 || got_first != page[size_t(x0) * 4]) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "layer rectangles";
+  EXPECT_TRUE(others_see_an_image());
+
+  // Each flip mirrors the last copy left to right: the first byte alternates.
+  MRL_ToClipboardRect(0, 0, 30, 10);
+  lost = 0;
+  for (int i = 0; i < kCopies; ++i) {
+    MRL_ClipboardFlip(1);
+    const uint8_t want = page[size_t(i % 2 == 0 ? 29 : 0) * 4];
+    int32_t got_w = 0;
+    uint8_t got_first = 0;
+    if (!pasted(got_w, got_first) || got_w != 30 || got_first != want) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "flips";
+  EXPECT_TRUE(others_see_an_image());
 }
 
 }  // namespace

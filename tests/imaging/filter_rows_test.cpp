@@ -11,6 +11,7 @@
 #include <string>
 
 #include "morlith/core/history/undo.h"
+#include "morlith/core/page/random.h"
 #include "morlith/imaging/dispatcher.h"
 #include "morlith/imaging/filter_table.h"
 #include "support/page_fixture.h"
@@ -123,5 +124,55 @@ TEST_F(FilterRows, DescribedControlsAreDistinctAndRunAtTheEndsOfTheirRanges) {
         TearDown();
       }
     }
+  }
+}
+
+// No row moves the engine's own generator when it is given a variant: what a
+// filter draws at random comes from a generator of its own, so the dabs and
+// filters after it follow the sequence they would have followed.
+TEST_F(FilterRows, NoRowMovesTheEngineGenerator) {
+  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+    if (!row.block) continue;
+    ready();
+    mrl::FilterRun run;
+    mrl::engine_srand(1234);
+    ASSERT_EQ(run_row(row, Case{"mid", 500, 0, 0, 77}, run), 1) << row.name;
+    EXPECT_EQ(mrl::t_random.state, 1234u) << row.name;
+    TearDown();
+  }
+}
+
+// The filters that make random choices make them from their variant alone:
+// the same variant gives the same pixels whatever state the engine's
+// generator is in, another variant other pixels.
+TEST_F(FilterRows, RandomFiltersFollowTheirVariantAlone) {
+  const char* const names[] = {"Pointillism",      "Stipple",          "Watercolor and Ink",
+                               "Add Gaussian Noise", "Add Negative Exponential Noise",
+                               "Add Rayleigh Noise", "Add Uniform Noise", "Crackle",
+                               "Scribble",         "Color Noise",      "Hugo Noise",
+                               "Perlin Noise"};
+  // Grain over a dark and a light half: edges for the ink lines, texture for the rest.
+  Pixels img = seeded_rgba(24, 16, 5, true);
+  for (size_t i = 0; i < img.size(); ++i)
+    if (i % 4 != 3) img[i] = uint8_t(((i / 4) % 24 < 12 ? 40 : 200) + img[i] % 32);
+  auto result = [&](const char* name, int32_t variant, uint32_t engine_state) {
+    page(24, 16, img);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+    mrl::FilterRun run;
+    run.s.name = name;
+    run.s.variant = variant;
+    for (int32_t& s : run.s.slider) s = 500;
+    run.s.style1 = name == std::string("Color Noise") ? 2 : 0;  // Gaussian cells
+    mrl::engine_srand(engine_state);
+    mrl::image_process(run);
+    const Pixels out = layer();
+    TearDown();
+    return out;
+  };
+  for (const char* name : names) {
+    const Pixels first = result(name, 77, 1);
+    EXPECT_EQ(result(name, 77, 0xDEADBEEFu), first) << name;
+    EXPECT_NE(result(name, 78, 1), first) << name;
   }
 }

@@ -14,6 +14,7 @@
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
+#include "morlith/imaging/variant_random.h"
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/charcoal.h"
@@ -25,6 +26,7 @@ namespace mrl {
 namespace {
 
 constexpr int32_t kModeDodge = 14, kModeTexturize2 = 28;
+constexpr int32_t kScribbleInkLines = 4;
 
 // Refill, one kernel from the source, load the destination.
 void refill_kernel_load(InHouseFilterFn k, int32_t p1, int32_t style1) {
@@ -93,7 +95,7 @@ void BlockCrayon(FilterRun& run) {
 
 // The crayon, then Gaussian noise of variance pct4 x 200 on the refilled layer.
 void BlockPointillism(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   pencil_steps(run);
   crayon_step(run);
   refill_src32();
@@ -118,18 +120,23 @@ void BlockOilPaint(FilterRun& run) {
 }
 
 void BlockStipple(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const int32_t size = trunc_i32(run.s.slider_pct(1));
   rgb24_block(run, "ISE3Stipple failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
     return ISE3Stipple(src, w, h, w * 3, dst, w * 3, size, run.s.style1, run.s.style2);
   });
 }
 
-// The photo-pop chain on the layer; ink lines scribbled over its inverted
-// grey, softened by "Value Blur" and laid over it. A failed scribble ends the
-// block before anything of it reaches the layer.
+// The photo-pop chain on the layer, the wash; ink lines along the edges of
+// its inverted grey, softened by "Value Blur" and laid over it. The lines are
+// the scribble's ink-line mode (sparse strokes at edges on mid-grey paper,
+// which "Texturize2" leaves as it is), so the wash keeps its brightness and
+// "Fewer Lines" (smoothing before the scribble) leaves fewer; the contour
+// scribble's dense black strokes on white paper would darken most of the
+// picture and whiten the rest. A failed scribble ends the block before
+// anything of it reaches the layer.
 void BlockWatercolorAndInk(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   refill_src32();
   photo_pop(run, run.s.slider_raw(1), run.s.slider_pct(2), run.s.flag[0]);
   kernel_step(FilterGrayscale, 0);
@@ -139,7 +146,7 @@ void BlockWatercolorAndInk(FilterRun& run) {
     if (bufs.ready()) {
       const PageSize p = page_size();
       rgba_to_rgb(bufs.src, p.w, p.h, filter_dst32());
-      if (!ISE3Scribble(bufs.src, p.w, p.h, bufs.dst, 0, run.s.flag_low(2), 100)) {
+      if (!ISE3Scribble(bufs.src, p.w, p.h, bufs.dst, kScribbleInkLines, run.s.flag_low(2), 100)) {
         run.note_failure("ISE3Scribble failed");
         return;
       }

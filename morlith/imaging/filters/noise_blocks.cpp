@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "morlith/imaging/shapes/library_shape.h"
+#include "morlith/imaging/variant_random.h"
 #include "standins/imaging/enhance.h"
 #include "standins/imaging/noise_effects.h"
 
@@ -19,7 +20,7 @@ using NoiseCall = FnRef<int32_t(uint8_t* image, int32_t w, int32_t h, double var
 void noise_adder(FilterRun& run, const char* what, NoiseCall call) {
   uint8_t* src = filter_src32();
   if (!src) return;
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const double variance = trunc_i32(static_cast<double>(run.s.slider_pct(1)) * 200.0);
   refill_src32();
   const PageSize p = page_size();

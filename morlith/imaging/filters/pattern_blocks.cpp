@@ -5,6 +5,7 @@
 
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/shapes/library_shape.h"
+#include "morlith/imaging/variant_random.h"
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/noise_effects.h"
@@ -28,7 +29,7 @@ void grey_noise(FilterRun& run, const char* what, FnRef<int32_t(uint8_t* plane, 
     run.note_failure("grey plane not allocated");
     return;
   }
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   alloc_page_slot(g_imaging.ipl_dst24, 3);
   if (uint8_t* dst24 = page_buffer(g_imaging.ipl_dst24, 3)) {
     const uint8_t* planes[3] = {plane, plane, plane};
@@ -63,7 +64,7 @@ void BlockMosaic(FilterRun& run) {
 
 // Noise of the kind style1 in the dialog's colour laid over the layer's colour.
 void BlockColorNoise(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const int32_t size = trunc_i32(run.s.slider_pct(1));
   rgb24_inplace_block(run, "ISE3GenerateColoredNoise failed", [&](uint8_t* img, int32_t w, int32_t h) {
     return ISE3GenerateColoredNoise(img, w, h, w * 3, run.s.colour, size, run.s.style1);

@@ -11,6 +11,7 @@
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
+#include "morlith/imaging/variant_random.h"
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/artistic_effects.h"
 #include "standins/imaging/imaging.h"
@@ -53,7 +54,7 @@ void BlockBevel(FilterRun& run) {
 }
 
 void BlockCrackle(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const int32_t amount = trunc_i32(run.s.slider_pct(1));
   rgb24_block(run, "ISE3CrackleRGB failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
     return ISE3CrackleRGB(src, w, h, w * 3, dst, w * 3, run.s.style1, amount, run.s.flag_low(1));
@@ -122,7 +123,7 @@ void BlockGausy(FilterRun& run) {
 }
 
 void BlockScribble(FilterRun& run) {
-  seed_random_from_variant(run.s);
+  const VariantRandom random(run.s);
   const int32_t darkness = trunc_i32(run.s.slider_pct(1));
   rgb24_block(run, "ISE3Scribble failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
     return ISE3Scribble(src, w, h, dst, run.s.style1, run.s.flag_low(1), darkness);

@@ -26,7 +26,7 @@ void draw_text(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, const char
     return;
   }
   const SfFont& font = g_text_fonts.tool;
-  if (!text || !*text || !font.face_name[0]) return;
+  if (!text || !*text) return;
   refill_src32();
   const PageSize p = page_size();
   const ISRect box{x, y, p.w, p.h};

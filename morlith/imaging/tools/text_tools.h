@@ -8,8 +8,9 @@
 
 namespace mrl {
 
-// TextToolFont and TextBrushFont: without a face when the engine loads (the
-// tools then draw nothing), set by the choosers or by the application.
+// TextToolFont and TextBrushFont: all zero when the engine loads, which means
+// the default face at the default cell height; set by the choosers or by the
+// application.
 struct TextFonts {
   SfFont tool{};
   SfFont brush{};
@@ -17,7 +18,7 @@ struct TextFonts {
 extern TextFonts g_text_fonts;
 
 // A font record from the application's values: the face name cut to 31
-// bytes (null: none), flags by their low byte.
+// bytes (null or empty: the default face), flags by their low byte.
 SfFont font_record(const char* face, int32_t height, int32_t weight, int32_t italic, int32_t underline,
                    int32_t strike_out);
 

@@ -3,6 +3,7 @@
 // random choices following the variant, and the alpha they keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -71,8 +72,8 @@ TEST_F(ArtisticFilters, OilPaintPassesItsSettingsAndKeepsAlpha) {
   EXPECT_EQ(after(with("Oil Paint", {{1, 800}}), flat), flat);
 }
 
-// "Stipple" draws its dots from the engine's generator seeded with the
-// variant: the same variant repeats them, another moves them.
+// "Stipple" draws its dots from a generator seeded with the variant (the
+// engine's formula): the same variant repeats them, another moves them.
 TEST_F(ArtisticFilters, StippleFollowsTheVariantAndKeepsAlpha) {
   const Pixels img = seeded_rgba(W, H, 12);
   Settings s = with("Stipple", {{1, 200}}, {}, 1, 0);
@@ -105,7 +106,8 @@ TEST_F(ArtisticFilters, ChainsAreRepeatableAndRandomOnesFollowTheVariant) {
       {with("Color Pencil 2", {{1, 600}}), false},
       {with("Crayon", {{1, 300}, {2, 700}, {3, 200}}, {}, 2), false},
       {with("Pointillism", {{1, 300}, {2, 700}, {3, 200}, {4, 300}}), true},
-      {with("Watercolor and Ink", {{1, 300}, {2, 600}, {3, 400}}, {{1, 1}}), true},
+      // On this picture of noise alone no edge stands out for ink lines.
+      {with("Watercolor and Ink", {{1, 300}, {2, 600}, {3, 400}}, {{1, 1}}), false},
   };
   for (const Case& c : cases) {
     const Pixels a = after(c.s, img);
@@ -130,4 +132,64 @@ TEST_F(ArtisticFilters, ColorPencil2ReliefLeavesFlatAreas) {
   const Pixels strong = after(with("Color Pencil 2", {{1, 1000}}), flat);
   TearDown();
   EXPECT_EQ(after(with("Color Pencil 2", {{1, 0}}), flat), strong);
+}
+
+namespace {
+
+// A small scene: a sky from mid blue to light, a dark house with a light
+// window, a bright sun, grain of +-12 over all.
+Pixels scene(int32_t w, int32_t h) {
+  Pixels px(size_t(w) * h * 4);
+  uint32_t state = 17;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t r = 70 + 80 * y / h, g = 100 + 60 * y / h, b = 170;
+      if (x > w / 5 && x < w / 2 && y > h / 2) r = 150, g = 110, b = 80;
+      if (x > w / 3 && x < w / 2 - 3 && y > h / 2 + 4 && y < h / 2 + 10) r = g = b = 230;
+      if ((x - 3 * w / 4) * (x - 3 * w / 4) + (y - h / 4) * (y - h / 4) < 40) r = 250, g = 230, b = 120;
+      state = state * 214013u + 2531011u;
+      const int32_t n = int32_t((state >> 16) % 25) - 12;
+      uint8_t* p = &px[size_t(y * w + x) * 4];
+      p[0] = uint8_t(std::clamp(r + n, 0, 255));
+      p[1] = uint8_t(std::clamp(g + n, 0, 255));
+      p[2] = uint8_t(std::clamp(b + n, 0, 255));
+      p[3] = 255;
+    }
+  return px;
+}
+
+double mean_brightness(const Pixels& px) {
+  double sum = 0;
+  for (size_t i = 0; i < px.size(); i += 4) sum += (77 * px[i] + 150 * px[i + 1] + 29 * px[i + 2] + 128) >> 8;
+  return sum / double(px.size() / 4);
+}
+
+}  // namespace
+
+// "Watercolor and Ink" lays ink lines along the edges over its wash (the
+// photo-pop chain with the same settings): the picture keeps the wash's
+// brightness but for the lines, and "Fewer Lines" leaves fewer of them.
+TEST_F(ArtisticFilters, WatercolorAndInkKeepsTheBrightnessOfItsWash) {
+  const int32_t w = 96, h = 72;
+  const Pixels img = scene(w, h);
+  auto filtered = [&](const Settings& s) {
+    page(w, h, img);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+    EXPECT_EQ(run(s), 1) << s.name;
+    const Pixels out = layer();
+    TearDown();
+    return out;
+  };
+  const double wash = mean_brightness(filtered(with("Photo Pop")));
+  const Pixels inked = filtered(with("Watercolor and Ink"));
+  const Pixels fewer = filtered(with("Watercolor and Ink", {}, {{2, 1}}));
+  EXPECT_GT(mean_brightness(inked), 0.8 * wash);
+  EXPECT_LT(mean_brightness(inked), wash);
+  EXPECT_GT(mean_brightness(fewer), mean_brightness(inked));
+  EXPECT_LT(mean_brightness(fewer), wash + 2.0);  // the paper's grey is neutral to half a level
+  // The lines' strokes follow the variant.
+  Settings other = with("Watercolor and Ink");
+  other.variant = 9;
+  EXPECT_NE(filtered(other), inked);
 }

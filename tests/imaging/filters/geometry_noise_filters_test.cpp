@@ -197,6 +197,24 @@ TEST_F(PageFilters, ReduceSizesAreBoundedAndAFailedAllocationChangesNothing) {
   EXPECT_EQ(layer(), img);
 }
 
+// "Tilt" at the ends of its sliders tilts as far as a tilt goes: each value
+// is limited to the page's side and the pair to the strongest tilt of one
+// edge alone, so 1000 and 1000 on a 40 x 20 page tilt by 20 and 10 pixels
+// (sliders 510 and 505) instead of folding the picture and doing nothing.
+TEST_F(PageFilters, TiltAtItsLimitsIsTheStrongestTilt) {
+  const int32_t w = 40, h = 20;
+  const Pixels img = seeded_rgba(w, h, 31, true);
+  auto tilted = [&](int32_t s1, int32_t s2) {
+    const Pixels out = after(with("Tilt", {{1, s1}, {2, s2}}), w, h, img);
+    TearDown();
+    return out;
+  };
+  for (const auto& [s1, s2] : {std::pair{1000, 1000}, {800, 800}, {1000, 0}, {0, 1000}, {0, 0}})
+    EXPECT_NE(tilted(s1, s2), img) << s1 << ", " << s2;
+  EXPECT_EQ(tilted(1000, 1000), tilted(510, 505));
+  EXPECT_EQ(tilted(1000, 0), tilted(510, 495));
+}
+
 // "Dust and Scratches" passes radius max(trunc(pct1), 2), threshold
 // trunc(255 - pct2 x 2.559) and amount pct3 %; "Halftone" and "Mosaic" cells
 // of trunc(pct1 / 2), at least 1; the RGB24 blocks keep the alpha.
@@ -247,7 +265,7 @@ TEST_F(PageFilters, CallsGetTheBlocksArguments) {
 }
 
 // The noise adders, "Color Noise", "Hugo Noise" and "Perlin Noise" draw from
-// the engine's generator seeded with the variant; the generators and the
+// a generator seeded with the variant; the generators and the
 // RGB24 noise keep the alpha, the grey generators make R = G = B.
 TEST_F(PageFilters, RandomFiltersFollowTheVariant) {
   const Pixels img = seeded_rgba(W, H, 27);

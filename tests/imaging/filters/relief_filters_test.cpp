@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -63,8 +64,9 @@ class ReliefFilters : public IplPage {
 }  // namespace
 
 // A uniform layer under each emboss: the colour embossers keep it, the grey
-// shading of "Emboss4" is 255 sin(elevation) and the bump its brightness,
-// "Emboss3" one dodged colour whatever its contrast and angle.
+// shading of "Emboss4" is 255 sin(elevation), the bump keeps it under its
+// even light (128 at brightness 500), "Emboss3" one dodged colour whatever
+// its contrast and angle.
 TEST_F(ReliefFilters, UniformLayersTakeTheFlatShadeUnderEveryEmboss) {
   const Pixels flat = solid_rgba(W, H, 70, 130, 200, 255);
   for (const Settings& s : {with("Emboss", {{1, 130}, {2, 240}, {3, 1000}}), with("Emboss2", {{1, 1000}, {4, 900}}),
@@ -80,12 +82,34 @@ TEST_F(ReliefFilters, UniformLayersTakeTheFlatShadeUnderEveryEmboss) {
     }
   }
 
-  EXPECT_EQ(after(with("Bump", {{1, 500}, {3, 1000}}), flat), solid_rgba(W, H, 128, 128, 128, 255));
+  EXPECT_EQ(after(with("Bump", {{1, 500}, {3, 1000}}), flat), flat);
 
   const Pixels dodged = after(with("Emboss3", {{1, 0}, {2, 0}}), flat);
   EXPECT_NE(dodged, flat);
   EXPECT_EQ(dodged, solid_rgba(W, H, dodged[0], dodged[1], dodged[2], 255));
   EXPECT_EQ(after(with("Emboss3", {{1, 1000}, {2, 370}}), flat), dodged);
+}
+
+// "Bump" lights the picture by its relief: at mid settings the depth is 0
+// and the light even and neutral, so the picture stays as it is; with depth
+// the colours stay colours (no grey relief in their place), lit and shaded
+// only beside the step.
+TEST_F(ReliefFilters, BumpLightsThePictureItself) {
+  const Pixels img = seeded_rgba(W, H, 8, true);
+  EXPECT_EQ(after(with("Bump"), img), img);
+  Pixels coloured = step_rgba(W, H);
+  for (size_t i = 0; i < coloured.size(); i += 4) coloured[i + 2] = uint8_t(coloured[i + 2] / 2);  // less blue
+  const Pixels deep = after(with("Bump", {{3, 900}}), coloured);
+  EXPECT_NE(deep, coloured);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const uint8_t* p = &deep[size_t(y * W + x) * 4];
+      const uint8_t* q = &coloured[size_t(y * W + x) * 4];
+      if (std::abs(x - W / 2) > 1) {
+        ASSERT_EQ(std::memcmp(p, q, 4), 0) << x << "," << y;
+      }
+      EXPECT_LT(p[2], p[0]) << x << "," << y;
+    }
 }
 
 // A step rising to the right faces left: each emboss brightens it beside the

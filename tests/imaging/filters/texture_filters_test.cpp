@@ -358,6 +358,25 @@ TEST_F(TextureFilters, TexturizeBumpMergesTheBumpedTexture) {
   EXPECT_NE(by_mode[0], by_mode[1]);
 }
 
+// At mid settings the bump's depth is 0: each texture, lit evenly, keeps its
+// own picture, so two texture files texturize the layer differently.
+TEST_F(TextureFilters, TexturizeBumpAtMidSettingsKeepsEachTexture) {
+  const Pixels base = seeded_rgba(40, 30, 6, true);
+  Pixels by_texture[2];
+  for (int32_t seed = 0; seed < 2; ++seed) {
+    const std::string p = script("mid" + std::to_string(seed) + ".fx", noise_script(16, 12, 3 + seed));
+    ready(40, 30, base);
+    Settings s{"Texturize Bump Nature", p};
+    for (int32_t& v : s.slider) v = 500;
+    ASSERT_EQ(run(s), 1);
+    by_texture[seed] = layer();
+    EXPECT_NE(by_texture[seed], base);
+    free_all_buffers();
+    MRL_DeleteImage();
+  }
+  EXPECT_NE(by_texture[0], by_texture[1]);
+}
+
 // The block refills and premultiplies the source and displaces by the
 // script with strength pct1, offset flag1 and the colour.
 TEST_F(TextureFilters, DisplacementBumpCallsTheScriptDisplacement) {

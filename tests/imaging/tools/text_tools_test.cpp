@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,15 +125,10 @@ TEST_F(TextTool, NothingToDrawWith) {
   MRL_IPLText(0, 0, 0, 1, 1, 0, 0, 0, 0, "A", 0);
   EXPECT_EQ(layer(), tooltest::picture(std::vector<std::string>(20, std::string(30, 'W'))));
   EXPECT_TRUE(page_marked_dirty());
-  // No face, no text: nothing at all.
-  struct Case {
-    const char* face;
-    const char* text;
-  };
-  for (const Case c : {Case{nullptr, "A"}, Case{"", "A"}, Case{"DejaVu Sans", ""}, Case{"DejaVu Sans", nullptr}}) {
+  // No text: nothing at all.
+  for (const char* text : {"", static_cast<const char*>(nullptr)}) {
     start(30, 20, 'W');
-    MRL_SetTextToolFont(c.face, 20, 400, 0, 0, 0);
-    MRL_IPLText(0, 0, 0, 1, 1, 0, 0, 0, 0, c.text, 0);
+    MRL_IPLText(0, 0, 0, 1, 1, 0, 0, 0, 0, text, 0);
     EXPECT_EQ(layer(), tooltest::picture(std::vector<std::string>(20, std::string(30, 'W'))));
     EXPECT_FALSE(page_marked_dirty());
   }
@@ -140,6 +136,25 @@ TEST_F(TextTool, NothingToDrawWith) {
   start(30, 20, 'W');
   MRL_IPLText(0, 0, 0, 30, 0, 0, 0, 0, 0, "A", 1);
   EXPECT_EQ(layer(), tooltest::picture(std::vector<std::string>(20, std::string(30, 'W'))));
+}
+
+// The font record as the engine loads it (all zero), and a face name left
+// empty, draw in DejaVu Sans at the default 16-pixel cell.
+TEST_F(TextTool, AZeroedFontIsTheDefaultFaceAtTheDefaultSize) {
+  auto drawn = [&](auto set_font) {
+    start(40, 24, 'W');
+    set_font();
+    MRL_IPLText(200, 10, 30, 3, 2, 0, 0, 0, 0, "Hi!", 1);
+    return layer();
+  };
+  const Pixels plain = tooltest::picture(std::vector<std::string>(24, std::string(40, 'W')));
+  const Pixels dejavu = drawn([] { MRL_SetTextToolFont("DejaVu Sans", 16, 400, 0, 0, 0); });
+  ASSERT_NE(dejavu, plain);
+  EXPECT_EQ(drawn([] { mrl::g_text_fonts = mrl::TextFonts{}; }), dejavu) << "as loaded";
+  EXPECT_EQ(drawn([] { MRL_SetTextToolFont("", 0, 0, 0, 0, 0); }), dejavu) << "empty name";
+  EXPECT_EQ(drawn([] { MRL_SetTextToolFont(nullptr, 0, 0, 0, 0, 0); }), dejavu) << "null name";
+  // The size of the record still counts without a face name.
+  EXPECT_NE(drawn([] { MRL_SetTextToolFont("", 20, 0, 0, 0, 0); }), dejavu);
 }
 
 TEST(TextFonts, SetFromTheApplication) {
@@ -336,13 +351,30 @@ TEST_F(TextBrushClips, Windows1252CharactersAreTheirUtf8Glyphs) {
   EXPECT_EQ(clip(1).rgba, euro.rgba);
 }
 
-TEST_F(TextBrushClips, NothingWithoutTextFolderOrFont) {
+TEST_F(TextBrushClips, NothingWithoutTextOrFolder) {
   MRL_BuildTextBrushClips(0, 0, 0, "", folder().c_str());
   MRL_BuildTextBrushClips(0, 0, 0, nullptr, folder().c_str());
   MRL_BuildTextBrushClips(0, 0, 0, "A", nullptr);
-  MRL_SetTextBrushFont("", 24, 400, 0, 0, 0);
-  MRL_BuildTextBrushClips(0, 0, 0, "A", folder().c_str());
   EXPECT_TRUE(dir.files().empty());
+}
+
+// Clips built before the application sets the text-brush font are those of
+// DejaVu Sans at the default cell, as with an empty face name.
+TEST_F(TextBrushClips, AZeroedFontIsTheDefaultFace) {
+  MRL_SetTextBrushFont("DejaVu Sans", 0, 0, 0, 0, 0);
+  MRL_BuildTextBrushClips(0, 0, 0, "Ag", folder().c_str());
+  const file_decoders::Picture a = clip(0), g = clip(1);
+  ASSERT_TRUE(a.ok && g.ok);
+  EXPECT_EQ(a.h, 16u);
+  for (auto set_font : {+[] { mrl::g_text_fonts = mrl::TextFonts{}; },
+                        +[] { MRL_SetTextBrushFont("", 0, 0, 0, 0, 0); }}) {
+    for (const std::string& f : dir.files()) std::remove(dir.path(f).c_str());
+    set_font();
+    MRL_BuildTextBrushClips(0, 0, 0, "Ag", folder().c_str());
+    ASSERT_EQ(dir.files().size(), 2u);
+    EXPECT_EQ(clip(0).rgba, a.rgba);
+    EXPECT_EQ(clip(1).rgba, g.rgba);
+  }
 }
 
 TEST_F(TextBrushClips, NamesLongerThan255AreNotWritten) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "standins/effectscript/effectscript.h"
+#include "standins/threads/parallel.h"
 #include "support/effect_run.h"
 
 namespace {
@@ -73,15 +75,19 @@ TEST(EdgeEffect, EdgesOfAStepByThresholdAmountAndGain) {
   EXPECT_EQ(run(VXL_EFFECT_EDGES, {{3, 10}, {4, 0}, {5, 50}}, any, w, h), any);
 }
 
-// A flat picture, or depth 0, becomes one grey of the brightness value (256
-// counts as 255) with its alpha; a step rising to the right faces the light
-// from the top left and brightens beside the step, and darkens with the
-// depth turned inside out; contrast 0 flattens it.
-TEST(BumpEffect, FlatGreyAtTheBrightnessAndStepsShadedByDepth) {
+// The picture lit by its relief: a flat picture, or depth 0, keeps its
+// colours under an even light, the brightness value over 128 (256 counts as
+// 255) with its alpha; a step rising to the right faces the light from the
+// top left and brightens beside the step, and darkens with the depth turned
+// inside out; contrast 0 flattens it.
+TEST(BumpEffect, ThePictureUnderTheLightOfItsRelief) {
   const int32_t w = 10, h = 5;
   const Bytes flat = uniform(w, h, 30, 160, 90, 77);
-  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 128, 128, 128, 77));
-  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 256}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 255, 255, 255, 77));
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 25}}, flat, w, h), flat);
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 64}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 15, 80, 45, 77));
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 256}, {4, 26}, {5, 25}}, flat, w, h), uniform(w, h, 60, 255, 179, 77));
+  const Bytes any = seeded(w, h);
+  EXPECT_EQ(run(VXL_EFFECT_BUMP, {{3, 128}, {4, 26}, {5, 0}}, any, w, h), any);
 
   const Bytes img = step(w, h, 5, 60, 180);
   const Bytes none = run(VXL_EFFECT_BUMP, {{3, 100}, {4, 26}, {5, 0}}, img, w, h);
@@ -91,14 +97,15 @@ TEST(BumpEffect, FlatGreyAtTheBrightnessAndStepsShadedByDepth) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const bool beside = x == 4 || x == 5;
-      EXPECT_EQ(at(none, w, x, y)[0], 100);
-      EXPECT_EQ(at(dull, w, x, y)[0], 100);
+      const int even = int(std::floor(at(img, w, x, y)[0] * 100.0 / 128.0 + 0.5));
+      EXPECT_EQ(at(none, w, x, y)[0], even);
+      EXPECT_EQ(at(dull, w, x, y)[0], even);
       if (beside) {
-        EXPECT_GT(at(up, w, x, y)[0], 100) << x;
-        EXPECT_LT(at(down, w, x, y)[0], 100) << x;
+        EXPECT_GT(at(up, w, x, y)[0], even) << x;
+        EXPECT_LT(at(down, w, x, y)[0], even) << x;
       } else {
-        EXPECT_EQ(at(up, w, x, y)[0], 100) << x;
-        EXPECT_EQ(at(down, w, x, y)[0], 100) << x;
+        EXPECT_EQ(at(up, w, x, y)[0], even) << x;
+        EXPECT_EQ(at(down, w, x, y)[0], even) << x;
       }
       EXPECT_EQ(at(up, w, x, y)[0], at(up, w, x, y)[2]);
       EXPECT_EQ(at(up, w, x, y)[3], at(img, w, x, y)[3]);
@@ -119,6 +126,79 @@ TEST(ReliefEffect, DistanceWidensTheStepsBand) {
     EXPECT_EQ(changed_near, x == 6 || x == 7) << x;
     EXPECT_EQ(changed_wide, x >= 4 && x <= 9) << x;
   }
+}
+
+namespace {
+
+// The relief written out per pixel: the slopes as sums over the distance,
+// the edges repeated, and the light of the effect.
+Bytes relief_reference(const Bytes& img, int32_t w, int32_t h, int32_t depth_value, int32_t angle, int32_t elevation,
+                       int32_t d) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto lum = [&](int64_t x, int64_t y) {
+    const uint8_t* p = at(img, w, int32_t(std::clamp<int64_t>(x, 0, w - 1)), int32_t(std::clamp<int64_t>(y, 0, h - 1)));
+    return int64_t((77 * p[2] + 150 * p[1] + 29 * p[0] + 128) >> 8);
+  };
+  const double depth = depth_value / 16.0, az = angle * kPi / 180.0, el = elevation * kPi / 180.0;
+  const double lx = std::cos(el) * std::cos(az), ly = -std::cos(el) * std::sin(az), lz = std::sin(el);
+  const double scale = 1.0 / (255.0 * 2.0 * d * double(d + 1) * double(d + 1));
+  Bytes out = img;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      int64_t sx = 0, sy = 0;
+      for (int32_t j = -d; j <= d; ++j)
+        for (int32_t k = 1; k <= d; ++k) {
+          const int64_t wj = d + 1 - std::abs(j);
+          sx += wj * (lum(x + k, y + j) - lum(x - k, y + j));
+          sy += wj * (lum(x + j, y + k) - lum(x + j, y - k));
+        }
+      const double nx = -depth * double(sx) * scale, ny = -depth * double(sy) * scale;
+      const double k = std::max(0.0, (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.0)) / lz;
+      uint8_t* p = at(out, w, x, y);
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255.0, std::floor(p[c] * k + 0.5)));
+    }
+  return out;
+}
+
+}  // namespace
+
+// The slopes over the distance match sums written out, at the nearest
+// distance (the 3 x 3 Sobel slopes) and wider ones, on a picture of noise.
+TEST(ReliefEffect, SlopesOverTheDistanceMatchTheWrittenOutSums) {
+  const int32_t w = 23, h = 17;
+  const Bytes img = seeded(w, h, 41);
+  for (const int32_t d : {1, 2, 5, 30})
+    EXPECT_EQ(run(VXL_EFFECT_RELIEF, {{3, 200}, {4, 135}, {5, 40}, {7, d}}, img, w, h),
+              relief_reference(img, w, h, 200, 135, 40, d))
+        << d;
+  // A picture large enough to be cut into bands of rows for four threads.
+  const int32_t bw = 320, bh = 240;
+  const Bytes big = seeded(bw, bh, 42);
+  par::set_max_threads(4);
+  for (const int32_t d : {1, 7})
+    EXPECT_EQ(run(VXL_EFFECT_RELIEF, {{3, 256}, {4, 300}, {5, 30}, {7, d}}, big, bw, bh),
+              relief_reference(big, bw, bh, 256, 300, 30, d))
+        << d;
+  par::set_max_threads(0);
+}
+
+// A wide distance widens the relief of a small bright square instead of
+// repeating it: the shading reaches out to the distance all the way from the
+// square, and never beyond.
+TEST(ReliefEffect, AWideDistanceWidensRatherThanRepeats) {
+  const int32_t w = 90, h = 90, d = 20, c = 45;
+  Bytes img = uniform(w, h, 100, 100, 100, 255);
+  for (int32_t y = c - 1; y <= c + 1; ++y)
+    for (int32_t x = c - 1; x <= c + 1; ++x) std::fill_n(at(img, w, x, y), 3, uint8_t(220));
+  const Bytes out = run(VXL_EFFECT_RELIEF, {{3, 256}, {4, 0}, {5, 45}, {7, d}}, img, w, h);
+  auto changed = [&](int32_t x, int32_t y) { return at(out, w, x, y)[0] != at(img, w, x, y)[0]; };
+  for (int32_t x = c + 2; x < c + d; ++x) EXPECT_TRUE(changed(x, c)) << x;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (std::max(std::abs(x - c), std::abs(y - c)) > d + 1) {
+        ASSERT_FALSE(changed(x, y)) << x << "," << y;
+      }
+    }
 }
 
 // Value 3 counts the half side with the pixel itself: 1 changes nothing, 2

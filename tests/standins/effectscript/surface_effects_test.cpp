@@ -150,4 +150,13 @@ TEST(SurfaceEffects, TiltNarrowsOneEdgeInPerspective) {
   EXPECT_NE(at(taller_right, w, w - 1, 0)[3], 0);
   // Values beyond the width count as the width.
   EXPECT_EQ(run(VXL_EFFECT_TILT, {{3, 100000}}, img, w, h), run(VXL_EFFECT_TILT, {{3, w}}, img, w, h));
+  // Together the two count up to one side's worth: a pair beyond is scaled
+  // down to it, in either direction, and still tilts (at both limits the
+  // picture would fold onto a line).
+  for (const int32_t sign : {1, -1}) {
+    const Bytes half = run(VXL_EFFECT_TILT, {{3, w / 2}, {4, sign * h / 2}}, img, w, h);
+    EXPECT_NE(half, img);
+    EXPECT_EQ(run(VXL_EFFECT_TILT, {{3, w}, {4, sign * h}}, img, w, h), half) << sign;
+    EXPECT_EQ(run(VXL_EFFECT_TILT, {{3, 100000}, {4, sign * 100000}}, img, w, h), half) << sign;
+  }
 }

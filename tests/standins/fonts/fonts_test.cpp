@@ -113,19 +113,21 @@ TEST(TextBox, GrowsWithHeightWeightAndLines) {
   EXPECT_EQ(measure(font(20), "\xE2\x80\x8B"), (Size{0, 20}));
 }
 
-TEST(TextBox, NoFaceNoText) {
+TEST(TextBox, UnnamedFaceIsTheDefaultNoTextIsNothing) {
   const SfFont good = font(20);
+  // A record without a face name is the default face.
   SfFont unnamed = good;
   unnamed.face_name[0] = 0;
+  EXPECT_EQ(measure(unnamed, "Hello"), measure(good, "Hello"));
+  EXPECT_EQ(measure(SfFont{}, "Hello"), measure(font(0), "Hello"));
+  EXPECT_EQ(measure(SfFont{}, "Hello").h, SF_DEFAULT_CELL_HEIGHT);
   int32_t w = -5, h = -5;
-  EXPECT_EQ(sf_measure_text(&unnamed, "A", &w, &h), 0);
   EXPECT_EQ(sf_measure_text(nullptr, "A", &w, &h), 0);
   EXPECT_EQ(sf_measure_text(&good, "", &w, &h), 0);
   EXPECT_EQ(sf_measure_text(&good, nullptr, &w, &h), 0);
   EXPECT_EQ(w, -5);
   EXPECT_EQ(h, -5);
   uint8_t plane[16] = {};
-  EXPECT_EQ(sf_render_text(&unnamed, "A", 0, 0, 1, plane, 4, 4, 4), 0);
   EXPECT_EQ(sf_render_text(&good, "A", 0, 0, 1, plane, 4, 4, 3), 0);  // row shorter than the width
   EXPECT_EQ(sf_render_text(&good, "A", 0, 0, 1, nullptr, 4, 4, 4), 0);
   // A face name fontconfig does not know gives its default face.

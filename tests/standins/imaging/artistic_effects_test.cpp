@@ -1,10 +1,11 @@
-// The imaging layer's oil paint, stipple, scribble, halftone and mosaic:
+// The imaging layer's oil paint, stipple, scribble (and its ink lines), halftone and mosaic:
 // a plain reference for the sliding oil-paint histogram, exact filter
 // tables on black-and-white pictures, exact cell geometry and the random
 // source's order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -237,6 +238,53 @@ TEST(ImagingScribble, StrokesOnWhitePaperFollowTheMode) {
   EXPECT_GT(h_across, 3 * h_down);
   EXPECT_GT(v_down, 3 * v_across);
   EXPECT_EQ(ISE3Scribble(grey.data(), w, h, grey.data(), 0, 0, 50), 0);
+}
+
+// Ink lines (mode 4): strokes only along edges, on mid-grey paper, in the
+// direction of the edge; flat areas and grain stay paper; smoothing first
+// leaves fewer of them.
+TEST(ImagingScribble, InkLinesFollowTheEdgesOnGreyPaper) {
+  const int32_t w = 96, h = 64;
+  auto ink_lines = [&](const Bytes& pic, int32_t filter_first) {
+    Bytes o(pic.size());
+    test_random::use(3);
+    EXPECT_EQ(ISE3Scribble(pic.data(), w, h, o.data(), 4, filter_first, 100), 1);
+    return o;
+  };
+  auto inked = [](const Bytes& o) {
+    int n = 0;
+    for (size_t i = 0; i < o.size(); i += 3) n += o[i] != 128;
+    return n;
+  };
+  // Grain of +-16 on a flat grey: paper only.
+  Bytes grain = noise(size_t(w) * h * 3, 8);
+  for (uint8_t& v : grain) v = uint8_t(100 + v % 32);
+  EXPECT_EQ(ink_lines(grain, 0), Bytes(grain.size(), 128));
+  // A dark left half, a light right half, the same grain: black ink near the
+  // step only, in strokes that run down it.
+  Bytes step = grain;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = w / 2; x < w; ++x)
+      for (int c = 0; c < 3; ++c) step[size_t(y * w + x) * 3 + c] = uint8_t(step[size_t(y * w + x) * 3 + c] + 100);
+  const Bytes lines = ink_lines(step, 0);
+  int near = 0;  // ink within 3 pixels of the step: strokes along it, not across
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &lines[size_t(y * w + x) * 3];
+      if (p[0] == 128) continue;
+      ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << x << "," << y;
+      near += std::abs(x - w / 2) <= 3;
+    }
+  EXPECT_GT(inked(lines), h / 2);
+  EXPECT_GT(near * 10, inked(lines) * 9);
+  // Fine detail (stripes two pixels wide, in the left quarter) makes lines,
+  // smoothed first fewer.
+  Bytes stripes = grain;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w / 4; ++x)
+      if ((x / 2) % 2)
+        for (int c = 0; c < 3; ++c) stripes[size_t(y * w + x) * 3 + c] = uint8_t(stripes[size_t(y * w + x) * 3 + c] + 60);
+  EXPECT_LT(inked(ink_lines(stripes, 1)), inked(ink_lines(stripes, 0)) / 2);
 }
 
 // ---- halftone and mosaic ----

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "standins/imaging/imaging.h"
+#include "support/file_decoders.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -149,6 +151,81 @@ Bytes make_gif(const Bytes& rgba, uint32_t w, uint32_t h, bool interlace) {
   EGifCloseFile(g, &err);
   GifFreeMapObject(map);
   return out;
+}
+
+// A GIF of palette indexes whose LZW code table, once full, is used as it
+// stands: no clear code follows the 4096th code (a "deferred clear", which
+// the format allows). Codes widen from 9 to 12 bits as the table grows; with
+// 256 colours of noise the table fills long before the last pixel. The
+// transparent index, when not -1, goes into a graphic control block.
+Bytes make_gif_deferred_clear(const Bytes& idx, uint32_t w, uint32_t h, const Bytes& rgb_palette,
+                              bool interlace, int transparent) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  put16(b, w); put16(b, h);
+  b.push_back(0xF7); b.push_back(0); b.push_back(0);  // 256-colour global table
+  b.insert(b.end(), rgb_palette.begin(), rgb_palette.end());
+  if (transparent >= 0) {
+    const uint8_t gce[] = {0x21, 0xF9, 4, 1, 0, 0, uint8_t(transparent), 0};
+    b.insert(b.end(), std::begin(gce), std::end(gce));
+  }
+  b.push_back(0x2C);
+  put16(b, 0); put16(b, 0); put16(b, w); put16(b, h);
+  b.push_back(interlace ? 0x40 : 0);
+  b.push_back(8);  // minimum code size
+  // The stream of indexes in the file's row order.
+  std::vector<uint32_t> rows;
+  if (interlace) {
+    static const uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (uint32_t y = start[pass]; y < h; y += step[pass]) rows.push_back(y);
+  } else {
+    for (uint32_t y = 0; y < h; ++y) rows.push_back(y);
+  }
+  Bytes stream;
+  for (uint32_t y : rows) stream.insert(stream.end(), &idx[size_t(y) * w], &idx[size_t(y) * w] + w);
+  Bytes packed;
+  uint32_t acc = 0, nbits = 0, width = 9, next = 258;
+  auto emit = [&](uint32_t code) {
+    acc |= code << nbits;
+    nbits += width;
+    while (nbits >= 8) {
+      packed.push_back(uint8_t(acc));
+      acc >>= 8;
+      nbits -= 8;
+    }
+  };
+  std::vector<int32_t> table(size_t(4096) * 256, -1);  // (prefix code, byte) -> code
+  emit(256);
+  uint32_t prefix = stream[0];
+  bool full_seen = false;
+  for (size_t i = 1; i < stream.size(); ++i) {
+    const uint8_t c = stream[i];
+    const int32_t known = table[size_t(prefix) * 256 + c];
+    if (known >= 0) {
+      prefix = uint32_t(known);
+      continue;
+    }
+    emit(prefix);
+    if (next < 4096) {
+      table[size_t(prefix) * 256 + c] = int32_t(next++);
+      if (next > (1u << width) && width < 12) ++width;
+    } else {
+      full_seen = true;
+    }
+    prefix = c;
+  }
+  emit(prefix);
+  emit(257);
+  if (nbits > 0) packed.push_back(uint8_t(acc));
+  EXPECT_TRUE(full_seen) << "the picture does not fill the code table";
+  for (size_t at = 0; at < packed.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, packed.size() - at);
+    b.push_back(uint8_t(n));
+    b.insert(b.end(), packed.begin() + std::ptrdiff_t(at), packed.begin() + std::ptrdiff_t(at + n));
+  }
+  b.push_back(0);
+  b.push_back(0x3B);
+  return b;
 }
 
 Bytes make_tiff(const Bytes& rgba, uint32_t w, uint32_t h, float dpi) {
@@ -641,4 +718,46 @@ TEST(ImagingFiles, VersionFourReaderCanDropAlpha) {
     EXPECT_EQ(got, picture(5, 4, keep != 0));
   }
   std::remove(p.c_str());
+}
+
+// A GIF whose code table fills up and stays in use without a clear code is
+// read like any other: every pixel its palette colour, interlaced or not, the
+// transparent index transparent; ImageMagick, another reader, agrees with the
+// file. Cut short it still fails.
+TEST(ImagingFiles, GifWithADeferredClearIsRead) {
+  const uint32_t w = 120, h = 90;
+  uint32_t state = 99;
+  auto next = [&] { state = state * 214013u + 2531011u; return uint8_t(state >> 16); };
+  Bytes idx(size_t(w) * h), palette(256 * 3);
+  for (uint8_t& v : idx) v = next();
+  for (uint8_t& v : palette) v = next();
+  for (const bool interlace : {false, true}) {
+    SCOPED_TRACE(interlace ? "interlaced" : "in order");
+    const int transparent = interlace ? 7 : -1;
+    const Bytes gif = make_gif_deferred_clear(idx, w, h, palette, interlace, transparent);
+    Bytes want(size_t(w) * h * 4);
+    for (size_t i = 0; i < idx.size(); ++i) {
+      if (idx[i] == transparent) continue;  // 0, 0, 0, 0
+      std::memcpy(&want[i * 4], &palette[size_t(idx[i]) * 3], 3);
+      want[i * 4 + 3] = 255;
+    }
+    const std::string path = temp_path("deferred.gif");
+    write_file(path, gif);
+    const file_decoders::Picture theirs = file_decoders::magick_decode(path, "gif");
+    ASSERT_TRUE(theirs.ok);
+    for (size_t i = 0; i < idx.size(); ++i) {
+      if (idx[i] != transparent) {
+        ASSERT_EQ(std::memcmp(&theirs.rgba[i * 4], &want[i * 4], 4), 0) << i;
+      }
+    }
+    const Read r = read_image(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.type, IS_TYPE_GIF);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.w, w);
+    ASSERT_EQ(r.h, h);
+    EXPECT_EQ(r.rgba, want);
+    const Bytes cut(gif.begin(), gif.begin() + std::ptrdiff_t(gif.size() / 2));
+    EXPECT_FALSE(read_bytes("deferred_cut.gif", cut).ok);
+  }
 }

@@ -46,9 +46,8 @@ TEST(TextLineSize, BoxAtTheOrigin) {
   EXPECT_EQ(box.right, w - 3);
   EXPECT_EQ(box.bottom, 40 + h);
   // Failures leave the box as it was.
-  const SfFont none{};
   ISRect kept{1, 2, 3, 4};
-  EXPECT_EQ(is5_GetTextLineSize2("Line", &none, 0, 0, &kept), 0);
+  EXPECT_EQ(is5_GetTextLineSize2("Line", nullptr, 0, 0, &kept), 0);
   EXPECT_EQ(is5_GetTextLineSize2("", &f, 0, 0, &kept), 0);
   EXPECT_EQ(is5_GetTextLineSize2("Line", &f, 0, 0, nullptr), 0);
   EXPECT_EQ(kept.right, 3);
@@ -136,8 +135,8 @@ TEST(TextDraw, RefusalsLeaveTheImage) {
   const Image before = solid(w, h, {1, 2, 3, 4});
   Image img = before;
   const ISRect box{0, 0, w, h};
-  const SfFont f = dejavu(12), none{};
-  EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(img.data(), w, h, w * 4, "A", &none, &box, 4, 0, 0, ~0u), 0);
+  const SfFont f = dejavu(12);
+  EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(img.data(), w, h, w * 4, "A", nullptr, &box, 4, 0, 0, ~0u), 0);
   EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(img.data(), w, h, w * 4, "", &f, &box, 4, 0, 0, ~0u), 0);
   EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(img.data(), w, h, w * 4, nullptr, &f, &box, 4, 0, 0, ~0u), 0);
   EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(img.data(), w, h, w * 4, "A", &f, nullptr, 4, 0, 0, ~0u), 0);

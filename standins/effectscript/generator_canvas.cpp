@@ -382,18 +382,37 @@ void stroke(Canvas& c, const std::vector<Point>& path, double r, double soft) {
 
 void dots(Canvas& c, const std::vector<Point>& path, double step, double r, double soft) {
   if (path.empty() || !(step > 0.0)) return;
+  if (path.size() == 1) {
+    disc(c, path[0].x, path[0].y, r, soft);
+    return;
+  }
+  discs(c, dot_centres(path, step, c.left()), r, soft);
+}
+
+std::vector<Point> dot_centres(const std::vector<Point>& path, double step, int64_t most) {
+  std::vector<Point> centres;
+  if (!(step > 0.0)) return centres;
+  const size_t limit = size_t(std::max<int64_t>(most, 0));
   double to_next = 0.0;  // distance along the path to the next dot
-  if (path.size() == 1) disc(c, path[0].x, path[0].y, r, soft);
-  for (size_t i = 1; i < path.size() && !c.spent(); ++i) {
+  for (size_t i = 1; i < path.size(); ++i) {
     const Point a = path[i - 1], b = path[i];
     if (!finite(a) || !finite(b)) continue;
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     double at = to_next;
-    for (; at <= len && !c.spent(); at += step) {
+    for (; at <= len; at += step) {
+      if (centres.size() >= limit) return centres;
       const double t = len > 0.0 ? at / len : 0.0;
-      disc(c, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, r, soft);
+      centres.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
     }
     to_next = at - len;
+  }
+  return centres;
+}
+
+void discs(Canvas& c, const std::vector<Point>& centres, double r, double soft) {
+  for (const Point& p : centres) {
+    if (c.spent()) return;
+    disc(c, p.x, p.y, r, soft);
   }
 }
 

@@ -101,6 +101,8 @@ class Canvas {
   void finish();
 
   bool spent() const { return budget_ <= 0; }
+  // Work units left; every primitive costs at least one.
+  int64_t left() const { return budget_; }
   void charge(int64_t units) { budget_ -= units; }
 
   // A primitive: its kind and shape, and the pixel rows and columns it may
@@ -141,6 +143,13 @@ struct Point {
 void stroke(Canvas& c, const std::vector<Point>& path, double r, double soft);
 // Round dots of radius r every `step` pixels along the points.
 void dots(Canvas& c, const std::vector<Point>& path, double step, double r, double soft);
+// Where `dots` puts its dots along a path of two points or more (finite
+// segments only), at most `most` of them (the budget left: each dot costs
+// one); nothing for a step that is not above 0. It draws nothing, so paths
+// can be placed on any thread.
+std::vector<Point> dot_centres(const std::vector<Point>& path, double step, int64_t most);
+// Round dots of radius r at the centres, in order, until the budget is spent.
+void discs(Canvas& c, const std::vector<Point>& centres, double r, double soft);
 // A stroke, or dots when step is 2 or more: the outline rule of the shape
 // generators.
 void outline(Canvas& c, const std::vector<Point>& path, int32_t step, double r, double soft);

@@ -6,6 +6,7 @@
 // colour; otherwise each shape takes a random part of each of its channels.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "standins/effectscript/generators.h"
@@ -83,28 +84,76 @@ void draw_points(Drawing& d) {
   }
 }
 
+namespace {
+
+// Corners of the polygon a dotted circle's dots go round.
+int64_t circle_corners(double radius) {
+  return std::clamp<int64_t>(int64_t(2 * kPi * radius / 2.0), 8, 1 << 16);
+}
+
+// The dots of a dotted circle about m: every `step` pixels round its polygon.
+std::vector<Point> circle_dots(const Point& m, double radius, double step, int64_t most) {
+  const int64_t k = circle_corners(radius);
+  std::vector<Point> round;
+  round.reserve(size_t(k) + 1);
+  for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * kPi * double(j) / double(k), radius));
+  return dot_centres(round, step, most);
+}
+
+// Polygon corners a block of circles holds at most.
+constexpr int64_t kCircleBlock = 1 << 18;
+
+}  // namespace
+
 // Values: 4 the number of circles, 5 the largest radius, 18 step, 7
 // thickness, 17 hardness, 15 fixed colours, 16 filled (the edge then softens
 // over up to half the radius).
+//
+// Circles are taken a block at a time: their places, radii and colours drawn
+// in order, the dotted ones' dots placed on the engine's threads (the
+// polygons are most of the work), then all drawn in order.
 void draw_circles(Drawing& d) {
   Canvas c(d.px, d.w, d.h, d.mix);
   const int64_t n = amount(d, 4);
   const double most = length(d, c, 5), r = half_width(d, 7), soft = softness(r, d.v[17]);
-  for (int64_t i = 0; i < n && !c.spent(); ++i) {
-    const Point m = random_point(d);
-    const double radius = d.rnd.range(1.0, most);
-    c.begin(shape_colour(d.colour, d.flag(15), d.rnd));
-    if (d.flag(16)) {
-      disc(c, m.x, m.y, radius, softness(radius / 2, d.v[17]));
-    } else if (d.v[18] >= 2) {
-      const int64_t k = std::clamp<int64_t>(int64_t(2 * kPi * radius / 2.0), 8, 1 << 16);
-      std::vector<Point> round;
-      for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * kPi * double(j) / double(k), radius));
-      dots(c, round, d.v[18], r, soft);
-    } else {
-      ring(c, m.x, m.y, radius, r, soft);
+  const bool filled = d.flag(16), dotted = !filled && d.v[18] >= 2;
+  struct Circle {
+    Point m;
+    double radius;
+    Rgb colour;
+    std::vector<Point> dots;
+  };
+  std::vector<Circle> block;
+  for (int64_t i = 0; i < n && !c.spent();) {
+    block.clear();
+    int64_t corners = 0;
+    for (; i < n && corners < kCircleBlock; ++i) {
+      Circle s;
+      s.m = random_point(d);
+      s.radius = d.rnd.range(1.0, most);
+      s.colour = shape_colour(d.colour, d.flag(15), d.rnd);
+      corners += dotted ? circle_corners(s.radius) : 1;
+      block.push_back(std::move(s));
     }
-    c.end();
+    if (dotted) {
+      const int64_t left = c.left();
+      par::for_each(int64_t(block.size()), corners / int64_t(block.size()) + 1, {1 << 13, 1 << 12},
+                    [&](int64_t j) {
+                      Circle& s = block[size_t(j)];
+                      s.dots = circle_dots(s.m, s.radius, d.v[18], left);
+                    });
+    }
+    for (const Circle& s : block) {
+      if (c.spent()) break;
+      c.begin(s.colour);
+      if (filled)
+        disc(c, s.m.x, s.m.y, s.radius, softness(s.radius / 2, d.v[17]));
+      else if (dotted)
+        discs(c, s.dots, r, soft);
+      else
+        ring(c, s.m.x, s.m.y, s.radius, r, soft);
+      c.end();
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -345,14 +346,14 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
 
 // ---- the call ----
 
-// Every channel plane (w x h) filtered into its result plane.
-bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, int64_t h,
-                   const Params& p, std::vector<std::vector<uint8_t>>& done) {
+// Every channel plane (w x h, nch of them one after another) filtered into
+// its result plane.
+bool filter_planes(const uint8_t* planes, int64_t nch, int64_t w, int64_t h, const Params& p, uint8_t* done) {
   const int32_t threads = par::threads_for(h, w, kPixelGrain);
   const bool parallel = threads > 1;
   if (window_cost(p) <= grid_cost(w, h, p)) {
-    for (size_t c = 0; c < planes.size(); ++c)
-      if (!window_filter(planes[c].data(), w, h, p, done[c].data(), parallel)) return false;
+    for (int64_t c = 0; c < nch; ++c)
+      if (!window_filter(planes + c * w * h, w, h, p, done + c * w * h, parallel)) return false;
     return true;
   }
   GridPlan plan;
@@ -365,7 +366,7 @@ bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, i
   const int64_t most_bands = std::max<int64_t>(h / (2 * g.margin), 1);
   const int64_t longest = kBandMargins * g.margin;
   const int64_t bands = std::min(most_bands, std::max<int64_t>(threads, (h + longest - 1) / longest));
-  const int64_t tasks = bands * int64_t(planes.size());
+  const int64_t tasks = bands * nch;
   const int64_t band_h = (h + bands - 1) / bands;
   const int64_t most_rows = std::min(band_h + 2 * g.margin, h);
   std::vector<BandScratch> scratch;
@@ -389,7 +390,7 @@ bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, i
     for (int64_t t = t_begin; t < t_end; ++t) {
       const int64_t c = t / bands, b = t % bands;
       const int64_t y0 = b * band_h, y1 = std::min(h, y0 + band_h);
-      if (y0 < y1) grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(), s);
+      if (y0 < y1) grid_band(plan, planes + c * w * h, w, h, y0, y1, done + c * w * h, s);
     }
   });
   return !failed;
@@ -415,32 +416,27 @@ int32_t is5_BilateralFilterImage(const uint8_t* src, int32_t w, int32_t h, int32
   p.radius = std::min<int64_t>(radius, kMaxRadius);
   p.sigma_s = double(p.radius) / 2.0;
   p.sigma_r = std::min(sigma, kMaxSigma);
-  const auto n = size_t(uint64_t(w) * uint64_t(h));
+  const int64_t n = int64_t(w) * int64_t(h);
   // Every channel is filtered before anything is written, so a failure leaves
-  // the target as it was.
-  std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(nch)), done(static_cast<size_t>(nch));
-  try {
+  // the target as it was. The planes are not cleared: every byte is written.
+  ScratchPlane<uint8_t> planes, done;
+  if (!planes.make(n * nch) || !done.make(n * nch)) return 0;
+  parallel_rows(h, int64_t(w) * nch, [&](int64_t y) {
+    const uint8_t* in = src + y * int64_t(src_row);
     for (int c = 0; c < nch; ++c) {
-      planes[size_t(c)].resize(n);
-      done[size_t(c)].resize(n);
-    }
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  for (int c = 0; c < nch; ++c)
-    for (int64_t y = 0; y < h; ++y) {
-      const uint8_t* in = src + y * int64_t(src_row);
-      uint8_t* o = planes[size_t(c)].data() + y * int64_t(w);
+      uint8_t* o = planes.data() + c * n + y * int64_t(w);
       for (int64_t x = 0; x < w; ++x) o[x] = in[x * bpp + ch[c]];
     }
-  if (!filter_planes(planes, w, h, p, done)) return 0;
-  copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-  for (int c = 0; c < nch; ++c)
-    for (int64_t y = 0; y < h; ++y) {
-      uint8_t* o = dst + y * int64_t(dst_row);
-      const uint8_t* v = done[size_t(c)].data() + y * int64_t(w);
+  });
+  if (!filter_planes(planes.data(), nch, w, h, p, done.data())) return 0;
+  parallel_rows(h, int64_t(w) * bpp, [&](int64_t y) {
+    uint8_t* o = dst + y * int64_t(dst_row);
+    std::memcpy(o, src + y * int64_t(src_row), size_t(w) * size_t(bpp));
+    for (int c = 0; c < nch; ++c) {
+      const uint8_t* v = done.data() + c * n + y * int64_t(w);
       for (int64_t x = 0; x < w; ++x) o[x * bpp + ch[c]] = v[x];
     }
+  });
   return 1;
 }
 

@@ -11,7 +11,12 @@ Benchmarks that take their thread count as an argument ("threads:1" beside
 "threads:0" or the core count) are paired inside one run; the others are
 paired across the run with MORLITH_THREADS=1 and the run without it.
 
-Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-loaded]
+Then the schedulers of bench/threads_bench.cpp (the engine's pool, oneTBB,
+OpenMP), each backend in a process of its own, quiet and loaded: the cost of
+one loop call, the narrow pixel loop on every core, and the CPU the workers
+burn while the caller sleeps after a loop.
+
+Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-loaded] [--no-schedulers]
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
@@ -86,19 +91,54 @@ def measure(build, flt, min_time, cores):
     return rows, (d1, dn)
 
 
+BACKENDS = ("pool", "oneTBB", "OpenMP")
+SCHEDULER_CASES = [("loop call, 8 items (us)", r"BM_LoopCall/backend:{b}/items:8$", "real_time", 1e6),
+                   ("loop call, 1024 items (us)", r"BM_LoopCall/backend:{b}/items:1024$", "real_time", 1e6),
+                   ("narrow loop, 64000 px, all cores (us)", r"BM_NarrowLoop/backend:{b}/pixels:64000/threads:0$",
+                    "real_time", 1e6),
+                   ("narrow loop, 3 Mpx, all cores (us)", r"BM_NarrowLoop/backend:{b}/pixels:3000000/threads:0$",
+                    "real_time", 1e6),
+                   ("idle CPU after a loop (cores)", r"BM_IdleAfterLoop/backend:{b}$", "idle_cpu", 1.0)]
+
+
+def schedulers(build, min_time):
+    binary = os.path.join(build, "bench", "morlith_bench")
+    cells = {}
+    for b, name in enumerate(BACKENDS):
+        flt = "|".join(c[1].format(b=b) for c in SCHEDULER_CASES)
+        out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
+                              "--benchmark_repetitions=3", "--benchmark_format=json"],
+                             capture_output=True, text=True, check=True)
+        for r in json.loads(out.stdout)["benchmarks"]:
+            if r.get("run_type", "iteration") != "iteration":
+                continue
+            for label, pattern, field, scale in SCHEDULER_CASES:
+                if re.search(pattern.format(b=b), r.get("run_name", r["name"])):
+                    v = r[field]
+                    if field == "real_time":
+                        v *= {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[r["time_unit"]] * scale
+                    key = (label, name)
+                    cells[key] = min(cells.get(key, v), v)
+    return cells
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--filter", default=".")
     ap.add_argument("--min-time", default="0.05")
     ap.add_argument("--no-loaded", action="store_true")
+    ap.add_argument("--no-schedulers", action="store_true")
     a = ap.parse_args()
     cores = multiprocessing.cpu_count()
     results = {"quiet": measure(a.build, a.filter, a.min_time, cores)}
+    sched = {"quiet": schedulers(a.build, a.min_time)} if not a.no_schedulers else {}
     if not a.no_loaded:
         loops = busy_loops(cores)
         try:
             results["loaded"] = measure(a.build, a.filter, a.min_time, cores)
+            if not a.no_schedulers:
+                sched["loaded"] = schedulers(a.build, a.min_time)
         finally:
             for p in loops:
                 p.kill()
@@ -119,6 +159,13 @@ def main():
             w = families[fam].get(cond)
             cells.append(f"{w[2] * 1e3:.3f} | {w[3] * 1e3:.3f} | {w[0]:.2f}" if w else " | | ")
         print(f"| {fam} (worst: ms) | " + " | ".join(cells) + " |")
+    if sched:
+        print()
+        print("| scheduler case | " + " | ".join(f"{c}: {b}" for c in sched for b in BACKENDS) + " |")
+        print("|---|" + "---|" * (len(sched) * len(BACKENDS)))
+        for label, *_ in SCHEDULER_CASES:
+            row = [sched[c].get((label, b)) for c in sched for b in BACKENDS]
+            print(f"| {label} | " + " | ".join("" if v is None else f"{v:.3g}" for v in row) + " |")
     slower = [(fam, cond, w) for fam, d in families.items() for cond, w in d.items() if w[0] < 1.0]
     for fam, cond, w in sorted(slower):
         print(f"slower on all cores ({cond}): {w[1]}: {w[2] * 1e3:.3f} ms -> {w[3] * 1e3:.3f} ms")

@@ -14,7 +14,8 @@
 //
 // Backend 0 is the engine's pool, 1 oneTBB (parallel_for in an arena of the
 // thread count, auto partitioner), 2 OpenMP (parallel for, static schedule).
-// bench/run_loaded.sh runs them again with every core busy beside them.
+// bench/thread_scaling.py runs them quiet and again with every core busy
+// beside them, each backend in a process of its own.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <oneapi/tbb/blocked_range.h>

@@ -111,6 +111,26 @@ TEST(ImagingCharcoal, MatchesMagickWand) {
   }
 }
 
+// Bad planes, NaN settings and kernels wider than the operator takes fail
+// and leave the target as it was.
+TEST(ImagingCharcoal, BadArgumentsLeaveTheTarget) {
+  constexpr int32_t W = 20, H = 10;
+  const Bytes src = drawing(W, H, 2, false);
+  Bytes dst(src.size(), 0xEE);
+  const Bytes untouched = dst;
+  const double nan = std::nan("");
+  EXPECT_FALSE(isl::charcoal_rgba(src.data(), W, H, W * 4, dst.data(), W * 4, nan, 1.0));
+  EXPECT_FALSE(isl::charcoal_rgba(src.data(), W, H, W * 4, dst.data(), W * 4, 1.0, nan));
+  EXPECT_FALSE(isl::charcoal_rgba(src.data(), W, H, W * 4, dst.data(), W * 4, 500.0, 1.0));
+  EXPECT_FALSE(isl::charcoal_rgba(src.data(), W, H, W * 4, dst.data(), W * 4 - 1, 1.0, 1.0));
+  EXPECT_FALSE(isl::charcoal_rgba(nullptr, W, H, W * 4, dst.data(), W * 4, 1.0, 1.0));
+  EXPECT_FALSE(isl::charcoal_rgba(src.data(), 0, H, W * 4, dst.data(), W * 4, 1.0, 1.0));
+  EXPECT_EQ(dst, untouched);
+  Bytes same = src;
+  EXPECT_FALSE(isl::charcoal_rgba(same.data(), W, H, W * 4, same.data(), W * 4, 1.0, 1.0));
+  EXPECT_EQ(same, src);
+}
+
 TEST(ImagingCharcoal, ResultDoesNotDependOnThreads) {
   const Bytes src = drawing(300, 200, 8, false);
   Bytes one(src.size()), many(src.size());

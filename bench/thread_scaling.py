@@ -20,7 +20,7 @@ Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-l
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
-PEERS = r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|Memcpy|Pixman|LoopCall|NarrowLoop|IdleAfterLoop|RowCopy"
+PEERS = r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|^BM_Memcpy|ToneMemcpy|Pixman|LoopCall|NarrowLoop|IdleAfterLoop|RowCopy"
 
 
 def busy_loops(n):

@@ -26,9 +26,11 @@ std::vector<Bytes> seeds() {
 void run_one(const uint8_t* data, size_t size) {
   vxl::Script s;
   if (!vxl::parse_script(std::string(reinterpret_cast<const char*>(data), size), s)) return;
+  // Renders that cost more than about 20 ms are left out, so the target
+  // tries many inputs a second.
   uint64_t work = 0;
   for (const vxl::Element& e : s.elements) work += vxl::element_work(e, s.width, s.height);
-  if (uint64_t(s.width) * uint64_t(s.height) > (1u << 16) || work > (1u << 22)) return;
+  if (uint64_t(s.width) * uint64_t(s.height) > (1u << 16) || work > 20'000'000) return;
   std::vector<uint8_t> px(size_t(s.width) * size_t(s.height) * 4);
   vxl::render_script(s, px.data());
 }

@@ -467,7 +467,8 @@ MRL_API int32_t MRL_ReadTabletY(int32_t index);
 /* Pixel probes at page coordinates. Colour form 0xAARRGGBB, RGBA form
  * 0xRRGGBBAA, from the high bytes of the 16-bit channels. Colour-form probes
  * give 0xFFFFFF outside the page and RGBA-form probes clamp to it; a plane
- * that does not exist gives 0. plane: a page-sized RGBA64 plane. */
+ * that does not exist, or one at an odd address, gives 0. plane: a
+ * page-sized RGBA64 plane. */
 MRL_API uint32_t MRL_GetColorAt(int32_t x, int32_t y, const uint16_t* plane);
 MRL_API uint32_t MRL_GetColorAtSurface(int32_t x, int32_t y);
 MRL_API uint32_t MRL_GetColorAtLayer(int32_t x, int32_t y, int32_t slot);
@@ -562,7 +563,8 @@ MRL_API int32_t MRL_GetHeightFromPNG(const char* path);
  * alone picks the format; dpi gives the resolution record. A file is put in
  * place only once it is complete: a failed write leaves an existing file as
  * it was. The buffer writers return non-zero when the file was written, 0
- * for a null buffer, a size of 0 or less or an extension outside their list.
+ * for a null buffer, a size of 0 or less, a side above 2^20 or more than
+ * 2^30 pixels, or an extension outside their list.
  * RGB24: ".bmp", ".png", ".emf", ".gif" (256 colours), ".jpg" (quality 97),
  * ".pcx", ".psd", ".wmf" (written as an enhanced metafile). */
 MRL_API int32_t MRL_WriteToFileRGB24(const uint8_t* rgb, int32_t w, int32_t h, const char* path,
@@ -576,7 +578,8 @@ MRL_API int32_t MRL_WriteToFileRGBA32(const uint8_t* rgba, int32_t w, int32_t h,
 MRL_API int32_t MRL_SavePageToFileRGB24(const char* path, const char* ext, int32_t dpi);
 MRL_API int32_t MRL_SavePageToFileRGB32(const char* path, const char* ext, int32_t dpi);
 /* A 24-bit BMP of any readable image, its longer side `size` pixels (at
- * least 1 each), fully transparent pixels white. Always 0. */
+ * least 1 each; size 1..10000, the largest page side: nothing is written for
+ * another), fully transparent pixels white. Always 0. */
 MRL_API int32_t MRL_MakeThumbnail(const char* src_path, const char* dst_path, int32_t size);
 /* A JPEG (quality 75) of any readable image fitted into box_w x box_h,
  * never enlarged. Always 0. */
@@ -672,8 +675,14 @@ MRL_API int32_t MRL_TwainAcquire(void);
 /* One movie (AVI: uncompressed 24-bit key frames, each lasting duration_ms)
  * and one animated GIF (looping, 256 colours a frame) can be open at a time;
  * creating one while one is open finishes and closes the open one first.
- * Both take frames of the page size at their creation: frames of another
- * width or height are skipped. Negative durations are 0. */
+ * Negative durations are 0. The GIF takes frames of the page size at its
+ * creation and skips any other. Every frame of a movie has the size of its
+ * first frame: MRL_WriteAVI_RGB24 takes only frames of the page size at the
+ * movie's creation, MRL_WriteAVI a BMP file of any size, and once the first
+ * frame is in, a frame of another size is skipped; so after a first BMP of
+ * another size than the page every page-size frame is dropped. A movie
+ * replaces the file at its path only when it is closed and nothing failed;
+ * until then, and after a failed write, that file stays as it was. */
 MRL_API void MRL_CreateAVI(const char* path, int32_t duration_ms);
 /* The picture of a BMP file as the next frame (skipped when it cannot be
  * loaded). After a failure the movie stays open but takes no more frames. */

@@ -10,12 +10,14 @@
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/clipboard_session.h"
 #include "morlith/exchange/import_buffer.h"
+#include "standins/clipboard/clipboard.h"
 #include "standins/imaging/imaging.h"
 
 namespace mrl {
@@ -23,6 +25,16 @@ namespace mrl {
 ClipEX2Cache g_clip_ex2_cache;
 
 namespace {
+
+// The last paste forgotten; the platform clipboard's content, its failure
+// seams and its X11 back end as loaded.
+void reset_clipboard() {
+  clear_clip_ex2_cache();
+  clip_reset();
+}
+
+const bool g_clipboard_registered =
+    own_state("clipboard", StateLayer::exchange, 20, reset_clipboard, {held(g_clip_ex2_cache)});
 
 // Below this side the library's Lanczos3 has no room for its lobes.
 constexpr int32_t kLanczosMinSide = 5;

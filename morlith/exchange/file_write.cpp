@@ -5,6 +5,7 @@
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/quantize.h"
+#include "standins/imaging/size_rule.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
@@ -93,7 +94,9 @@ const FileFormat* format_for(const FileFormat (&table)[N], const char* ext) {
 template <size_t N>
 int32_t write_file(const FileFormat (&table)[N], const uint8_t* px, int32_t w, int32_t h,
                    const char* path, const char* ext, int32_t dpi) {
-  if (!px || w <= 0 || h <= 0 || !path) return 0;
+  // Sizes beyond the imaging layer's size rule are refused here, so that no
+  // row stride of 3 or 4 bytes a pixel leaves 32 bits.
+  if (!px || !isl::image_size_ok(uint64_t(w > 0 ? w : 0), uint64_t(h > 0 ? h : 0)) || !path) return 0;
   const FileFormat* format = format_for(table, ext);
   if (!format) return 0;
   ISDest* d = IS3OpenFileDest(path, 0);

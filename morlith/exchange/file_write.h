@@ -17,7 +17,8 @@ uint32_t pixels_per_metre_field(int32_t dpi);
 
 // The buffer writers: rows of w pixels of 3 (R, G, B) or 4 (R, G, B, A) bytes,
 // back to back. The writer's result (bytes written, at most INT32_MAX), or 0
-// for a null buffer or path, a size of 0 or less, an extension outside the
+// for a null buffer or path, a size of 0 or less or beyond the size rule
+// (a side above 2^20, more than 2^30 pixels), an extension outside the
 // writer's list or a failed write; the destination is opened only for a
 // listed extension.
 int32_t write_rgb24_file(const uint8_t* rgb, int32_t w, int32_t h, const char* path,

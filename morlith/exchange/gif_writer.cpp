@@ -7,6 +7,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/exchange/sequence_writers.h"
 #include "standins/imaging/imaging.h"
@@ -18,6 +19,14 @@ namespace mrl {
 GIFWriter g_gif_writer;
 
 namespace {
+
+void reset_gif_writer() {
+  close_gif();
+  g_gif_writer = GIFWriter{};
+}
+
+const bool g_gif_writer_registered =
+    own_state("GIF writer", StateLayer::exchange, 30, reset_gif_writer, {held(g_gif_writer)});
 
 constexpr int32_t kBits = 8;
 constexpr int32_t kLoopForEver = 0;

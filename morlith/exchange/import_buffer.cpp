@@ -6,6 +6,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/pixel_transfer.h"
@@ -16,6 +17,14 @@ namespace mrl {
 NewRGBA g_new_rgba;
 
 namespace {
+
+void reset_import_buffer() {
+  free_new_rgba();
+  g_new_rgba = NewRGBA{};
+}
+
+const bool g_import_buffer_registered =
+    own_state("import buffer", StateLayer::exchange, 10, reset_import_buffer, {held(g_new_rgba)});
 
 // Below this side (of the image or the target) the resampler works with
 // Bicubic; Lanczos3 needs room for its three-pixel lobes.

@@ -38,75 +38,69 @@ bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
   return ok;
 }
 
-// The coders an import may use: raster formats whose readers take the pixels
-// from the bytes alone. Vector, page, text, font, cache, metafile and camera
+// The coders an import may use: raster formats people open in a painting
+// program, whose readers take the pixels from the bytes alone: photographs
+// and web pictures (JPEG, PNG, GIF, WebP, JPEG 2000, TIFF), other painting
+// programs' and their exchange files (PSD, PSB, XCF, BMP, PCX, DDS), high
+// dynamic range pictures (EXR, HDR) and the Netpbm and X pictures (PAM, PBM,
+// PGM, PPM, XBM, XPM). Vector, page, text, font, cache, metafile and camera
 // formats are left out: their coders run delegate programs or reach other
-// files.
-constexpr const char* kRasterCoders[] = {
-    "BMP", "CIN", "DDS", "DIB", "DPX", "EXR", "FITS", "GIF", "HDR", "J2K", "JNG", "JP2", "JPC",
-    "JPEG", "MIFF", "MNG", "PAM", "PBM", "PCX", "PFM", "PGM", "PGX", "PNG", "PPM", "PSB", "PSD",
-    "RLE", "SGI", "SUN", "TIFF", "TIFF64", "VICAR", "VIFF", "WEBP", "XBM", "XCF", "XPM"};
+// files. So are the formats of other trades, whose coders few painting
+// programs exercise: scientific data (FITS, an astronomer's arrays of
+// samples, whose reader walks every claimed sample even for a header alone;
+// VICAR, VIFF), film scans (CIN, DPX), ImageMagick's own MIFF (a dump of its
+// pixel cache, which no painting program writes and whose bzip2 and LZMA
+// codings carry far more pixels a byte than the size rule believes), and
+// MNG, JNG, PFM, PGX, RLE, SGI and SUN.
+constexpr const char* kRasterCoders[] = {"BMP", "DDS",  "DIB",  "EXR",    "GIF",  "HDR", "J2K", "JP2",
+                                         "JPC", "JPEG", "PAM",  "PBM",    "PCX",  "PGM", "PNG", "PPM",
+                                         "PSB", "PSD",  "TIFF", "TIFF64", "WEBP", "XBM", "XCF", "XPM"};
 
 // The coder ImageMagick's signatures name for the bytes, when it is one of
 // the raster coders; null otherwise (also for content without a signature).
 const char* raster_coder(const std::vector<uint8_t>& bytes) {
-  ExceptionInfo* e = AcquireExceptionInfo();
-  const MagicInfo* magic = GetMagicInfo(bytes.data(), bytes.size(), e);
-  const char* name = magic ? GetMagicName(magic) : nullptr;
-  DestroyExceptionInfo(e);
+  const char* name = magick_coder_of(bytes);
   if (!name) return nullptr;
   for (const char* coder : kRasterCoders)
     if (std::strcmp(coder, name) == 0) return coder;
   return nullptr;
 }
 
-// A coder that ran into a cut or corrupted file may still hand back an
-// image, filled where the data ended, and note the fault only on the image
-// (a premature end of JPEG data is a corrupt-image warning). Such a read does
-// not count.
-bool corrupt(ExceptionType severity) {
-  return severity >= ErrorException || severity == CorruptImageWarning;
+// ImageMagick holds a picture at up to about 16 bytes a pixel while it is
+// read (its 16-bit pixel cache and colour indexes, the coder's rows, our
+// 8-bit copy), so through this door a header is believed for a million
+// pixels and then only for 2048 pixels a byte of the file: a file under
+// 1 KB stays near 50 MB. Denser files of the formats the imaging layer reads
+// go through its own readers.
+constexpr uint64_t kFreePixels = uint64_t(1) << 20;
+constexpr uint64_t kDensest = 2048;
+
+bool size_believed(size_t w, size_t h, size_t file_bytes) {
+  return isl::image_size_ok(w, h) && uint64_t(w) * h <= kFreePixels + uint64_t(file_bytes) * kDensest;
 }
 
-bool read_clean(MagickWand* wand) {
-  if (corrupt(MagickGetExceptionType(wand))) return false;
-  const Image* images = GetImageFromMagickWand(wand);
-  for (const Image* p = images ? GetFirstImageInList(images) : nullptr; p; p = GetNextImageInList(p))
-    if (corrupt(p->exception.severity)) return false;
-  return true;
-}
-
-bool image_size(MagickWand* wand, int32_t& w, int32_t& h) {
-  const size_t iw = MagickGetImageWidth(wand), ih = MagickGetImageHeight(wand);
-  if (iw == 0 || ih == 0 || iw > size_t(INT32_MAX) || ih > size_t(INT32_MAX)) return false;
-  if (!import_size_ok(int64_t(iw), int64_t(ih))) return false;
-  w = int32_t(iw);
-  h = int32_t(ih);
-  return true;
-}
+// CPU time a read may take: a fixed allowance for the header and the coder's
+// set-up, and about ten times what a decoder needs a pixel.
+constexpr double kHeaderSeconds = 0.5;
+constexpr double kSecondsPerPixel = 100e-9;
 
 }  // namespace
 
-bool read_through_magick(const char* path) {
-  std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, bytes)) return false;
+bool import_magick_bytes(const std::vector<uint8_t>& bytes) {
   const char* coder = raster_coder(bytes);
   if (!coder) return false;
-  WandHolder holder;
+  // The header alone first: a size the import buffer cannot hold, or one the
+  // file's bytes cannot carry, is refused before any pixel is read.
+  size_t iw = 0, ih = 0;
+  if (!magick_ping_blob(bytes, coder, kHeaderSeconds, iw, ih) || !size_believed(iw, ih, bytes.size()))
+    return false;
+  const double seconds = kHeaderSeconds + kSecondsPerPixel * double(iw) * double(ih);
+  WandHolder holder(magick_read_blob(bytes, coder, seconds));
   MagickWand* wand = holder.wand;
   if (!wand) return false;
-  // The header alone first: a size the import buffer cannot hold, or one the
-  // file's bytes cannot carry, is refused before the image is decoded.
-  int32_t w = 0, h = 0;
-  MagickSetFormat(wand, coder);
-  if (MagickPingImageBlob(wand, bytes.data(), bytes.size()) == MagickFalse || !image_size(wand, w, h) ||
-      !isl::data_can_hold(uint64_t(w), uint64_t(h), bytes.size(), isl::kDeflateDensest))
-    return false;
-  ClearMagickWand(wand);
-  MagickSetFormat(wand, coder);
-  if (MagickReadImageBlob(wand, bytes.data(), bytes.size()) == MagickFalse || !read_clean(wand) ||
-      !image_size(wand, w, h))
-    return false;
+  // The pixels must be those the header promised.
+  if (MagickGetImageWidth(wand) != iw || MagickGetImageHeight(wand) != ih) return false;
+  const int32_t w = int32_t(iw), h = int32_t(ih);
   uint8_t* px = CreateNewRGBA(w, h);
   if (!px) return false;
   // Pixels that could not be exported are not an image: drop the buffer.
@@ -115,6 +109,11 @@ bool read_through_magick(const char* path) {
     return false;
   }
   return true;
+}
+
+bool read_through_magick(const char* path) {
+  std::vector<uint8_t> bytes;
+  return read_whole_file(path, bytes) && import_magick_bytes(bytes);
 }
 
 }  // namespace mrl

@@ -1,8 +1,9 @@
-// The movie writer: one open AVI file taking frames of the page size, each a
-// 24-bit bitmap (from a BMP file or from RGB24 rows) written as an
-// uncompressed key frame. The stream and its compression are set up with the
-// first frame; a failure then raises the sticky error flag, after which no
-// frame is written until the movie is closed.
+// The movie writer: one open AVI file, each frame a 24-bit bitmap (from a
+// BMP file of any size, or from RGB24 rows of the page size at the movie's
+// creation) written as an uncompressed key frame. The stream, its size and
+// its compression are set up with the first frame, and frames of another
+// size are skipped after it; a failure raises the sticky error flag, after
+// which no frame is written until the movie is closed.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/exchange/sequence_writers.h"
 #include "standins/imaging/imaging.h"
@@ -21,6 +23,20 @@ AVIWriter* g_avi_writer = nullptr;
 int32_t g_avi_page_width = 0, g_avi_page_height = 0;
 
 namespace {
+
+// The open movie closed, and the movie library's options chooser and size
+// limit as loaded.
+void reset_movie_writer() {
+  close_avi();
+  g_avi_writer = nullptr;
+  g_avi_page_width = g_avi_page_height = 0;
+  movie_set_options_chooser(nullptr);
+  movie_set_size_limit(0);
+}
+
+const bool g_movie_writer_registered =
+    own_state("movie writer", StateLayer::exchange, 31, reset_movie_writer,
+              {held(g_avi_writer), held(g_avi_page_width), held(g_avi_page_height)});
 
 constexpr uint32_t kOpenCreateWrite = MOVIE_OF_CREATE | MOVIE_OF_WRITE;  // 4097
 constexpr uint32_t kMillisecondsRate = 1000;

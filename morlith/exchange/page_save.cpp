@@ -8,6 +8,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/pixels/pixel_transfer.h"
@@ -16,6 +17,12 @@
 namespace mrl {
 
 namespace {
+
+// The JPEG coder's options, which the JPEG saver sets (the imaging library's own state).
+void reset_coder_options() { IS40_Initialize(nullptr); }
+
+const bool g_coder_options_registered =
+    own_state("page save", StateLayer::exchange, 42, reset_coder_options, {});
 
 // One format of a page saver: its extension, the line writer started with
 // that format's settings, and the order its file stores the rows in.

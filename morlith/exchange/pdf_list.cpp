@@ -3,6 +3,7 @@
 // optionally as a slide show.
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "standins/pdf/image_pdf.h"
 
 namespace mrl {
@@ -13,6 +14,11 @@ constexpr int32_t kBorder = 20;
 constexpr int32_t kBorderGrey = 196;
 // The slide show: every page opens with a box closing in over 1 s and stays 4 s.
 constexpr int32_t kSlideStyle = I2PDF_BOX_IN, kSlideTransition = 1, kSlideDisplay = 4;
+
+// The pending image files and the document settings (the PDF library's own state).
+void reset_pdf_list() { I2PDF_Reset(); }
+
+const bool g_pdf_list_registered = own_state("PDF list", StateLayer::exchange, 41, reset_pdf_list, {});
 
 void make_pdf(const char* path) {
   I2PDF_SilentRunning();

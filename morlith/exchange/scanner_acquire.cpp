@@ -5,6 +5,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/exchange/import_buffer.h"
 #include "standins/scanner/scanner.h"
 
@@ -15,6 +16,9 @@ struct ImageDeleter {
   void operator()(ScannerImage* p) const { scanner_free_image(p); }
 };
 using Scan = std::unique_ptr<ScannerImage, ImageDeleter>;
+
+// The chosen source and the scanner's test seam (the scanner layer's own state).
+const bool g_scanner_registered = own_state("scanner", StateLayer::exchange, 40, scanner_reset, {});
 
 // The scan is read whole and checked before the import buffer is touched: no
 // device, a failed or short scan, or a size the buffer cannot hold give false

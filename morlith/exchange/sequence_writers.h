@@ -1,6 +1,7 @@
-// Writers that turn a sequence of pictures into one file: a movie (AVI) and
-// an animated GIF, each with at most one open file taking frames of the page
-// size, and the PDF document made of a list of image files in one call.
+// Writers that turn a sequence of pictures into one file: a movie (AVI),
+// whose frames take the size of its first, and an animated GIF of frames of
+// the page size, each with at most one open file, and the PDF document made
+// of a list of image files in one call.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/outside/library_calls.h"
@@ -69,7 +70,8 @@ Size web_picture_size(int32_t w, int32_t h, int32_t box_w, int32_t box_h) {
 }
 
 bool make_thumbnail(const char* src_path, const char* dst_path, int32_t size) {
-  if (size <= 0 || !dst_path) return false;
+  // A thumbnail is never larger than a page can be.
+  if (size <= 0 || size > kMaxPageSide || !dst_path) return false;
   int32_t w = 0, h = 0;
   HeapBytes rgba = read_source(src_path, w, h);
   if (!rgba) return false;

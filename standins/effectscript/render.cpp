@@ -67,12 +67,17 @@ Span ellipse_span(const Element& e, int64_t w, int64_t h) {
 
 }  // namespace
 
-uint64_t element_work(const Element& e, int32_t width, int32_t height) {
+uint64_t element_pixels(const Element& e, int32_t width, int32_t height) {
   switch (e.op) {
     case Op::Rect: return rect_span(e, width, height).area();
     case Op::Ellipse: return ellipse_span(e, width, height).area();
     default: return uint64_t(width) * uint64_t(height);
   }
+}
+
+uint64_t element_work(const Element& e, int32_t width, int32_t height) {
+  const ElementCost c = element_cost(e);
+  return c.fixed_ns + uint64_t(c.ps_per_pixel) * element_pixels(e, width, height) / 1000;
 }
 
 void render_script(const Script& s, uint8_t* px) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,11 @@ constexpr int32_t kMaxSide = 8192;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 24;  // 64 MiB of BGRA
 constexpr uint64_t kMaxFileBytes = 1 << 20;
 constexpr size_t kMaxElements = 10000;
-// Rendering budget in element-pixels (the pixels each element visits, summed
-// over the script): about 64 passes over the largest picture, 1000 over a
-// 1024 x 1024 one. A script that needs more fails to load.
-constexpr uint64_t kMaxWork = uint64_t(1) << 30;
+// Rendering budget: what a script's elements cost together, in nanoseconds
+// of one core on the machine their costs were measured on (element_costs.cpp,
+// at each element's dearest values): 8 s there, under the 10 s of one core no
+// script may take. A script that needs more fails to load.
+constexpr uint64_t kMaxWork = uint64_t(8'000'000'000);
 constexpr int32_t kValueCount = 20;
 
 struct Colour {
@@ -43,7 +45,26 @@ bool parse_script(const std::string& text, Script& script);
 bool load_script(const char* path, Script& script);
 // Renders into width x height BGRA pixels.
 void render_script(const Script& s, uint8_t* bgra);
-// The pixels an element visits on a width x height picture.
+// The pixels an element visits on a width x height picture: a rectangle or
+// an ellipse the box it can change, every other element the picture.
+uint64_t element_pixels(const Element& e, int32_t width, int32_t height);
+
+// An element's cost at the values that make it dearest: picoseconds of one
+// core a pixel it visits, and a fixed part in nanoseconds.
+struct ElementCost {
+  uint32_t ps_per_pixel = 0;
+  uint32_t fixed_ns = 0;
+};
+// One row of the cost table: a drawing element (effect 0) or an effect.
+struct CostRow {
+  const char* name;
+  Op op;
+  int32_t effect;
+  ElementCost cost;
+};
+std::span<const CostRow> cost_table();
+ElementCost element_cost(const Element& e);
+// What the element costs on a width x height picture, in the budget's units.
 uint64_t element_work(const Element& e, int32_t width, int32_t height);
 
 // Effects by number: false for an unknown number.

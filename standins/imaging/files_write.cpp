@@ -16,6 +16,7 @@
 #include "standins/imaging/formats.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/system/file_beside.h"
 
 struct ISLineWriter {
   ISDest* dest = nullptr;
@@ -60,20 +61,10 @@ namespace {
 // Coder settings of the version-4 JPEG writers.
 JpegCoder g_v4_jpeg;
 
-// The mode a new file gets: an existing file's own, else what the process's
-// creation mask leaves of read and write for all.
-mode_t new_file_mode(const struct stat* existing) {
-  if (existing) return existing->st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 ISDest* open_dest(const char* path, int32_t append) {
   if (!path || !*path) return nullptr;
   struct stat st;
-  const bool exists = stat(path, &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
   std::unique_ptr<ISDest> d(new (std::nothrow) ISDest);
   if (!d) return nullptr;
   try {
@@ -91,23 +82,20 @@ ISDest* open_dest(const char* path, int32_t append) {
       }
       d->base = dest_tell(*d);
     } else {
-      std::string temp = std::string(path) + ".XXXXXX";
-      const int fd = mkostemp(temp.data(), O_CLOEXEC);
-      if (fd < 0) return nullptr;
-      d->f = fchmod(fd, new_file_mode(exists && S_ISREG(st.st_mode) ? &st : nullptr)) == 0
-                 ? fdopen(fd, "w+b")
-                 : nullptr;
+      sysfile::TempBeside temp = sysfile::create_beside(path);
+      if (temp.fd < 0) return nullptr;
+      d->f = fdopen(temp.fd, "w+b");
       if (!d->f) {
-        close(fd);
-        unlink(temp.c_str());
+        close(temp.fd);
+        sysfile::discard(temp.path);
         return nullptr;
       }
       d->target = path;
-      d->temp = std::move(temp);
+      d->temp = std::move(temp.path);
     }
   } catch (...) {
     if (d->f) std::fclose(d->f);
-    if (!d->temp.empty()) unlink(d->temp.c_str());
+    sysfile::discard(d->temp);
     return nullptr;
   }
   return d.release();
@@ -146,8 +134,10 @@ int32_t close_dest(ISDest* d) {
   if (!ok && d->temp.empty() && ftruncate(fileno(d->f), off_t(d->base)) != 0) ok = false;
   if (std::fclose(d->f) != 0) ok = false;
   if (!d->temp.empty()) {
-    if (ok && std::rename(d->temp.c_str(), d->target.c_str()) != 0) ok = false;
-    if (!ok) unlink(d->temp.c_str());
+    if (ok)
+      ok = sysfile::put_in_place(d->temp, d->target.c_str());
+    else
+      sysfile::discard(d->temp);
   }
   delete d;
   return ok ? 1 : 0;

@@ -3,12 +3,16 @@
 // chunks as they are written, and the idx1 index, whose entries count from the
 // 'movi' four-character code. The header area is filled in when the file is
 // completed, once the frame count and sizes are known.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "standins/movie/movie.h"
+#include "standins/system/file_beside.h"
 
 namespace {
 
@@ -49,6 +53,7 @@ uint32_t le32(const uint8_t* p) {
 
 struct MovieFile {
   FILE* f = nullptr;
+  std::string temp, target;  // written at temp, renamed to target when complete
   uint32_t refs = 1;
   bool failed = false;
   uint64_t end = kMoviData;  // where the next chunk goes
@@ -198,15 +203,26 @@ int32_t AVIFileOpenA(MovieFile** file, const char* path, uint32_t mode, const vo
   if (mode != (MOVIE_OF_CREATE | MOVIE_OF_WRITE)) return MOVIE_ERR_UNSUPPORTED;
   MovieFile* m = new (std::nothrow) MovieFile;
   if (!m) return MOVIE_ERR_MEMORY;
-  m->f = std::fopen(path, "w+b");
+  try {
+    m->target = path;
+  } catch (...) {
+    delete m;
+    return MOVIE_ERR_MEMORY;
+  }
+  sysfile::TempBeside temp = sysfile::create_beside(path);
+  m->f = temp.fd >= 0 ? fdopen(temp.fd, "w+b") : nullptr;
   if (!m->f) {
+    if (temp.fd >= 0) close(temp.fd);
+    sysfile::discard(temp.path);
     delete m;
     return MOVIE_ERR_FILE_OPEN;
   }
+  m->temp = std::move(temp.path);
   // The header area stands empty until the file is completed.
   const std::vector<uint8_t> zeros(kMoviData, 0);
   if (!m->write_at(0, zeros.data(), zeros.size())) {
     std::fclose(m->f);
+    sysfile::discard(m->temp);
     delete m;
     return MOVIE_ERR_FILE_WRITE;
   }
@@ -327,8 +343,13 @@ uint32_t AVIStreamRelease(MovieStream* stream) {
 uint32_t AVIFileRelease(MovieFile* file) {
   if (!file || file->refs == 0) return 0;
   if (--file->refs > 0) return file->refs;
+  // A movie that failed anywhere leaves the target as it was.
   bool ok = file->complete();
   if (std::fclose(file->f) != 0) ok = false;
+  if (ok)
+    ok = sysfile::put_in_place(file->temp, file->target.c_str());
+  else
+    sysfile::discard(file->temp);
   g_last_close = ok ? MOVIE_OK : MOVIE_ERR_FILE_WRITE;
   delete file;
   return 0;

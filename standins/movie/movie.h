@@ -4,10 +4,12 @@
  * engine uses: open a file, create its stream, pick compression options, make
  * the compressed stream, set its format, write frames, release.
  *
- * The file is written as frames arrive; its headers and the index are put in
- * place when the last reference to the file is released. No RIFF size ever
- * passes 32 bits: a frame that would make the file larger is refused. Main
- * thread only. */
+ * The file is written as frames arrive, into a temporary file beside the
+ * path; its headers and the index are put in place when the last reference
+ * to the file is released, and only then, when no write failed, does it
+ * replace the file at the path (which until then stays as it was). No RIFF
+ * size ever passes 32 bits: a frame that would make the file larger is
+ * refused. Main thread only. */
 #ifndef MORLITH_STANDINS_MOVIE_H
 #define MORLITH_STANDINS_MOVIE_H
 
@@ -63,8 +65,9 @@ typedef struct MovieCompressOptions {
 int32_t AVIFileInit(void);
 void AVIFileExit(void);
 
-/* Creates (truncating) the file at path; mode MOVIE_OF_CREATE |
- * MOVIE_OF_WRITE; handler: null. *file is null on failure. */
+/* Creates the movie for the path (a temporary file beside it until the
+ * release); mode MOVIE_OF_CREATE | MOVIE_OF_WRITE; handler: null. *file is
+ * null on failure. */
 int32_t AVIFileOpenA(MovieFile** file, const char* path, uint32_t mode, const void* handler);
 /* The file's one video stream; *stream is null on failure. */
 int32_t AVIFileCreateStream(MovieFile* file, MovieStream** stream, const MovieStreamInfo* info);

@@ -13,6 +13,7 @@
 
 #include "standins/imaging/imaging.h"
 #include "standins/pdf/image_pdf.h"
+#include "standins/system/file_beside.h"
 
 namespace {
 
@@ -125,18 +126,14 @@ bool add_page(HPDF_Doc pdf, HPDF_Image img, const Settings& s) {
 // Saves through a temporary file beside the path, put in its place once
 // complete.
 bool save(HPDF_Doc pdf, const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  const bool made = fchmod(fd, 0666 & ~mask) == 0;
-  close(fd);
-  if (!made || HPDF_SaveToFile(pdf, temp.c_str()) != HPDF_OK || std::rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
+  const sysfile::TempBeside temp = sysfile::create_beside(path.c_str());
+  if (temp.fd < 0) return false;
+  close(temp.fd);
+  if (HPDF_SaveToFile(pdf, temp.path.c_str()) != HPDF_OK) {
+    sysfile::discard(temp.path);
     return false;
   }
-  return true;
+  return sysfile::put_in_place(temp.path, path.c_str());
 }
 
 bool same_file(const struct stat& a, const std::string& path) {

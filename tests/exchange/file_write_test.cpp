@@ -6,9 +6,11 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standins/imaging/imaging.h"
@@ -151,6 +153,21 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
       {"rgba32 height 0", [&] { return MRL_WriteToFileRGBA32(a.data(), kW, 0, target, ".tga", 72); }},
       {"rgba32 tga too wide", [&] { return MRL_WriteToFileRGBA32(a.data(), 65536, 1, target, ".tga", 72); }},
   };
+  // Sizes past the size rule, whose rows of 3 or 4 bytes a pixel would leave
+  // 32 bits, are refused before any format sees them.
+  std::vector<Case> huge;
+  for (const char* ext : {".bmp", ".png", ".emf", ".gif", ".jpg", ".pcx", ".psd", ".wmf"})
+    for (const auto& [w, h] : {std::pair{INT32_MAX, 2}, std::pair{(1 << 20) + 1, 1}, std::pair{2, INT32_MAX}})
+      huge.push_back(
+          {ext, [&, ext, w, h] { return MRL_WriteToFileRGB24(rgb.data(), w, h, target, ext, 96); }});
+  for (const char* ext : {".png", ".tga", ".tif"})
+    huge.push_back(
+        {ext, [&, ext] { return MRL_WriteToFileRGBA32(a.data(), INT32_MAX, 2, target, ext, 96); }});
+  for (const Case& c : huge) {
+    write_file(p, kOld);
+    EXPECT_EQ(c.write(), 0) << "huge " << c.what;
+    EXPECT_EQ(read_file(p), kOld) << "huge " << c.what;
+  }
   for (const Case& c : cases) {
     write_file(p, kOld);
     EXPECT_EQ(c.write(), 0) << c.what;
@@ -159,6 +176,58 @@ TEST_F(FileWrite, RefusedWritesLeaveAnExistingFileAsItWas) {
   EXPECT_EQ(MRL_WriteToFileRGB24(rgb.data(), kW, kH, nullptr, ".bmp", 72), 0);
   EXPECT_EQ(files(), std::set<std::string>{"keep"});
   EXPECT_STREQ(MRL_GetLastError(), "");
+}
+
+// Every writer of whole files writes a valid name of any length: its
+// temporary file has a short name of its own in the same folder, so a name
+// of 249 to 255 bytes (the longest a folder takes) is written like any
+// other, and nothing else is left beside it.
+TEST_F(FileWrite, NamesUpToTheLongestAreWrittenByEveryWholeFileWriter) {
+  const Bytes a = picture(kW, kH, true), rgb = rgb_of(a);
+  MRL_CreateImage(nullptr, kW, kH, 16, 0);
+  ASSERT_EQ(MRL_CreateLayer(1, kW, kH), 1);
+  MRL_SetLayerOptions(1, 1, 0, 100, "Normal");
+  const std::string src = source("src.png", a, kW, kH);
+  struct Case {
+    const char* ext;
+    std::function<void(const char*)> write;
+  };
+  const Case cases[] = {
+      {".bmp", [&](const char* p) { MRL_WriteToFileRGB24(rgb.data(), kW, kH, p, ".bmp", 72); }},
+      {".png", [&](const char* p) { MRL_WriteToFileRGBA32(a.data(), kW, kH, p, ".png", 72); }},
+      {".jpg", [&](const char* p) { MRL_SavePageToFileRGB24(p, ".jpg", 72); }},
+      {".tga", [&](const char* p) { MRL_SavePageToFileRGB32(p, ".tga", 72); }},
+      {".bmp", [&](const char* p) { MRL_MakeThumbnail(src.c_str(), p, 20); }},
+      {".jpg", [&](const char* p) { MRL_MakeWebPic(src.c_str(), p, 20, 20); }},
+      {".avi",
+       [&](const char* p) {
+         MRL_CreateAVI(p, 40);
+         MRL_WriteAVI_RGB24(rgb.data(), kW, kH);
+         MRL_CloseAVI();
+       }},
+      {".gif",
+       [&](const char* p) {
+         MRL_CreateGIF(p, 40, nullptr);
+         MRL_WriteGIF_RGB24(rgb.data(), kW, kH);
+         MRL_CloseGIF();
+       }},
+      {".pdf",
+       [&](const char* p) {
+         const std::string pic = path("pic.png");
+         write_file(pic, make_png(a, kW, kH));
+         MRL_I2PDF_AddImage(pic.c_str());
+         MRL_I2PDF_MakePDF(p);
+       }},
+  };
+  for (const size_t length : {249u, 255u})
+    for (const Case& c : cases) {
+      const std::string name = std::string(length - std::strlen(c.ext), 'n') + c.ext;
+      SCOPED_TRACE(std::to_string(length) + " bytes, " + c.ext);
+      c.write(path(name).c_str());
+      EXPECT_GT(read_file(path(name)).size(), 0u);
+      EXPECT_EQ(files(), (std::set<std::string>{"src.png", name}));
+      std::remove(path(name).c_str());
+    }
 }
 
 TEST_F(FileWrite, GifOfManyColoursIsQuantisedTo256) {
@@ -350,6 +419,27 @@ TEST_F(FileWrite, ThumbnailsGetTheirLongerSideAtTheSize) {
     EXPECT_EQ(b.h, c.th);
     EXPECT_EQ(b.bits, 24);
     EXPECT_EQ(b.x_ppm, 0);  // no resolution record
+  }
+}
+
+// A thumbnail larger than a page can be is not made: nothing is asked of the
+// allocator for it and nothing is written.
+TEST_F(FileWrite, ThumbnailsLargerThanAPageAreNotMade) {
+  const std::string src = source("src.png", picture(50, 30, false), 50, 30);
+  const std::string dst = path("thumb.bmp");
+  for (const int32_t size : {10001, 20000, INT32_MAX}) {
+    SCOPED_TRACE(size);
+    AllocLog log{0, 0, -1};
+    mrl::set_alloc_fail_hook(
+        [](uint64_t bytes, void* ctx) {
+          AllocLog::hook(bytes, ctx);
+          return bytes > (uint64_t(64) << 20);  // not even tried
+        },
+        &log);
+    EXPECT_EQ(MRL_MakeThumbnail(src.c_str(), dst.c_str(), size), 0);
+    mrl::set_alloc_fail_hook(nullptr, nullptr);
+    EXPECT_LE(log.largest, uint64_t(50) * 30 * 4);
+    EXPECT_EQ(files(), std::set<std::string>{"src.png"});
   }
 }
 

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "standins/imaging/camera_raw.h"
@@ -27,6 +28,8 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/exchange/file_probe.h"
 #include "morlith/exchange/import_buffer.h"
+#include "morlith/outside/magick.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -596,11 +599,127 @@ TEST(ImportMagick, OnlyRasterContentIsRead) {
     const TempFile f("content.dat", Bytes(t.begin(), t.end()));
     EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 0) << t;
   }
-  // A raster file whose header claims far more than its bytes can hold.
-  const std::string huge = "P6\n30000 30000\n255\n" + std::string(64, 'x');
-  const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
-  EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()), 0);
+  // Raster files whose headers claim far more than their bytes can hold, or
+  // than the limits allow, or too many images (ImageMagick's own reader of
+  // these loses memory on each such header: the sanitizer run sees it).
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "P1\n2 1\n0 1\n";
+  for (const std::string& huge :
+       {"P6\n30000 30000\n255\n" + std::string(64, 'x'),
+        std::string("P4\n2000000 1\n") + std::string(64, 'x'),
+        std::string("P7\nWIDTH 3000000\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n"), many}) {
+    const TempFile h("huge.ppm", Bytes(huge.begin(), huge.end()));
+    EXPECT_EQ(MRL_ReadFromFileRAW(h.c_str()) == 1, huge == many) << huge.substr(0, 12);
+    if (huge == many) seed_import_buffer();
+  }
   EXPECT_EQ(import_pixels(), seeded);
+}
+
+// LZW codes of 3 bits (minimum code size 2), low bits first, a clear code
+// before each index so that the code width never grows.
+Bytes gif_indices(uint8_t index, size_t n) {
+  std::vector<int> codes;
+  for (size_t i = 0; i < n; ++i) codes.insert(codes.end(), {4, index});
+  codes.push_back(5);
+  Bytes data;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (int c : codes) {
+    acc |= uint32_t(c) << bits;
+    bits += 3;
+    while (bits >= 8) {
+      data.push_back(uint8_t(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits) data.push_back(uint8_t(acc));
+  Bytes b = {2, uint8_t(data.size())};
+  b.insert(b.end(), data.begin(), data.end());
+  b.push_back(0);
+  return b;
+}
+
+// A 5 x 4 GIF of two frames: red 3 x 2 at the origin, then blue 5 x 4.
+Bytes gif_two_frames() {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  put16(b, 5);
+  put16(b, 4);
+  b.insert(b.end(), {0x80, 0, 0, 255, 0, 0, 0, 0, 255});
+  for (const auto& [w, h, index] : {std::tuple{3, 2, 0}, std::tuple{5, 4, 1}}) {
+    b.push_back(0x2C);
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, uint32_t(w));
+    put16(b, uint32_t(h));
+    b.push_back(0);
+    const Bytes lzw = gif_indices(uint8_t(index), size_t(w * h));
+    b.insert(b.end(), lzw.begin(), lzw.end());
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+// A TIFF of two pages, red 3 x 2 then blue 5 x 4, written by MagickWand.
+Bytes tiff_two_pages() {
+  mrl::WandHolder m;
+  PixelWand* colour = NewPixelWand();
+  PixelSetColor(colour, "red");
+  MagickNewImage(m.wand, 3, 2, colour);
+  PixelSetColor(colour, "blue");
+  MagickNewImage(m.wand, 5, 4, colour);
+  DestroyPixelWand(colour);
+  MagickResetIterator(m.wand);
+  MagickSetFormat(m.wand, "TIFF");
+  size_t n = 0;
+  unsigned char* blob = MagickGetImagesBlob(m.wand, &n);
+  Bytes b = blob ? Bytes(blob, blob + n) : Bytes{};
+  if (blob) MagickRelinquishMemory(blob);
+  return b;
+}
+
+// Files of several frames import their first, as a painting program opens an
+// animated GIF or a multi-page TIFF; the later frames are never decoded.
+TEST(ImportMagick, AFileOfSeveralFramesGivesItsFirst) {
+  for (const Bytes& file : {gif_two_frames(), tiff_two_pages()}) {
+    const TempFile f("frames", file);
+    ASSERT_EQ(MRL_ReadFromFileRAW(f.c_str()), 1);
+    EXPECT_EQ(MRL_GetNewRGBAWidth(), 3);
+    EXPECT_EQ(MRL_GetNewRGBAHeight(), 2);
+    EXPECT_EQ(Bytes(mrl::g_new_rgba.pixels, mrl::g_new_rgba.pixels + 4), (Bytes{255, 0, 0, 255}));
+  }
+}
+
+// A read is given up when the coder reports progress past its deadline; the
+// import buffer stays as it was. The limits of the size rule are in force,
+// and the time limit (which would end the process) is not set.
+TEST(ImportMagick, AReadPastItsDeadlineFailsAndTheLimitsHold) {
+  const uint32_t w = 64, h = 48;
+  const TempFile f("deadline.png", make_png(picture(w, h, true), w, h));
+  seed_import_buffer();
+  mrl::magick_set_deadline_scale(1e-12);
+  EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 0);
+  EXPECT_EQ(MRL_GetNewRGBAWidth(), 3);
+  mrl::magick_set_deadline_scale(1);
+  EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 1);
+  EXPECT_EQ(MRL_GetNewRGBAWidth(), int32_t(w));
+  EXPECT_LE(GetMagickResourceLimit(WidthResource), MagickSizeType(1) << 20);
+  EXPECT_LE(GetMagickResourceLimit(HeightResource), MagickSizeType(1) << 20);
+  EXPECT_LE(GetMagickResourceLimit(AreaResource), MagickSizeType(1) << 30);
+  EXPECT_LE(GetMagickResourceLimit(ListLengthResource), MagickSizeType(16));
+  EXPECT_EQ(GetMagickResourceLimit(TimeResource), MagickResourceInfinity);
+}
+
+// Formats of other trades are not imported, whatever they hold: FITS and
+// MIFF pictures, even small and honest ones.
+TEST(ImportMagick, ScientificAndImageMagicksOwnFormatsAreNotRead) {
+  seed_import_buffer();
+  for (const Bytes& b : {hostile_files::fits_claim(4, 4), hostile_files::miff_claim(2, 1),
+                         hostile_files::fits_claim(65535, 65535)}) {
+    const TempFile f("other_trade", b);
+    EXPECT_EQ(MRL_ReadFromFileRAW(f.c_str()), 0);
+  }
+  EXPECT_EQ(MRL_GetNewRGBAWidth(), 3);
 }
 
 // ---- camera raw ---------------------------------------------------------

@@ -5,7 +5,10 @@
 // sizes and border colour.
 #include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +118,28 @@ TEST_F(WritersTest, MovieFramesFromRowsAndBmpFiles) {
   }
 }
 
+// The first frame fixes the movie's size: a first BMP of another size than
+// the page makes every later page-size frame be dropped.
+TEST_F(WritersTest, TheFirstFrameFixesTheMovieSize) {
+  page(4, 3);
+  const Bytes big = rgb_rows(6, 5, 11), paged = rgb_rows(4, 3, 12);
+  Bytes big_rgba;
+  for (size_t i = 0; i < big.size(); i += 3)
+    big_rgba.insert(big_rgba.end(), {big[i], big[i + 1], big[i + 2], 255});
+  const std::string bmp = dir_.path("big.bmp");
+  write_file(bmp, image_fixtures::make_bmp(big_rgba, 6, 5, 24));
+  MRL_CreateAVI(dir_.path("first.avi").c_str(), 40);
+  MRL_WriteAVI(bmp.c_str());
+  MRL_WriteAVI_RGB24(paged.data(), 4, 3);
+  MRL_WriteAVI(bmp.c_str());
+  MRL_CloseAVI();
+  const riff::Avi m = avi("first.avi");
+  ASSERT_TRUE(m.ok) << m.error;
+  EXPECT_EQ(m.width, 6u);
+  ASSERT_EQ(m.frames.size(), 2u);
+  EXPECT_EQ(m.frames[1], dib_rows(big, 6, 5));
+}
+
 int32_t cancel_choice(void*, uint32_t, int32_t, MovieStream* const*, MovieCompressOptions* const*) {
   return 0;
 }
@@ -152,6 +177,42 @@ TEST_F(WritersTest, AFailedFrameStopsTheMovieAndTheFileStaysWhole) {
   ASSERT_TRUE(m.ok) << m.error;
   EXPECT_EQ(m.frames.size(), 2u);
   EXPECT_TRUE(m.index_points_at_frames);
+}
+
+// A movie replaces an existing file only once it is complete: until its
+// close the old file stays, and a movie whose writes fail (a full disk: here
+// a file-size limit) raises the sticky error and leaves the old file as it
+// was, with no temporary file beside it.
+TEST_F(WritersTest, AFailedMovieLeavesTheOldFile) {
+  page(40, 30);
+  const std::string path = dir_.path("old.avi");
+  const Bytes old(40000, 'o');
+  write_file(path, old);
+  const Bytes f = rgb_rows(40, 30, 3);
+
+  MRL_CreateAVI(path.c_str(), 50);
+  MRL_WriteAVI_RGB24(f.data(), 40, 30);
+  EXPECT_EQ(read_file(path), old);  // open: the old file stays
+  MRL_CloseAVI();
+  ASSERT_TRUE(avi("old.avi").ok);
+  EXPECT_EQ(avi("old.avi").frames.size(), 1u);
+
+  write_file(path, old);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16384;  // the header area and a few frames of 3.6 KB
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  MRL_CreateAVI(path.c_str(), 50);
+  for (int i = 0; i < 8; ++i) MRL_WriteAVI_RGB24(f.data(), 40, 30);
+  const uint8_t sticky = mrl::g_avi_writer ? mrl::g_avi_writer->error : 0;
+  MRL_CloseAVI();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(sticky, 1);
+  EXPECT_EQ(read_file(path), old);
+  EXPECT_EQ(dir_.files(), std::set<std::string>{"old.avi"});
 }
 
 TEST_F(WritersTest, CreatingAMovieWhileOneIsOpenFinishesTheOpenOne) {

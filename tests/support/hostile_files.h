@@ -1,13 +1,17 @@
 // Small files whose headers claim huge images, made by the tests: a GIF
 // screen, run-length bitmaps, PackBits PSDs, a metafile window, a progressive
-// JPEG and a PNG header, each at any claimed size.
+// JPEG, PNG, FITS and MIFF headers, each at any claimed size, and the set of
+// reproducers the file-reading exports are measured on.
 #pragma once
 
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/image_fixtures.h"
 
@@ -118,6 +122,107 @@ inline Bytes png_with_size(uint32_t w, uint32_t h) {
   const uint32_t crc = uint32_t(crc32(0, &b[12], 17));
   b[29] = uint8_t(crc >> 24); b[30] = uint8_t(crc >> 16); b[31] = uint8_t(crc >> 8); b[32] = uint8_t(crc);
   return b;
+}
+
+inline void png_chunk(Bytes& b, const char* type, const Bytes& data) {
+  put32be(b, uint32_t(data.size()));
+  const size_t at = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  put32be(b, uint32_t(crc32(0, &b[at], uInt(b.size() - at))));
+}
+
+inline Bytes deflated(const Bytes& raw) {
+  uLongf n = compressBound(uLong(raw.size()));
+  Bytes out(n);
+  compress2(out.data(), &n, raw.data(), uLong(raw.size()), 9);
+  out.resize(n);
+  return out;
+}
+
+// A PNG whose header claims w x h at the bit depth and colour type (and
+// interlace method), followed by `idat` and the end: a few dozen bytes.
+inline Bytes png_claim(uint32_t w, uint32_t h, int depth, int colour_type, int interlace, const Bytes& idat,
+                       const Bytes& extra_chunks = {}) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  put32be(ihdr, w);
+  put32be(ihdr, h);
+  ihdr.insert(ihdr.end(), {uint8_t(depth), uint8_t(colour_type), 0, 0, uint8_t(interlace)});
+  png_chunk(b, "IHDR", ihdr);
+  b.insert(b.end(), extra_chunks.begin(), extra_chunks.end());
+  png_chunk(b, "IDAT", idat);
+  png_chunk(b, "IEND", {});
+  return b;
+}
+
+// A FITS file of 8-bit samples whose one header block claims w x h, with
+// 16 bytes of data.
+inline Bytes fits_claim(uint32_t w, uint32_t h) {
+  const std::string cards[] = {
+      "SIMPLE  =                    T",
+      "BITPIX  =                    8",
+      "NAXIS   =                    2",
+      "NAXIS1  = " + std::string(20 - std::to_string(w).size(), ' ') + std::to_string(w),
+      "NAXIS2  = " + std::string(20 - std::to_string(h).size(), ' ') + std::to_string(h),
+      "END"};
+  std::string text;
+  for (const std::string& c : cards) text += c + std::string(80 - c.size(), ' ');
+  text.resize(2880, ' ');
+  Bytes b(text.size() + 16, 0);
+  std::copy(text.begin(), text.end(), b.begin());
+  return b;
+}
+
+// An ImageMagick MIFF header claiming w x h, with a few bytes of pixels.
+inline Bytes miff_claim(uint32_t w, uint32_t h) {
+  const std::string head = "id=ImageMagick\nclass=DirectClass columns=" + std::to_string(w) +
+                           " rows=" + std::to_string(h) + " depth=8\n\f\n:\x1a";
+  Bytes b(head.size() + 8, 0);
+  std::copy(head.begin(), head.end(), b.begin());
+  return b;
+}
+
+struct Reproducer {
+  std::string name;
+  Bytes bytes;
+};
+
+// The hostile files the reading exports are measured on: PNG headers of
+// 2^31 - 1 x 2^31 - 1 at 16-bit grey, 1 bit (plain and interlaced) and 16-bit
+// RGBA; a real 24 x 20 picture whose header was changed to claim 16000 x
+// 30000, 23000 x 21000 and 2^20 x 2^20, or with a chunk claiming 1.5 GB;
+// FITS and MIFF headers of 65535 x 65535; and, for comparison, the real
+// picture.
+inline std::vector<Reproducer> reproducers() {
+  constexpr uint32_t kHuge = 0x7FFFFFFF;
+  const Bytes zeros = deflated(Bytes(1000, 0));
+  Bytes gamma;
+  png_chunk(gamma, "gAMA", {0, 0, 0xB1, 0x8F});
+  png_chunk(gamma, "sRGB", {0});
+  Bytes raw;
+  for (uint32_t y = 0; y < 20; ++y) {
+    raw.push_back(0);
+    for (uint32_t x = 0; x < 24 * 3; ++x) raw.push_back(uint8_t(x * 10 + y * 3));
+  }
+  const Bytes real = deflated(raw);
+  // A text chunk whose header claims 1.5 GB ("ZZZZ", 0x5A5A5A5A bytes), with
+  // 16 bytes of it.
+  const std::string long_text = "ZZZZtEXt" + std::string(16, 'Z');
+  const Bytes long_chunk(long_text.begin(), long_text.end());
+  return {
+      {"png_grey16_huge.png", png_claim(kHuge, kHuge, 16, 0, 0, zeros)},
+      {"png_bit1_huge.png", png_claim(kHuge, kHuge, 1, 0, 0, zeros, gamma)},
+      {"png_bit1_interlaced_huge.png", png_claim(kHuge, kHuge, 1, 0, 1, zeros)},
+      {"png_rgba16_huge.png", png_claim(kHuge, kHuge, 16, 6, 0, zeros)},
+      {"png_mutant_16000x30000.png", png_claim(16000, 30000, 8, 2, 0, real)},
+      {"png_mutant_23000x21000.png", png_claim(23000, 21000, 8, 6, 0, real)},
+      {"png_mutant_2p20.png", png_claim(1u << 20, 1u << 20, 8, 2, 0, real)},
+      {"png_long_chunk.png", png_claim(24, 20, 8, 2, 0, real, long_chunk)},
+      {"fits_65535.fits", fits_claim(65535, 65535)},
+      {"miff_65535.miff", miff_claim(65535, 65535)},
+      {"png_real_24x20.png", png_claim(24, 20, 8, 2, 0, real)},
+  };
 }
 
 }  // namespace hostile_files

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -31,12 +32,12 @@ class TempDir {
 
   std::string path(const std::string& name) const { return dir_ + name; }
   const std::string& dir() const { return dir_; }
-  // The names in the directory.
+  // The names in the directory, hidden ones (a writer's temporary file) too.
   std::set<std::string> files() const {
     std::set<std::string> names;
     DIR* d = opendir(dir_.c_str());
     while (dirent* e = d ? readdir(d) : nullptr)
-      if (e->d_name[0] != '.') names.insert(e->d_name);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
     if (d) closedir(d);
     return names;
   }

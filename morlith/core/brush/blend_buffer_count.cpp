@@ -6,6 +6,7 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 
 namespace mrl {
@@ -13,6 +14,14 @@ namespace mrl {
 BlendBuffers g_blend;
 
 namespace {
+
+void reset_blend_buffers() {
+  set_blend_buffer_count(0);
+  g_blend = BlendBuffers{};
+}
+
+const bool g_blend_registered =
+    own_state("blend buffers", StateLayer::core, 22, reset_blend_buffers, {held(g_blend)});
 
 void free_blend_buffers() {
   for (auto& b : g_blend.buffers) {

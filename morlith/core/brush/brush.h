@@ -131,8 +131,12 @@ void free_rand_array_byte(RandArrayByte& table);
 
 // Frees the grain patterns, the brush shape and the shape cache's picture.
 void free_brush_page_planes();
+// The bytes of the dab planes made with a page of dab size n: the grain
+// patterns, the brush shape and one blend buffer.
+uint64_t dab_plane_bytes(int32_t n);
 // Allocates the grain patterns (undo-reducing) and the brush shape (direct);
-// false when the brush shape could not be allocated.
+// false when the brush shape could not be allocated, or (with nothing asked
+// for) when the dab planes together pass the allocation limit.
 bool alloc_brush_page_planes(int32_t n);
 
 // ---- brush state (brush_state.cpp; the one-value settings are in brush_settings.h) ----

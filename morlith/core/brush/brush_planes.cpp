@@ -3,6 +3,7 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/random.h"
 
@@ -10,6 +11,23 @@ namespace mrl {
 
 BrushPlanes g_brush_planes;
 BrushState g_brush;
+
+namespace {
+
+void reset_brush() {
+  free_brush_page_planes();
+  free_rand_array_byte(g_brush_planes.rand_a);
+  free_rand_array_byte(g_brush_planes.rand_b);
+  free_rand_array_byte(g_brush.pix_color_table);
+  free_rand_array_byte(g_brush.pix_lum_table);
+  g_brush_planes = BrushPlanes{};
+  g_brush = BrushState{};
+}
+
+const bool g_brush_registered =
+    own_state("brush", StateLayer::core, 20, reset_brush, {held(g_brush_planes), held(g_brush)});
+
+}  // namespace
 
 void free_rand_array_byte(RandArrayByte& table) {
   try {
@@ -52,10 +70,22 @@ void free_brush_page_planes() {
   invalidate_brush_shape();
 }
 
+uint64_t dab_plane_bytes(int32_t n) {
+  const uint64_t side = uint64_t(n < 0 ? 0 : n);
+  const uint64_t grain = (side + kGrainMargin) * (side + kGrainMargin);
+  return kGrainPatterns * grain + side * side * (sizeof(uint16_t) + 4 * sizeof(uint16_t));
+}
+
 bool alloc_brush_page_planes(int32_t n) {
   g_brush.grain_pos = GrainPosition{};  // the old patterns are gone
   invalidate_brush_shape();
-  const int64_t side = static_cast<int64_t>(n < 0 ? 0 : n) + 25;
+  // A dab size whose planes the allocation limit cannot hold is refused
+  // before any of them is asked for.
+  if (dab_plane_bytes(n) > kMaxAllocationBytes) {
+    free_brush_page_planes();
+    return false;
+  }
+  const int64_t side = static_cast<int64_t>(n < 0 ? 0 : n) + kGrainMargin;
   for (auto*& g : g_brush_planes.grain) {
     heap_free(g);
     g = x_NewCharUndoReduce(side * side);  // a failure stays null silently

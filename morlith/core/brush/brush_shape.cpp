@@ -12,6 +12,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/brush/brush_shape_picture.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 
 namespace mrl {
@@ -63,6 +64,18 @@ constexpr size_t kRecentShapes = 8;
 constexpr uint64_t kRecentShapeBytes = 16u << 20;
 std::vector<BuiltShape> g_recent;
 uint64_t g_use_clock = 0;
+
+// Nothing built, nothing remembered (the remembered shapes' memory goes too).
+void reset_shape_cache() {
+  g_built = ShapeKey{};
+  g_written_side = -1;
+  g_recent = std::vector<BuiltShape>{};
+  g_use_clock = 0;
+}
+
+const bool g_shape_cache_registered =
+    own_state("brush shape cache", StateLayer::core, 21, reset_shape_cache,
+              {held(g_built), held(g_written_side), held(g_recent), held(g_use_clock)});
 
 // Copies a remembered shape into the plane; false when there is none.
 bool recall_shape(const ShapeKey& key) {

@@ -8,12 +8,17 @@
 #include "standins/imaging/imaging.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 
 namespace mrl {
 
 namespace {
 
 ShapePictureBlur g_shape_picture_blur = nullptr;
+
+// The in-house library registers its blur when the library loads; it stays.
+const bool g_shape_picture_blur_registered =
+    own_state("shape picture blur", StateLayer::core, 26, nullptr, {held(g_shape_picture_blur)});
 
 // w x h x 4 bytes from the undo-reducing allocator, or null.
 HeapBytes new_rgba(int64_t w, int64_t h) {

@@ -11,6 +11,7 @@
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/pixels/pixel_formats.h"
 
@@ -19,6 +20,14 @@ namespace mrl {
 ImageBrush g_image_brush;
 
 namespace {
+
+void reset_image_brush() {
+  free_image_brush();
+  g_image_brush = ImageBrush{};
+}
+
+const bool g_image_brush_registered =
+    own_state("image brush", StateLayer::core, 23, reset_image_brush, {held(g_image_brush)});
 
 // Resampling methods of the sized copy: area average when shrinking,
 // Lanczos3 otherwise.

@@ -1,6 +1,7 @@
 // Which lane kernels run: chosen once from the processor's features, and
 // narrowed on request so that tests and benchmarks can compare the sets.
 #include "morlith/core/brush/lane_kernels.h"
+#include "morlith/core/page/engine_state.h"
 
 namespace mrl {
 
@@ -14,6 +15,11 @@ LaneIsa detect() {
 }
 
 LaneIsa g_lane_isa = best_lane_isa();
+
+void reset_lane_isa() { set_lane_isa(best_lane_isa()); }
+
+const bool g_lane_isa_registered =
+    own_state("lane kernels", StateLayer::core, 25, reset_lane_isa, {held(g_lane_isa)});
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "morlith.h"
+#include "morlith/core/page/engine_state.h"
 
 namespace mrl {
 
@@ -32,6 +33,16 @@ struct TabletLibrary {
 };
 
 TabletLibrary g_library;
+
+// The context closed, the library unloaded (the next call loads it again).
+void reset_tablet() {
+  close_tablet();
+  tablet_release_library();
+  g_tablet = TabletState{};
+}
+
+const bool g_tablet_registered =
+    own_state("tablet", StateLayer::core, 24, reset_tablet, {held(g_tablet), held(g_library)});
 
 // The named call, loading the library first when it is not loaded yet. Null
 // when the library or the call is missing; both are looked for again next time.

@@ -7,12 +7,21 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/brush/brush_settings.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/random.h"
 
 namespace mrl {
 
 ToolState g_tool;
+
+namespace {
+
+void reset_tool() { g_tool = ToolState{}; }
+
+const bool g_tool_registered = own_state("tool values", StateLayer::core, 20, reset_tool, {held(g_tool)});
+
+}  // namespace
 
 void set_tool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
               int32_t pixel_threshold, int32_t edge_softness, int32_t color_vary,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/colour_space.h"
 
 namespace mrl {
@@ -15,6 +16,11 @@ namespace mrl {
 BlendModeParams g_blend_modes;
 
 namespace {
+
+void reset_blend_modes() { g_blend_modes = BlendModeParams{}; }
+
+const bool g_blend_modes_registered =
+    own_state("blend modes", StateLayer::core, 51, reset_blend_modes, {held(g_blend_modes)});
 
 // ---------------------------------------------------------------------------
 // Alpha rules. They work on the source colour and alpha after the mask and

@@ -16,6 +16,7 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -383,6 +384,18 @@ bool reduce_for_allocation(int32_t kb) {
 }
 
 const bool g_reducer_registered = (set_memory_reducer(reduce_for_allocation), true);
+
+void reset_history() {
+  free_all_undo_steps();
+  heap_free(g_undo_back.layer);
+  heap_free(g_undo_back.mask);
+  g_undo = UndoHistory{};
+  g_undo_back = UndoBackBuffer{};
+  g_dirty = DirtyRect{};
+}
+
+const bool g_history_registered = own_state("undo history", StateLayer::core, 30, reset_history,
+                                            {held(g_undo), held(g_undo_back), held(g_dirty)});
 
 }  // namespace
 

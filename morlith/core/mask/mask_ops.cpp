@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "morlith.h"
+#include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -13,7 +15,17 @@
 
 namespace mrl {
 
+MaskState g_mask;
+
 namespace {
+
+void reset_mask() {
+  heap_free(g_mask.mask);
+  delete_texture();
+  g_mask = MaskState{};
+}
+
+const bool g_mask_registered = own_state("mask", StateLayer::core, 40, reset_mask, {held(g_mask)});
 
 uint64_t page_pixels() { return pixel_count(g_page.width, g_page.height); }
 

@@ -10,8 +10,6 @@
 
 namespace mrl {
 
-MaskState g_mask;
-
 void create_texture(int32_t slot) {
   guarded_void("CreateTexture Excpt", [&] {
     const LayerRecord* rec = layer_slot(slot);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 
 namespace mrl {
 
@@ -17,6 +18,14 @@ struct AllocHookState {
 };
 AllocHookState g_alloc_hook;
 MemoryReducer g_memory_reducer = nullptr;
+
+void reset_alloc_hook() { g_alloc_hook = AllocHookState{}; }
+
+const bool g_alloc_hook_registered =
+    own_state("allocation hook", StateLayer::seams, 1, reset_alloc_hook, {held(g_alloc_hook)});
+// The undo history registers its reducer when the library loads; it stays.
+const bool g_memory_reducer_registered =
+    own_state("memory reducer", StateLayer::core, 0, nullptr, {held(g_memory_reducer)});
 
 void* raw_alloc(uint64_t bytes) {
   if (g_alloc_hook.hook && g_alloc_hook.hook(bytes, g_alloc_hook.ctx)) return nullptr;
@@ -50,7 +59,7 @@ void* alloc_reducing(uint64_t bytes, int32_t reduce_kb, const char* excpt) {
   }
 }
 
-constexpr uint64_t kMaxBytes = 0xFFFFFFFFull;
+constexpr uint64_t kMaxBytes = kMaxAllocationBytes;
 
 }  // namespace
 

@@ -9,6 +9,11 @@
 
 namespace mrl {
 
+// The allocation limit: the most any one allocator hands out in one block,
+// and the most the planes of one request (the dab planes of a page) may take
+// together.
+constexpr uint64_t kMaxAllocationBytes = 0xFFFFFFFFull;
+
 // Direct heap allocation (no undo reduction); honours the test failure hook.
 // Every allocator here returns blocks that std::free releases.
 void* heap_alloc(uint64_t bytes);

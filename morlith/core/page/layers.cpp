@@ -8,12 +8,23 @@
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/compositing/blend_modes.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/mask/mask.h"
 
 namespace mrl {
 
 LayerTable g_layers;
+
+namespace {
+
+// The layer planes went with the page ("page planes").
+void reset_layer_table() { g_layers = LayerTable{}; }
+
+const bool g_layers_registered =
+    own_state("layer table", StateLayer::core, 89, reset_layer_table, {held(g_layers)});
+
+}  // namespace
 
 bool is_page_sized(const LayerRecord* rec) {
   return rec && rec->pixels && rec->width == g_page.width && rec->height == g_page.height &&

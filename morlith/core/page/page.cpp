@@ -10,6 +10,7 @@
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -156,6 +157,20 @@ void delete_image() {
     free_filter_buffers();
   });
 }
+
+namespace {
+
+// First of core's resets: the page goes the way the engine always frees it
+// (every page plane, the undo steps, the blend buffers, the layer planes, the
+// paint layer), before any area restores its records.
+void free_page() {
+  delete_image();
+  MRL_DeletePaintLayer();
+}
+
+const bool g_page_registered = own_state("page planes", StateLayer::core, 5, free_page, {});
+
+}  // namespace
 
 }  // namespace mrl
 

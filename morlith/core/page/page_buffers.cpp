@@ -3,6 +3,7 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -23,6 +24,21 @@ void free_filter_buffers() {
   for (BufferSlot* s : {&g_imaging.ipl_src32, &g_imaging.ipl_dst32, &g_imaging.ipl_src24, &g_imaging.ipl_dst24})
     free_buffer_slot(*s);
 }
+
+namespace {
+
+void reset_imaging_buffers() {
+  for (auto& slot : g_imaging.wrk32) free_buffer_slot(slot);
+  free_buffer_slot(g_imaging.tool_src32);
+  free_buffer_slot(g_imaging.tool_dst32);
+  free_filter_buffers();
+  g_imaging = ImagingBuffers{};
+}
+
+const bool g_imaging_registered =
+    own_state("filter buffers", StateLayer::core, 80, reset_imaging_buffers, {held(g_imaging)});
+
+}  // namespace
 
 uint64_t page_image_bytes(int32_t bpp) {
   return pixel_count(g_page.width, g_page.height) * static_cast<uint64_t>(bpp);

@@ -1,5 +1,6 @@
 #include "morlith/core/page/random.h"
 
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "standins/imaging/random_source.h"
 
@@ -13,7 +14,16 @@ namespace {
 
 int32_t engine_rand_source() { return engine_rand(); }
 
-const bool g_random_shared = (share_engine_random(), true);
+// The calling thread's generator: the engine draws only on the calling
+// thread (parallel rows take what they need drawn before the loop).
+void reset_generator() {
+  engine_srand(1);
+  share_engine_random();
+}
+
+const bool g_random_registered = (share_engine_random(), true);
+const bool g_generator_registered =
+    own_state("generator", StateLayer::core, 95, reset_generator, {held(t_random)});
 
 }  // namespace
 

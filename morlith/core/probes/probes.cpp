@@ -19,6 +19,11 @@ namespace {
 
 bool inside(int32_t x, int32_t y, int32_t w, int32_t h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
+// A caller's plane at an odd address is no plane of 16-bit values.
+bool plane_ok(const uint16_t* plane) {
+  return plane && reinterpret_cast<uintptr_t>(plane) % alignof(uint16_t) == 0;
+}
+
 const uint16_t* plane_pixel(const uint16_t* plane, int64_t stride, int32_t x, int32_t y) {
   return plane + y * stride + int64_t{x} * 4;
 }
@@ -38,13 +43,13 @@ const uint16_t* clamped_record_pixel(const LayerRecord* rec, int32_t x, int32_t 
 }  // namespace
 
 uint32_t color_at_plane(int32_t x, int32_t y, const uint16_t* plane) {
-  if (!plane) return 0;
+  if (!plane_ok(plane)) return 0;
   if (!inside(x, y, g_page.width, g_page.height)) return kOutsidePageColor;
   return color_form(plane_pixel(plane, int64_t{g_page.width} * 4, x, y));
 }
 
 uint32_t rgba_at_plane(int32_t x, int32_t y, const uint16_t* plane) {
-  if (!plane || g_page.width <= 0 || g_page.height <= 0) return 0;
+  if (!plane_ok(plane) || g_page.width <= 0 || g_page.height <= 0) return 0;
   x = std::clamp(x, 0, g_page.width - 1);
   y = std::clamp(y, 0, g_page.height - 1);
   return rgba_form(plane_pixel(plane, int64_t{g_page.width} * 4, x, y));

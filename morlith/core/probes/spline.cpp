@@ -5,6 +5,7 @@
 
 #include "standins/imaging/imaging.h"
 #include "morlith.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/probes/probes.h"
 
 namespace mrl {
@@ -12,6 +13,10 @@ namespace mrl {
 SplinePoints g_spline;
 
 namespace {
+
+void reset_spline() { g_spline = SplinePoints{}; }
+
+const bool g_spline_registered = own_state("spline", StateLayer::core, 60, reset_spline, {held(g_spline)});
 
 // The curve's tension: tangents of half the neighbours' chord (Catmull-Rom).
 constexpr uint32_t kSplineTension = 50;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/clipboard_session.h"
@@ -23,6 +24,14 @@ void free_pattern_explorer_cache() {
 }
 
 namespace {
+
+void reset_pattern_explorer() {
+  free_pattern_explorer_cache();
+  g_pattern_explorer = PatternExplorerCache{};
+}
+
+const bool g_pattern_explorer_registered = own_state("pattern explorer", StateLayer::imaging, 11,
+                                                     reset_pattern_explorer, {held(g_pattern_explorer)});
 
 // The largest picture the undo-reducing allocator gives.
 constexpr uint64_t kMaxImageBytes = 0xFFFFFFFFull;

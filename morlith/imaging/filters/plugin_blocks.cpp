@@ -9,6 +9,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/imaging/shapes/page_images.h"
@@ -20,6 +21,14 @@ namespace mrl {
 PluginQueue g_plugins;
 
 namespace {
+
+void reset_plugin_queue() {
+  free_plugin_queue();
+  g_plugins = PluginQueue{};
+}
+
+const bool g_plugins_registered =
+    own_state("plug-in queue", StateLayer::imaging, 10, reset_plugin_queue, {held(g_plugins)});
 
 char* copy_text(const char* s) {
   const size_t n = s ? std::strlen(s) : 0;

@@ -11,6 +11,7 @@
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -22,6 +23,11 @@ namespace mrl {
 InHouseFilterState g_inhouse;
 
 namespace {
+
+void reset_inhouse() { g_inhouse = InHouseFilterState{}; }
+
+const bool g_inhouse_registered =
+    own_state("in-house filters", StateLayer::imaging, 30, reset_inhouse, {held(g_inhouse)});
 
 void fill_state(uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t in_place,
                 const FilterValues& a) {
@@ -59,6 +65,11 @@ bool page_buffers_ready() {
   return bytes != 0 && src.size >= bytes && dst.size >= bytes;
 }
 
+// Caller images the kernels can walk: the record's stride and offsets are 32-bit.
+bool images_usable(const uint8_t* src, const uint8_t* dst, int32_t width, int32_t height) {
+  return src && dst && width > 0 && height > 0 && pixel_count(width, height) * 4u <= 0x7FFFFFFFu;
+}
+
 }  // namespace
 
 int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t /*reserved*/,
@@ -70,17 +81,22 @@ int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t /*reserved*
 }
 
 int32_t RunInHouseKernel(InHouseFilterFn kernel, int32_t in_place, const FilterValues& values) {
-  if (!kernel || !page_buffers_ready()) return 0;
-  run_on(g_imaging.ipl_src32.data, g_imaging.ipl_dst32.data, g_page.width, g_page.height, kernel,
-         nullptr, in_place, values);
+  if (!page_buffers_ready()) return 0;
+  return RunInHouseKernelOn(kernel, g_imaging.ipl_src32.data, g_imaging.ipl_dst32.data, g_page.width,
+                            g_page.height, in_place, values);
+}
+
+int32_t RunInHouseKernelOn(InHouseFilterFn kernel, uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                           int32_t in_place, const FilterValues& values) {
+  if (!kernel || !images_usable(src, dst, width, height)) return 0;
+  run_on(src, dst, width, height, kernel, nullptr, in_place, values);
   return 1;
 }
 
 void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                                const char* name, int32_t in_place, int32_t /*reserved*/,
                                const FilterValues& values) {
-  if (!src || !dst || width <= 0 || height <= 0) return;
-  if (pixel_count(width, height) * 4u > 0x7FFFFFFFu) return;  // stride and offsets are 32-bit
+  if (!images_usable(src, dst, width, height)) return;
   run_on(src, dst, width, height, nullptr, name, in_place, values);
 }
 

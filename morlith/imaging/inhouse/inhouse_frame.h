@@ -38,6 +38,11 @@ int32_t RunInHouseFilter(const char* name, int32_t in_place, int32_t reserved,
 // The same for a kernel the caller names directly (the dispatcher's kernel
 // blocks), without the lookup by name.
 int32_t RunInHouseKernel(InHouseFilterFn kernel, int32_t in_place, const FilterValues& values);
+// A kernel on the images a shape hands it (width x height, row width x 4):
+// the record describes them while it runs. 0 when an image is missing or the
+// size unusable; else non-zero.
+int32_t RunInHouseKernelOn(InHouseFilterFn kernel, uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                           int32_t in_place, const FilterValues& values);
 // Runs a filter on two caller images of width x height (row width x 4).
 void RunInHouseFilterOnBuffers(uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                                const char* name, int32_t in_place, int32_t reserved,

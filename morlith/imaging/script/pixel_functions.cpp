@@ -13,15 +13,26 @@
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/imaging/shapes/page_images.h"
+#include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
 #include "standins/scripthost/script_services.h"
 
 namespace mrl {
 
 ScriptPixels g_script_pixels;
+
+namespace {
+
+void reset_script_pixels() { g_script_pixels = ScriptPixels{}; }
+
+const bool g_script_pixels_registered =
+    own_state("script pixels", StateLayer::script, 1, reset_script_pixels, {held(g_script_pixels)});
+
+}  // namespace
 
 int32_t arg_int(lua_State* L, int index) { return trunc_i32(lua_tonumber(L, index)); }
 
@@ -34,6 +45,8 @@ const char* called_name(lua_State* L) {
 namespace {
 
 constexpr double kByte = 255.0;
+// What a pass over the page (flush, merge) costs the run's budget a pixel.
+constexpr uint64_t kStepsPerPagePass = 8;
 
 // The pixel at script coordinates (x, y), or null outside the page. Reads
 // follow the single-buffer rule; writes always go to the destination.
@@ -238,9 +251,10 @@ int get_bank_color(lua_State* L) {
 
 // The destination into the current layer with the texture-and-mask
 // coverage; the source then holds what was committed.
-int flush(lua_State*) {
+int flush(lua_State* L) {
   ScriptPixels& s = g_script_pixels;
   if (!s.source || !s.destination) return 0;
+  charge_steps(L, kStepsPerPagePass * pixel_count(s.width, s.height));
   MRL_LoadRGBA32(s.destination, s.width * 4, 1);
   std::memcpy(s.source, s.destination, pixel_count(s.width, s.height) * 4u);
   return 0;
@@ -254,6 +268,7 @@ int flush(lua_State*) {
 int merge(lua_State* L) {
   ScriptPixels& s = g_script_pixels;
   if (!s.source || !s.destination) return 0;
+  charge_steps(L, kStepsPerPagePass * pixel_count(s.width, s.height));
   composite_ending(s.destination, arg_int(L, 1), unit_to_byte(arg_number(L, 2)));
   MRL_GetRGBA32(s.source, s.width * 4);
   return 0;

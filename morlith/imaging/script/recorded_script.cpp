@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/imaging/filter_settings.h"
 #include "morlith/imaging/script/script_functions.h"
@@ -26,6 +27,9 @@ namespace {
 
 // RecordedScriptFile: at most one per process.
 std::FILE* g_recorded = nullptr;
+
+const bool g_recorded_registered =
+    own_state("recorded script", StateLayer::script, 0, close_recorded_script, {held(g_recorded)});
 
 constexpr const char* kRecordedScriptName = "scripts/luapaint.srp";
 

@@ -4,7 +4,6 @@
 
 #include <lualib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,13 +11,20 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/imaging/shapes/page_images.h"
+#include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
+#include "morlith/imaging/script/script_libraries.h"
 #include "standins/scripthost/script_services.h"
 
 namespace mrl {
 
 namespace {
+
+// The script services' own settings (the script host layer's state).
+const bool g_script_services_registered =
+    own_state("script services", StateLayer::script, 2, shost_reset, {});
 
 constexpr const char* kErrorTitle = "Lua Script Error";
 
@@ -67,49 +73,6 @@ std::string error_text(lua_State* L) {
 // The whole text is shown, however long.
 void report(const std::string& text) { shost_message_box(text.c_str(), kErrorTitle); }
 
-// os.exit would end the painting program and lose the open page.
-int refuse_exit(lua_State* L) { return luaL_error(L, "os.exit is not available to filter scripts"); }
-
-// package.cpath without the templates that search the current folder (every
-// relative one): native modules load only from the system's folders.
-void drop_relative_cpath(lua_State* L) {
-  lua_getglobal(L, "package");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_getfield(L, -1, "cpath");
-  const char* cpath = lua_tostring(L, -1);
-  if (cpath) {
-    luaL_Buffer b;
-    luaL_buffinit(L, &b);
-    bool first = true;
-    for (const char* t = cpath; *t;) {
-      const char* end = std::strchr(t, ';');
-      const size_t len = end ? static_cast<size_t>(end - t) : std::strlen(t);
-      if (len > 0 && t[0] == '/') {
-        if (!first) luaL_addchar(&b, ';');
-        luaL_addlstring(&b, t, len);
-        first = false;
-      }
-      t += len + (end ? 1 : 0);
-    }
-    luaL_pushresult(&b);
-    lua_setfield(L, -3, "cpath");
-  }
-  lua_pop(L, 2);
-}
-
-void restrict_libraries(lua_State* L) {
-  lua_getglobal(L, "os");
-  if (lua_istable(L, -1)) {
-    lua_pushcfunction(L, refuse_exit);
-    lua_setfield(L, -2, "exit");
-  }
-  lua_pop(L, 1);
-  drop_relative_cpath(L);
-}
-
 void set_number(lua_State* L, const char* name, double v) {
   lua_pushnumber(L, v);
   lua_setfield(L, LUA_GLOBALSINDEX, name);
@@ -153,63 +116,13 @@ int set_up_state(lua_State* L) {
   return 0;
 }
 
-// Reads the script for the interpreter, as luaL_loadfile does, except that
-// only source text is taken: a precompiled chunk is refused, because the
-// interpreter does not check such code and a damaged one could crash the
-// program.
-struct ScriptFile {
-  std::FILE* f = nullptr;
-  bool extra_newline = false;  // a skipped "#" first line still counts as a line
-  char buf[LUAL_BUFFERSIZE];
-  ~ScriptFile() {
-    if (f) std::fclose(f);
-  }
-};
-
-const char* read_script(lua_State*, void* ud, size_t* size) {
-  ScriptFile& s = *static_cast<ScriptFile*>(ud);
-  if (s.extra_newline) {
-    s.extra_newline = false;
-    *size = 1;
-    return "\n";
-  }
-  if (std::feof(s.f)) return nullptr;
-  *size = std::fread(s.buf, 1, sizeof s.buf, s.f);
-  return *size > 0 ? s.buf : nullptr;
-}
-
 // 0 with the chunk on the stack, or non-zero with the error text there.
 int load_script(lua_State* L, const char* path) {
   if (!path) {
     lua_pushliteral(L, "cannot open the script: no path given");
     return LUA_ERRFILE;
   }
-  ScriptFile s;
-  s.f = std::fopen(path, "r");
-  if (!s.f) {
-    lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
-    return LUA_ERRFILE;
-  }
-  int c = std::getc(s.f);
-  if (c == '#') {
-    s.extra_newline = true;
-    while ((c = std::getc(s.f)) != EOF && c != '\n') {
-    }
-    if (c == '\n') c = std::getc(s.f);
-  }
-  if (c == LUA_SIGNATURE[0]) {
-    lua_pushfstring(L, "cannot load %s: precompiled scripts are not accepted", path);
-    return LUA_ERRFILE;
-  }
-  if (c != EOF) std::ungetc(c, s.f);
-  const std::string chunk_name = std::string("@") + path;
-  const int status = lua_load(L, read_script, &s, chunk_name.c_str());
-  if (std::ferror(s.f)) {
-    lua_settop(L, -2);
-    lua_pushfstring(L, "cannot read %s", path);
-    return LUA_ERRFILE;
-  }
-  return status;
+  return load_source_file(L, path);
 }
 
 // What every run does at its end, also when it is left early: the source
@@ -222,7 +135,7 @@ struct RunEnd {
     if (px.single_buffer) std::memcpy(px.source, px.destination, pixel_count(px.width, px.height) * 4u);
     close_recorded_script();
     state.reset();
-    // A finaliser run while closing may have opened it again.
+    // Whatever the close ran, the file does not outlive the run.
     close_recorded_script();
     px = ScriptPixels{};
   }
@@ -238,7 +151,11 @@ bool run_script_filter(const ScriptFilterArgs& args) {
   g_script_pixels = ScriptPixels{src, dst, page.w, page.h, 0};
   std::memcpy(dst, src, pixel_count(page.w, page.h) * 4u);
 
-  StatePtr state(luaL_newstate());
+  const ScriptLimits limits = script_limits();
+  ScriptBudget budget;
+  budget.step_limit = script_step_budget(limits, page.w, page.h);
+  budget.memory_limit = limits.memory_bytes;
+  StatePtr state(new_budgeted_state(budget));
   RunEnd end{state};
   lua_State* L = state.get();
   if (!L) {
@@ -257,7 +174,7 @@ bool run_script_filter(const ScriptFilterArgs& args) {
   }
   // One result, ignored.
   if (lua_pcall(L, 0, 1, 0) != 0) {
-    report(error_text(L));
+    report(budget.spent ? kScriptOutOfTime : error_text(L));
     return false;
   }
   MRL_LoadRGBA32(dst, page.w * 4, 1);
@@ -267,6 +184,7 @@ bool run_script_filter(const ScriptFilterArgs& args) {
 void reset_script_host() {
   close_recorded_script();
   g_script_pixels = ScriptPixels{};
+  reset_script_limits();
 }
 
 }  // namespace mrl

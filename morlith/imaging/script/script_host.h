@@ -31,7 +31,8 @@ bool run_script_filter(const ScriptFilterArgs& args);
 bool recorded_script_open();
 void close_recorded_script();
 
-// Module-wide state back to its start: no recorded script open, no run.
+// Module-wide state back to its start: no recorded script open, no run, the
+// engine's script limits.
 void reset_script_host();
 
 }  // namespace mrl

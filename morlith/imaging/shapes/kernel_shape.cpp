@@ -4,8 +4,8 @@ namespace mrl {
 
 void run_kernel_block(FilterRun& run, InHouseFilterFn kernel, Premultiply pre) {
   run_page_step(run, "in-house kernel did not run", {.premultiply = pre},
-                [&](uint8_t*, uint8_t*, int32_t, int32_t) {
-                  return RunInHouseKernel(kernel, 0, run.s) != 0;
+                [&](uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+                  return RunInHouseKernelOn(kernel, src, dst, w, h, 0, run.s) != 0;
                 });
 }
 

@@ -6,6 +6,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/imaging/tools/text_tools.h"
 
@@ -14,6 +15,15 @@ namespace mrl {
 TextFonts g_text_fonts;
 
 namespace {
+
+// The fonts as the library loads them, and no font dialog of the host's.
+void reset_text_fonts() {
+  g_text_fonts = TextFonts{};
+  sf_set_font_dialog(nullptr, nullptr);
+}
+
+const bool g_text_fonts_registered =
+    own_state("text fonts", StateLayer::imaging, 20, reset_text_fonts, {held(g_text_fonts)});
 
 struct FontError {
   uint32_t code;

@@ -220,6 +220,51 @@ TEST_F(PageTest, FailedDirectAllocationStopsResizing) {
   EXPECT_NE(g_layers.slots[1].pixels, nullptr);  // layers are never touched
 }
 
+// A dab size whose planes (20 grain patterns, the brush shape, a blend
+// buffer) the allocation limit cannot hold is refused before any of them is
+// asked for: the page operation stops there with its text, and no request
+// reaches the heap beyond the page itself.
+TEST_F(PageTest, ADabSizePastTheAllocationLimitIsRefusedBeforeAnyRequest) {
+  struct Asked {
+    uint64_t largest = 0, total = 0;
+    static bool hook(uint64_t b, void* ctx) {
+      auto* a = static_cast<Asked*>(ctx);
+      a->largest = std::max(a->largest, b);
+      a->total += b;
+      return false;
+    }
+  };
+  EXPECT_LE(dab_plane_bytes(11000), kMaxAllocationBytes);
+  EXPECT_GT(dab_plane_bytes(12000), kMaxAllocationBytes);
+  for (const int32_t n : {30000, 12000, INT32_MAX / 4}) {
+    SCOPED_TRACE(n);
+    for (const bool resize : {false, true}) {
+      if (resize) MRL_CreateImage(nullptr, 64, 64, 9, 32);
+      MRL_SetLastError("None");
+      Asked asked;
+      set_alloc_fail_hook(&Asked::hook, &asked);
+      if (resize)
+        MRL_NewSize(nullptr, 64, 64, n, 32);
+      else
+        MRL_CreateImage(nullptr, 64, 64, n, 32);
+      set_alloc_fail_hook(nullptr, nullptr);
+      EXPECT_STREQ(MRL_GetLastError(), resize ? "NewSize Excpt" : "CreateImage Excpt");
+      EXPECT_LT(asked.total, uint64_t(1) << 20);
+      EXPECT_EQ(g_brush_planes.shape, nullptr);
+      EXPECT_FALSE(std::any_of(std::begin(g_brush_planes.grain), std::end(g_brush_planes.grain),
+                               [](uint8_t* g) { return g != nullptr; }));
+      EXPECT_EQ(g_blend.count, 0);
+      MRL_DeleteImage();
+    }
+  }
+  // The size the application passes makes a whole page of planes.
+  MRL_SetLastError("None");
+  MRL_CreateImage(nullptr, 8, 8, 999, 32);
+  EXPECT_STREQ(MRL_GetLastError(), "None");
+  EXPECT_TRUE(grains_present());
+  EXPECT_EQ(g_blend.count, 1);
+}
+
 TEST_F(PageTest, GrainPatternThatCannotBeAllocatedStaysNullSilently) {
   MRL_SetLastError("None");
   FailNth fail{(7 + 25) * (7 + 25), 3};

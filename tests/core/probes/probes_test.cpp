@@ -119,11 +119,16 @@ TEST_F(ProbesTest, OutsideThePageColourFormIsWhiteAndRgbaFormClamps) {
   }
 }
 
-// A plane that does not exist gives 0, inside the page or not.
+// A plane that does not exist gives 0, inside the page or not, and so does
+// one at an odd address, which holds no 16-bit values.
 TEST_F(ProbesTest, MissingPlanesGiveZero) {
+  const std::vector<uint16_t> plane(size_t(W) * H * 4 + 1, 0x1234);
+  const uint8_t* odd = reinterpret_cast<const uint8_t*>(plane.data()) + 1;
   for (int32_t x : {2, -1}) {
     EXPECT_EQ(MRL_GetColorAt(x, 2, nullptr), 0u);
     EXPECT_EQ(MRL_GetRGBAAt(x, 2, nullptr), 0u);
+    EXPECT_EQ(MRL_GetColorAt(x, 2, reinterpret_cast<const uint16_t*>(odd)), 0u);
+    EXPECT_EQ(MRL_GetRGBAAt(x, 2, reinterpret_cast<const uint16_t*>(odd)), 0u);
     EXPECT_EQ(MRL_GetColorAtSurface(x, 2), 0u);  // no current layer
     EXPECT_EQ(MRL_GetRGBAAtSurface(x, 2), 0u);
     for (int32_t slot : {-1, 0, 5, kLayerSlots, INT_MIN}) {

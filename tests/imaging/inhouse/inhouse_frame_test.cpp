@@ -13,6 +13,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "support/seeded_images.h"
 
 namespace {
@@ -166,6 +167,28 @@ TEST(InHouseFrame, StateRecordTakesTheCallersValues) {
   EXPECT_EQ(g_inhouse.flag1, 1);
   EXPECT_EQ(g_inhouse.flag6, 3);
   EXPECT_EQ(g_inhouse.inPlace, 0);
+}
+
+// A kernel runs on the images it is handed, whatever the filter buffers hold.
+TEST(InHouseFrame, KernelRunsOnTheImagesItIsHanded) {
+  const std::vector<uint8_t> src = seeded_image(7, 5, 41);
+  std::vector<uint8_t> want = src;
+  ref_value_blur(want, 7, 5, 800, 300);
+  std::vector<uint8_t> s = src, d(src.size(), 0);
+  EXPECT_NE(RunInHouseKernelOn(FilterValueBlur, s.data(), d.data(), 7, 5, 0, sliders(800, 300)), 0);
+  EXPECT_EQ(d, want);
+  EXPECT_EQ(s, src);
+  EXPECT_EQ(g_inhouse.source, s.data());
+  EXPECT_EQ(g_inhouse.destination, d.data());
+  EXPECT_EQ(g_inhouse.stride, 28);
+
+  // No kernel, a missing image or an empty size: nothing runs, nothing is written.
+  std::vector<uint8_t> untouched(src.size(), 9);
+  d = untouched;
+  EXPECT_EQ(RunInHouseKernelOn(nullptr, s.data(), d.data(), 7, 5, 0, sliders(800, 300)), 0);
+  EXPECT_EQ(RunInHouseKernelOn(FilterValueBlur, nullptr, d.data(), 7, 5, 0, sliders(800, 300)), 0);
+  EXPECT_EQ(RunInHouseKernelOn(FilterValueBlur, s.data(), d.data(), 0, 5, 0, sliders(800, 300)), 0);
+  EXPECT_EQ(d, untouched);
 }
 
 // The filter buffers of a small page.

@@ -22,6 +22,7 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/dispatcher.h"
+#include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
 #include "morlith/imaging/script/script_host.h"
 #include "standins/scripthost/script_services.h"
@@ -550,11 +551,179 @@ TEST_F(ScriptFilter, FailuresReportOnceAndLeaveTheLayer) {
   EXPECT_STREQ(MRL_GetLastError(), "before");
 }
 
-TEST_F(ScriptFilter, NativeModulesAreNotSearchedInTheCurrentFolder) {
-  run("emit(package.cpath)");
-  ASSERT_FALSE(debug_.empty());
-  std::istringstream in(debug_.substr(0, debug_.size() - 1));
-  for (std::string t; std::getline(in, t, ';');) EXPECT_EQ(t.substr(0, 1), "/") << debug_;
+// Precompiled chunks are refused through every door that loads code, and
+// the dumped function never runs.
+TEST_F(ScriptFilter, NoPrecompiledChunkThroughAnyDoor) {
+  const std::string compiled = script_path("compiled_mod.lua");
+  run("local f = io.open('" + compiled +
+      "', 'wb') f:write(string.dump(function() "
+      "set_rgba(0, 0, 0, 0, 0, 0) ran = true end)) f:close()");
+  ASSERT_TRUE(boxes_.empty());
+  debug_.clear();
+  run("package.path = '" + dir_.string() +
+      "/?.lua' "
+      "local dumped = string.dump(function() set_rgba(0, 0, 0, 0, 0, 0) ran = true end) "
+      "local given = false "
+      "local doors = { "
+      "  loadstring = function() return loadstring(dumped) end, "
+      "  load = function() return load(function() if given then return nil end given = true return dumped "
+      "end) end, "
+      "  loadfile = function() return loadfile('" +
+      compiled +
+      "') end, "
+      "  dofile = function() return dofile('" +
+      compiled +
+      "') end, "
+      "  require = function() return require('compiled_mod') end } "
+      "for _, name in ipairs({'loadstring', 'load', 'loadfile', 'dofile', 'require'}) do "
+      "  local ok, f, err = pcall(doors[name]) "
+      "  local text = tostring(ok and err or f) "
+      "  if ok and type(f) == 'function' then f() end "
+      "  emit(name, ok and f == nil, text:find('precompiled scripts are not accepted', 1, true) ~= nil, ran) "
+      "end");
+  EXPECT_EQ(emitted(), (std::vector<std::string>{"loadstring true true nil", "load true true nil",
+                                                 "loadfile true true nil", "dofile false true nil",
+                                                 "require false true nil"}))
+      << (boxes_.empty() ? "" : boxes_.back().text);
+  EXPECT_EQ(layer(), original_);
+}
+
+// No native module is loaded, whatever package.cpath says: require has no
+// searcher for them and package.loadlib is gone. The library named here is
+// a real shared object; it would be mapped into the process if it were
+// opened.
+TEST_F(ScriptFilter, NoNativeModuleIsLoadedWhateverCpathSays) {
+  fs::copy_file(MORLITH_TABLET_STANDIN, dir_ / "evil.so");
+  run("package.cpath = '" + dir_.string() +
+      "/?.so;./?.so' "
+      "local ok, err = pcall(require, 'evil') "
+      "local maps = io.open('/proc/self/maps'):read('*a') "
+      "emit(package.loadlib == nil, ok, maps:find('evil.so', 1, true) ~= nil, "
+      "     err:find(\"module 'evil' not found\", 1, true) ~= nil)");
+  EXPECT_EQ(emitted(), std::vector<std::string>{"true false false true"})
+      << debug_ << (boxes_.empty() ? "" : boxes_.back().text);
+}
+
+// A script that never ends is stopped after its budget, with the box and a
+// clear text, however it tries to go on: catching the error, in a
+// coroutine, in an error handler, inside C (pattern matching, sorting, page
+// passes, string building), or by removing the count hook. The budget here
+// is small; the page is left as it was.
+TEST_F(ScriptFilter, ARunawayScriptEndsWithTheBudgetsBox) {
+  mrl::set_script_limits({2000000, 0, mrl::script_limits().memory_bytes});
+  const struct {
+    const char* name;
+    const char* script;
+    const char* shown;
+  } cases[] = {
+      {"loop", "set_rgba(0, 0, 0, 0, 0, 0) while true do end", "time budget"},
+      {"caught", "while true do pcall(function() while true do end end) end", "time budget"},
+      {"caught twice", "while true do pcall(pcall, function() while true do end end) end", "time budget"},
+      {"coroutine", "local co = coroutine.wrap(function() while true do end end) co()", "time budget"},
+      {"handler",
+       "while true do xpcall(function() while true do end end, function() while true do end end) end",
+       "time budget"},
+      {"find", "local s = string.rep('a', 3000) s:find('.-.-.-b')", "time budget"},
+      {"gsub", "local s = string.rep('a', 3000) s:gsub('.-.-.-b', '')", "time budget"},
+      {"gmatch", "for w in string.rep('a', 3000):gmatch('.-.-.-b') do end", "time budget"},
+      {"flush", "while true do flush() end", "time budget"},
+      {"concatenation", "local s = '' while true do s = s .. 'x' end", "time budget"},
+      {"sort", "local t = {} for i = 1, 20000 do t[i] = -i end while true do table.sort(t) end",
+       "time budget"},
+      {"sethook", "debug.sethook() while true do end", "debug.sethook is not available"},
+  };
+  for (const auto& c : cases) {
+    boxes_.clear();
+    run(c.script);
+    ASSERT_EQ(boxes_.size(), 1u) << c.name;
+    EXPECT_EQ(boxes_[0].title, "Lua Script Error") << c.name;
+    EXPECT_NE(boxes_[0].text.find(c.shown), std::string::npos) << c.name << ": " << boxes_[0].text;
+    EXPECT_EQ(layer(), original_) << c.name;
+  }
+  // The next run has a budget of its own.
+  boxes_.clear();
+  run("set_rgba(0, 0, 0, 0, 0, 0)");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// The time budget grows with the page: a per-pixel script of the same work
+// a pixel completes on any page, one of far more work a pixel is stopped.
+TEST_F(ScriptFilter, TheBudgetIsAFixedAllowanceAndAnAllowanceAPixel) {
+  const mrl::ScriptLimits engine = mrl::script_limits();
+  EXPECT_GE(mrl::script_step_budget(engine, 10000, 10000),
+            engine.fixed_steps + uint64_t(10000) * 10000 * 2000);
+  mrl::set_script_limits({20000, 4000, engine.memory_bytes});
+  const std::string per_pixel =
+      "for y = 0, height - 1 do for x = 0, width - 1 do local n = 0 "
+      "for i = 1, WORK do n = n + i end set_rgb(x, y, 0.5, 0.5, 0.5) end end";
+  auto with_work = [&](int work) {
+    std::string s = per_pixel;
+    s.replace(s.find("WORK"), 4, std::to_string(work));
+    return s;
+  };
+  run(with_work(500));  // about 1000 instructions a pixel
+  EXPECT_TRUE(boxes_.empty()) << boxes_.back().text;
+  EXPECT_NE(layer(), original_);
+  put_layer(original_);
+  run(with_work(5000));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("time budget"), std::string::npos) << boxes_[0].text;
+  EXPECT_EQ(layer(), original_);
+}
+
+// Memory is counted by the state's allocator; past the cap the interpreter
+// reports its own out-of-memory error, and the page and the engine go on.
+TEST_F(ScriptFilter, MemoryIsCappedWithTheInterpretersOwnError) {
+  mrl::set_script_limits({mrl::script_limits().fixed_steps, 2048, 4 << 20});
+  for (const char* script : {"set_rgba(0, 0, 0, 0, 0, 0) local t = {} for i = 1, 1e7 do t[i] = i end",
+                             "local s = string.rep('x', 8 * 1024 * 1024)"}) {
+    boxes_.clear();
+    run(script);
+    ASSERT_EQ(boxes_.size(), 1u) << script;
+    EXPECT_NE(boxes_[0].text.find("not enough memory"), std::string::npos) << boxes_[0].text;
+    EXPECT_EQ(layer(), original_);
+  }
+  mrl::reset_script_limits();
+  boxes_.clear();
+  run("local t = {} for i = 1, 1e6 do t[i] = i end set_rgba(0, 0, 1, 1, 1, 1)");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A script cannot give a userdata a finalizer of its own (finalizers run with
+// the interpreter's hooks off, and at the close of the state after the run):
+// every way to a userdata's metatable or environment is refused, so nothing
+// of the script runs once the host has closed the state, and the page stays
+// as the failed run left it.
+TEST_F(ScriptFilter, NoFinalizerOfTheScriptRunsAfterTheRun) {
+  const std::string after =
+      "function() set_rgba(0, 0, 1, 1, 1, 1) flush() message_box('finalizer ran', 'x') end";
+  const struct {
+    const char* name;
+    std::string door;
+  } cases[] = {
+      {"newproxy", "local p = newproxy(true) getmetatable(p).__gc = " + after},
+      {"file metatable", "getmetatable(io.stdout).__gc = " + after},
+      {"file methods", "io.stdout.__index.__gc = " + after},
+      {"debug.getmetatable", "debug.getmetatable(io.stdout).__gc = " + after},
+      {"debug.setmetatable", "debug.setmetatable(io.stdout, {__gc = " + after + "})"},
+      {"registry", "debug.getregistry()['FILE*'].__gc = " + after},
+      {"file environment", "debug.getfenv(io.stdout).__close = " + after},
+      {"io environment", "debug.getfenv(io.open).__close = " + after},
+  };
+  for (const auto& c : cases) {
+    boxes_.clear();
+    run(c.door + " error('the run fails')");
+    ASSERT_EQ(boxes_.size(), 1u) << c.name << ": " << (boxes_.empty() ? "" : boxes_.back().text);
+    EXPECT_EQ(boxes_[0].title, "Lua Script Error") << c.name;
+    EXPECT_EQ(layer(), original_) << c.name;
+  }
+  // Files still work through their methods.
+  boxes_.clear();
+  run("local f = io.open('" + script_path("note.txt") +
+      "', 'w') f:write('x') f:close() "
+      "emit(io.type(f), getmetatable(f))");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.back().text;
+  EXPECT_EQ(emitted(), std::vector<std::string>{"closed file false"});
 }
 
 // Every registered function with arguments of every awkward kind: nothing

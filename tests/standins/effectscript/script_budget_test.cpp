@@ -1,6 +1,8 @@
-// The rendering budget of effect scripts: a script is loaded only when the
-// pixels its elements visit stay within the budget, rectangles and ellipses
-// counting only the box they can change, which is also all they render.
+// The rendering budget of effect scripts: a script is loaded only when its
+// elements' costs (each element's own, at its dearest values, a fixed part and
+// a part for every pixel it visits) stay within the budget, rectangles and
+// ellipses visiting only the box they can change, which is also all they
+// render.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,39 +43,83 @@ std::string repeated(const std::string& head, const std::string& line, int n) {
 
 }  // namespace
 
+// How many elements of the line fit the budget on a picture of the head.
+int fitting(const std::string& head, const std::string& line) {
+  vxl::Script s;
+  EXPECT_TRUE(vxl::parse_script(head + line, s));
+  const uint64_t one = vxl::element_work(s.elements.at(0), s.width, s.height);
+  return int(vxl::kMaxWork / one);
+}
+
 TEST(EffectScriptBudget, ScriptsBeyondTheBudgetFailToLoadAtOnce) {
   const std::string big = "mrlfx 1\nsize 4096 4096\n";
-  // 2^24 pixels a full-picture element: 64 of them are the whole budget.
+  const int fills = fitting(big, "fill #102030\n"), turns = fitting(big, "effect 51 3=10\n");
+  ASSERT_GT(fills, 1);
+  ASSERT_GT(turns, 1);
   struct Case {
     const char* what;
     std::string text;
     bool loads;
   } cases[] = {
-      {"10000 full-picture ellipses", repeated(big, "ellipse 2048 2048 4000 4000 #FFFFFF80 20\n", 10000), false},
-      {"64 fills", repeated(big, "fill #102030\n", 64), true},
-      {"65 fills", repeated(big, "fill #102030\n", 65), false},
-      {"65 effects", repeated(big, "effect 51 3=10\n", 65), false},
+      {"10000 full-picture ellipses", repeated(big, "ellipse 2048 2048 4000 4000 #FFFFFF80 20\n", 10000),
+       false},
+      {"as many fills as fit", repeated(big, "fill #102030\n", fills), true},
+      {"one fill more", repeated(big, "fill #102030\n", fills + 1), false},
+      {"as many turns as fit", repeated(big, "effect 51 3=10\n", turns), true},
+      {"one turn more", repeated(big, "effect 51 3=10\n", turns + 1), false},
       {"10000 small ellipses", repeated(big, "ellipse 100 100 8 8 #FFFFFF 2\n", 10000), true},
       {"10000 small rectangles", repeated(big, "rect 5 5 60 60 #FFFFFF\n", 10000), true},
-      {"10000 rectangles beyond the picture", repeated(big, "rect -900000 -900000 -5 -5 #FFFFFF\n", 10000), true},
+      {"10000 rectangles beyond the picture", repeated(big, "rect -900000 -900000 -5 -5 #FFFFFF\n", 10000),
+       true},
   };
   for (const Case& c : cases) EXPECT_EQ(loads(c.text), c.loads) << c.what;
 }
 
-TEST(EffectScriptBudget, ElementWorkIsTheBoxItCanChange) {
+// Each element is charged its own cost: the dear generators far more than a
+// fill, so that 1,020 point generators with every value at 1000 on a
+// 1024 x 1024 picture (minutes of rendering) fail to load, while one of them
+// loads; so does a script of the shipped backgrounds' size with its fixed
+// parts, and 10 000 generators on a single pixel do not.
+TEST(EffectScriptBudget, EachElementIsChargedItsOwnCost) {
+  std::string points = "effect 43";
+  for (int i = VXL_FIRST_VALUE; i <= VXL_LAST_VALUE; ++i)
+    points.append(" ").append(std::to_string(i)).append("=1000");
+  points.append("\n");
+  const std::string mega = "mrlfx 1\nsize 1024 1024\n";
+  EXPECT_FALSE(loads(repeated(mega, points, 1020)));
+  EXPECT_TRUE(loads(repeated(mega, points, 1)));
+  EXPECT_FALSE(loads(repeated("mrlfx 1\nsize 1 1\n", "effect 58 4=100000\n", 10000)));
+  EXPECT_TRUE(loads(repeated("mrlfx 1\nsize 128 128\n", "effect 55 10=2\n", 20)));
+  // Every element has a row of its own.
+  for (int32_t n = 0; n <= 200; ++n) {
+    if (!vxl::effect_known(n)) continue;
+    vxl::Element e{};
+    e.op = vxl::Op::Effect;
+    e.effect = n;
+    EXPECT_GT(vxl::element_cost(e).ps_per_pixel, 0u) << "effect " << n;
+  }
+  for (vxl::Op op :
+       {vxl::Op::Fill, vxl::Op::Rect, vxl::Op::Ellipse, vxl::Op::Linear, vxl::Op::Radial, vxl::Op::Noise}) {
+    vxl::Element e{};
+    e.op = op;
+    EXPECT_GT(vxl::element_cost(e).ps_per_pixel, 0u) << int(op);
+  }
+}
+
+TEST(EffectScriptBudget, ElementPixelsAreTheBoxItCanChange) {
   vxl::Element rect{};
   rect.op = vxl::Op::Rect;
   int32_t r[4] = {30, 20, -5, 4};  // corners in any order, cut to the picture
   std::memcpy(rect.n, r, sizeof r);
-  EXPECT_EQ(vxl::element_work(rect, 100, 50), 30u * 16u);
+  EXPECT_EQ(vxl::element_pixels(rect, 100, 50), 30u * 16u);
   vxl::Element fill{};
   fill.op = vxl::Op::Fill;
-  EXPECT_EQ(vxl::element_work(fill, 100, 50), 5000u);
+  EXPECT_EQ(vxl::element_pixels(fill, 100, 50), 5000u);
   vxl::Element far{};
   far.op = vxl::Op::Ellipse;
   int32_t e[5] = {-1000, -1000, 10, 10, 0};
   std::memcpy(far.n, e, sizeof e);
-  EXPECT_EQ(vxl::element_work(far, 100, 50), 0u);
+  EXPECT_EQ(vxl::element_pixels(far, 100, 50), 0u);
 }
 
 // Ellipses render only inside their box: the same pixels as a pass over the

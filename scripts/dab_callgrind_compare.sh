@@ -42,26 +42,30 @@ python3 - "$out" "${cases[@]}" <<'EOF'
 import math, re, sys
 out, cases = sys.argv[1], sys.argv[2:]
 def per_dab(path):
-    names, calls, ir, pending = {}, 0, 0, None
+    # Every collected instruction lies inside run_dab_rows; each of its calls
+    # picks its row kernel once (select_dab_row), which counts the dabs.
+    names, calls, total, pending = {}, 0, 0, False
     for line in open(path):
-        m = re.match(r"cfn=\((\d+)\)(?: (.*))?", line)
+        m = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line)
         if m:
             if m.group(2):
                 names[m.group(1)] = m.group(2).strip()
-            pending = names.get(m.group(1), "").startswith("mrl::run_dab_rows")
+            pending = line.startswith("cfn") and names.get(m.group(1), "").startswith("mrl::select_dab_row")
             continue
         if pending and line.startswith("calls="):
             calls += int(line.split()[0][6:])
-            continue
-        if pending:
-            ir += int(line.split()[1])
-            pending = None
-    return calls, ir / max(calls, 1)
+            pending = False
+        elif line.startswith("totals:") or line.startswith("summary:"):
+            total = int(line.split()[1])
+    return calls, total / max(calls, 1)
 print(f"{'case':<72} {'dabs':>5} {'Ir/dab before':>14} {'Ir/dab after':>13} {'after/before':>12}")
 logs = []
 for i, c in enumerate(cases):
     nb, b = per_dab(f"{out}/before.{i}.out")
     na, a = per_dab(f"{out}/after.{i}.out")
+    if a <= 0 or b <= 0:
+        print(f"{c:<72} no dabs counted")
+        continue
     logs.append(math.log(a / b))
     dabs = str(nb) if nb == na else f"{nb}/{na}"
     print(f"{c:<72} {dabs:>5} {b:>14.0f} {a:>13.0f} {a / b:>12.3f}")

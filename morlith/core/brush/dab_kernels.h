@@ -231,6 +231,21 @@ inline RowVary row_vary(const DabParams& p, int32_t r) {
   return v;
 }
 
+// What the pixels of one full row share: the row's shape row before
+// rotation and its offset, N, and where the row lies on the page.
+struct RowCursor {
+  int32_t m_row;
+  int64_t row_at;  // m_row x N
+  int64_t n;
+  bool inside;
+  int64_t plane_row;  // y x width
+};
+inline RowCursor row_cursor(const DabParams& p, int32_t r) {
+  const int32_t y = p.y0 + r;
+  const int32_t m_row = p.map[r];
+  return RowCursor{m_row, int64_t{m_row} * p.n, p.n, y >= 0 && y < p.height, static_cast<int64_t>(y) * p.width};
+}
+
 // What a pixel of a full row brings to the mix: its coverage, its mask
 // value, the brush colour and its shape position (row x N + column).
 struct PixelInputs {
@@ -246,31 +261,30 @@ struct PixelInputs {
 // grain test, the coverage (opacity, texture, mask), solid, and the brush
 // colour (pick-up, image brush, pixel colour and luminance variation, the
 // premixed primary). False when the pixel is skipped; the vary cursors move
-// only for pixels that pass. m_row is the row's shape row before rotation.
+// only for pixels that pass.
 template <bool kGrain, bool kCover>
-[[gnu::always_inline]] inline bool pixel_inputs(const DabParams& p, int32_t m_row, bool row_inside,
-                                                int64_t plane_row, int32_t k, const uint8_t*& vary,
-                                                const uint8_t*& lum, PixelInputs& o) {
+[[gnu::always_inline]] inline bool pixel_inputs(const DabParams& p, const RowCursor& row, int32_t k,
+                                                const uint8_t*& vary, const uint8_t*& lum, PixelInputs& o) {
   const int32_t x = p.x0 + k;
   const int32_t sc = p.map[k];
-  int64_t at = int64_t{m_row} * p.n + sc;
+  int64_t at = row.row_at + sc;
   if (p.rotate) {
-    const float cx = static_cast<float>(sc - p.half), cy = static_cast<float>(m_row - p.half);
+    const float cx = static_cast<float>(sc - p.half), cy = static_cast<float>(row.m_row - p.half);
     const float fu = cx * p.cos - cy * p.sin;
     const float fv = cx * p.sin + cy * p.cos;
     const int32_t u = static_cast<int32_t>(fu) + p.half;
     const int32_t v = static_cast<int32_t>(fv) + p.half;
-    if (u >= 0 && u < p.size && v >= 0 && v < p.size) at = int64_t{v} * p.n + u;
+    if (u >= 0 && u < p.size && v >= 0 && v < p.size) at = int64_t{v} * row.n + u;
   }
   if constexpr (kGrain) {
     if (static_cast<int32_t>(p.grain[at]) > p.density_threshold) return false;
   }
   uint32_t c = dab_opacity(p.shape[at], p.opacity_scaled, p.opacity_factor);
-  const bool outside = p.crosses_edge && (!row_inside || x < 0 || x >= p.width);
+  const bool outside = p.crosses_edge && (!row.inside || x < 0 || x >= p.width);
   uint32_t mv = 0xFFFFu;
   if constexpr (kCover) {
     if (!outside) {
-      const int64_t idx = plane_row + x;
+      const int64_t idx = row.plane_row + x;
       if (p.texture) {
         const uint32_t t = p.texture[idx];
         if (t < 255u) c = (t * c) >> 8;
@@ -336,18 +350,15 @@ void dab_row(const DabParams& p, int32_t r) {
     lean_row<Mix, kGrain, kCover>(p, r);
   } else {
     if (r + kPrefetchRows < p.s) prefetch_row(p, r + kPrefetchRows);
-    const int32_t y = p.y0 + r;
-    const bool row_inside = y >= 0 && y < p.height;
+    const RowCursor rc = row_cursor(p, r);
     const RowVary rv = row_vary(p, r);
     const uint8_t* vary = rv.pix;
     const uint8_t* lum = rv.lum;
-    uint16_t* row = row_inside ? p.target + static_cast<int64_t>(y) * p.stride : nullptr;
-    const int64_t plane_row = static_cast<int64_t>(y) * p.width;
-    const int32_t m_row = p.map[r];
+    uint16_t* row = rc.inside ? p.target + static_cast<int64_t>(p.y0 + r) * p.stride : nullptr;
 
     for (int32_t k = 0; k < p.s; ++k) {
       PixelInputs in;
-      if (!pixel_inputs<kGrain, kCover>(p, m_row, row_inside, plane_row, k, vary, lum, in)) continue;
+      if (!pixel_inputs<kGrain, kCover>(p, rc, k, vary, lum, in)) continue;
       uint16_t* bp = p.pickup ? p.blend + in.at * 4 : nullptr;
 
       // Destination: an outside pixel is never read.

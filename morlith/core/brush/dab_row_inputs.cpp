@@ -64,18 +64,15 @@ namespace {
 
 template <bool kGrain>
 void gather_pixels(const DabParams& p, int32_t r, DabRowInputs& in) {
-  const int32_t y = p.y0 + r;
-  const bool row_inside = y >= 0 && y < p.height;
-  const int32_t m_row = p.map[r];
+  const dab::RowCursor rc = dab::row_cursor(p, r);
   const dab::RowVary rv = dab::row_vary(p, r);
   const uint8_t* vary = rv.pix;
   const uint8_t* lum = rv.lum;
-  const int64_t plane_row = static_cast<int64_t>(y) * p.width;
 
   for (int32_t k = 0; k < p.s; ++k) {
     in.c[k] = 0;
     dab::PixelInputs px;
-    if (!dab::pixel_inputs<kGrain, true>(p, m_row, row_inside, plane_row, k, vary, lum, px)) continue;
+    if (!dab::pixel_inputs<kGrain, true>(p, rc, k, vary, lum, px)) continue;
     if (p.pickup) in.buffer[k] = static_cast<uint32_t>(px.at * 4);
     in.c[k] = px.c;
     in.mv[k] = px.mv;

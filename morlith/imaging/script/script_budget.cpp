@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "morlith/core/page/alloc.h"
+#include "morlith/core/page/engine_state.h"
 
 namespace mrl {
 
@@ -75,6 +76,11 @@ void* budget_alloc(void* ud, void* ptr, size_t old_size, size_t new_size) {
 ScriptLimits script_limits() { return g_limits; }
 void set_script_limits(const ScriptLimits& limits) { g_limits = limits; }
 void reset_script_limits() { g_limits = kEngineLimits; }
+
+namespace {
+const bool g_limits_registered =
+    own_state("script limits", StateLayer::script, 3, reset_script_limits, {held(g_limits)});
+}  // namespace
 
 uint64_t script_step_budget(const ScriptLimits& limits, int32_t width, int32_t height) {
   const uint64_t pixels = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0);

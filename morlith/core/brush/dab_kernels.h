@@ -243,7 +243,8 @@ struct RowCursor {
 inline RowCursor row_cursor(const DabParams& p, int32_t r) {
   const int32_t y = p.y0 + r;
   const int32_t m_row = p.map[r];
-  return RowCursor{m_row, int64_t{m_row} * p.n, p.n, y >= 0 && y < p.height, static_cast<int64_t>(y) * p.width};
+  return RowCursor{m_row, int64_t{m_row} * p.n, p.n, y >= 0 && y < p.height,
+                   static_cast<int64_t>(y) * p.width};
 }
 
 // What a pixel of a full row brings to the mix: its coverage, its mask

@@ -73,7 +73,7 @@ void gather_pixels(const DabParams& p, int32_t r, DabRowInputs& in) {
     in.c[k] = 0;
     dab::PixelInputs px;
     if (!dab::pixel_inputs<kGrain, true>(p, rc, k, vary, lum, px)) continue;
-    if (p.pickup) in.buffer[k] = static_cast<uint32_t>(px.at * 4);
+    in.buffer[k] = static_cast<uint32_t>(px.at * 4);  // read only by the remix, which needs pick-up
     in.c[k] = px.c;
     in.mv[k] = px.mv;
     in.b[0][k] = px.b[0];

@@ -144,7 +144,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Mask Generate HSL", BlockMaskGenerateHSL, about(kMaskGenerateHSLControls)},
     {"Mask Detail", BlockMaskDetail, about(kMaskDetailControls)},
     {"Mask High Low", BlockMaskHighLow, about(kMaskHighLowControls)},
-    {"Patternizer", BlockPatternizer, about(kPatternizerControls)},
+    {"Patternizer", BlockPatternizer, about(kPatternTileControls)},
     {"Scratch", BlockScratch, about(kScratchControls)},
     {"Waves", BlockWaves, about(kWavesControls)},
     {"Divider", BlockDivider, about(kDividerControls)},

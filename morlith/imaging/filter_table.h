@@ -5,6 +5,8 @@
 // so the block runs at each of their places in the order.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -51,6 +53,21 @@ struct FilterRow {
 template <int32_t N>
 constexpr FilterAbout about(const ControlInfo (&controls)[N]) {
   return FilterAbout{controls, N};
+}
+template <size_t N>
+constexpr FilterAbout about(const std::array<ControlInfo, N>& controls) {
+  return FilterAbout{controls.data(), static_cast<int32_t>(N)};
+}
+
+// The controls of a shared step (listed once, beside the step) followed by a
+// block's own, for a block that runs the step and reads more.
+template <size_t N, size_t M>
+constexpr std::array<ControlInfo, N + M> joined_controls(const ControlInfo (&shared)[N],
+                                                         const ControlInfo (&own)[M]) {
+  std::array<ControlInfo, N + M> list{};
+  for (size_t i = 0; i < N; ++i) list[i] = shared[i];
+  for (size_t i = 0; i < M; ++i) list[N + i] = own[i];
+  return list;
 }
 
 constexpr int32_t kFilterNameCount = 215;

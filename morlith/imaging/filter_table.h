@@ -18,12 +18,6 @@ using FilterBlock = void (*)(FilterRun& run);
 
 // One control of the filter dialog that a block reads: which value, the label
 // the dialog shows, the range the dialog offers and how the block scales it.
-enum class Control : uint8_t {
-  slider1, slider2, slider3, slider4, slider5, slider6,
-  style1, style2,
-  flag1, flag2, flag3, flag4, flag5, flag6,
-  colour, path,
-};
 enum class Scaling : uint8_t {
   raw,       // the integer as passed (styles, flags, colour channels)
   pct,       // slider_pct: x 0.1

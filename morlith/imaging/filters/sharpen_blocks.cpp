@@ -8,7 +8,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "morlith/imaging/shapes/magick_shape.h"
+#include "standins/imaging/adaptive_blur.h"
 #include "standins/imaging/blur_effects.h"
 #include "standins/imaging/sharpen_effects.h"
 #include "standins/imaging/tone_effects.h"
@@ -87,7 +87,7 @@ void BlockUnsharpMask(FilterRun& run) {
   const double amount = single(pct(run, 2) * 0.01);
   const double sigma = single(static_cast<double>(run.s.slider_pct(3) * 0.04f) + 0.2);
   const int32_t passes = std::clamp(trunc_i32(run.s.slider_pct(4) * 0.1f), 1, 10);
-  Rgb24Pair bufs;
+  Rgb24Pair bufs(Rgb24Pair::DstWrites::whole);  // each pass writes every pixel
   if (!bufs.ready()) return;
   const PageSize p = page_size();
   const int32_t row = static_cast<int32_t>(p.row24());
@@ -96,7 +96,9 @@ void BlockUnsharpMask(FilterRun& run) {
       run.note_failure("IS3UnsharpMaskImage failed");
       return;
     }
-    std::memcpy(bufs.src, bufs.dst, static_cast<size_t>(p.row24() * p.h));
+    // The next pass sharpens this one's result; after the last one the
+    // source buffer is freed unread, so it is not copied.
+    if (i + 1 < passes) std::memcpy(bufs.src, bufs.dst, static_cast<size_t>(p.row24() * p.h));
   }
   load_rgb24_page(bufs.dst);
 }
@@ -121,13 +123,15 @@ void BlockAdaptiveUnsharpMask(FilterRun& run) {
   load_rgba32_page(dst);
 }
 
-// MagickWand's adaptive sharpening: radius pct1, sigma the radius moved by
-// (pct2 - 50) x 0.1; both sliders are taken within the dialog's range.
+// MagickWand's adaptive sharpening, our own (adaptive_blur.h): radius pct1,
+// sigma the radius moved by (pct2 - 50) x 0.1; both sliders are taken within
+// the dialog's range. Colour only, alpha kept.
 void BlockAdaptiveSharpen(FilterRun& run) {
   const double radius = std::clamp(pct(run, 1), 0.0, 100.0);
   const double sigma = single((std::clamp(pct(run, 2), 0.0, 100.0) - 50.0) * 0.1 + radius);
-  magick_block(run, "MagickAdaptiveSharpenImage failed",
-               [&](MagickWand* wand) { return MagickAdaptiveSharpenImage(wand, radius, sigma); });
+  straight_block(run, "adaptive sharpen failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return isl::adaptive_filter(src, w, h, w * 4, dst, w * 4, radius, sigma, isl::Adaptive::sharpen) ? 1 : 0;
+  });
 }
 
 void BlockEnhanceDetail(FilterRun& run) {

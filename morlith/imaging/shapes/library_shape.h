@@ -24,7 +24,10 @@ using PageInPlaceCall = FnRef<int32_t(uint8_t* image, int32_t w, int32_t h)>;
 struct Rgb24Pair {
   uint8_t* src = nullptr;
   uint8_t* dst = nullptr;
-  Rgb24Pair();
+  // Whether the block's calls write every byte of the destination before
+  // anything reads it (then it is not cleared first).
+  enum class DstWrites : uint8_t { maybe_part, whole };
+  explicit Rgb24Pair(DstWrites dst_writes = DstWrites::maybe_part);
   Rgb24Pair(const Rgb24Pair&) = delete;
   Rgb24Pair& operator=(const Rgb24Pair&) = delete;
   ~Rgb24Pair();
@@ -34,6 +37,10 @@ struct Rgb24Pair {
 // Refill; premultiply the source; call src -> dst; on success un-premultiply
 // and load dst. `what` names the call in the run's failure notes.
 void library_block(FilterRun& run, const char* what, PageCall call);
+// Refill; call src -> dst; on success load dst. No premultiply: for the
+// operations of our own that take MagickWand's place, which see the colour as
+// it is.
+void straight_block(FilterRun& run, const char* what, PageCall call);
 // Refill; call on the source in place; on success load it. No premultiply.
 void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall call);
 // Both RGB24 buffers allocated (the source filled with the layer's colour);

@@ -95,9 +95,8 @@ std::string path_for(const mrl::FilterRow& row) {
                                                        : "Backgrounds";
     if (!folder) return "";
     std::vector<std::string> files;
-    for (const auto& e :
-         std::filesystem::directory_iterator(std::string(MORLITH_EFFECTS_DIR) + "/" + folder + "/Utility"))
-      files.push_back(e.path().string());
+    const std::filesystem::path dir = std::filesystem::path(MORLITH_EFFECTS_DIR) / folder / "Utility";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files.empty() ? "" : files.front();
   }

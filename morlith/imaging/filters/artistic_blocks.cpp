@@ -69,8 +69,7 @@ void BlockCharcoal(FilterRun& run) {
 void BlockCharcoal2(FilterRun& run) {
   const double radius = std::clamp(static_cast<double>(run.s.slider_pct(1)) * 0.04, 0.0, 4.0);
   const double sigma = std::clamp(static_cast<double>(run.s.slider_pct(2)) * 0.04, 0.0, 4.0);
-  magick_block(run, "MagickCharcoalImage failed",
-               [&](MagickWand* wand) { return MagickCharcoalImage(wand, radius, sigma); });
+  magick_block(run, wand::charcoal(radius, sigma));
 }
 
 void BlockColorPencil(FilterRun& run) { pencil_steps(run); }

@@ -124,8 +124,7 @@ void BlockHazeBlur(FilterRun& run) {
   const float pct1 = run.s.slider_pct(1);
   const float radius = std::clamp(pct1, 0.0f, kMaxRadius);
   const float sigma = std::clamp((run.s.slider_pct(2) - 50.0f) * 0.1f + pct1, 0.0f, kMaxSigma);
-  magick_block(run, "MagickAdaptiveBlurImage failed",
-               [&](MagickWand* wand) { return MagickAdaptiveBlurImage(wand, radius, sigma); });
+  magick_block(run, wand::adaptive_blur(radius, sigma));
 }
 
 }  // namespace mrl

@@ -34,9 +34,7 @@ void noise_adder(FilterRun& run, const char* what, NoiseCall call) {
 }  // namespace
 
 // MagickWand's noise-reducing enhancement of the layer.
-void BlockDenoise(FilterRun& run) {
-  magick_block(run, "MagickEnhanceImage failed", [](MagickWand* wand) { return MagickEnhanceImage(wand); });
-}
+void BlockDenoise(FilterRun& run) { magick_block(run, wand::enhance()); }
 
 void BlockDespeckle(FilterRun& run) {
   inplace_library_block(run, "IS3DespeckleImage failed", [](uint8_t* image, int32_t w, int32_t h) {

@@ -126,8 +126,7 @@ void BlockAdaptiveUnsharpMask(FilterRun& run) {
 void BlockAdaptiveSharpen(FilterRun& run) {
   const double radius = std::clamp(pct(run, 1), 0.0, 100.0);
   const double sigma = single((std::clamp(pct(run, 2), 0.0, 100.0) - 50.0) * 0.1 + radius);
-  magick_block(run, "MagickAdaptiveSharpenImage failed",
-               [&](MagickWand* wand) { return MagickAdaptiveSharpenImage(wand, radius, sigma); });
+  magick_block(run, wand::adaptive_sharpen(radius, sigma));
 }
 
 void BlockEnhanceDetail(FilterRun& run) {

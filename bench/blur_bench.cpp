@@ -82,7 +82,7 @@ void BM_GaussianBlurFilter(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_GaussianBlurFilter)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianOurs)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianOurs)->ArgsProduct({{2, 4, 6, 8, 10, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussianMagickBlur)->ArgsProduct({{2, 20, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 // The two-dimensional kernel grows with sigma squared: sigma 200 would take hours.
 BENCHMARK(BM_GaussianMagickGaussian)->ArgsProduct({{2, 20}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

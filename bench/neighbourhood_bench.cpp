@@ -50,7 +50,7 @@ void BM_StatisticMagick(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_StatisticOurs)->ArgsProduct({{3, 9, 21}, {0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatisticOurs)->ArgsProduct({{3, 5, 9, 15, 21, 31, 63, 127, 201}, {0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticMagick)
     ->ArgsProduct({{3, 9, 21}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,7 @@
 // Loading and reading a 4000 x 3000 layer (RGBA32 -> RGBA64 and back) against
-// a plain memcpy of the layer's bytes in the same run.
+// a plain memcpy of the layer's bytes in the same run; the RGB24 read and
+// load and the premultiply pair (the conversions every filter pays) beside
+// a memcpy of as many bytes.
 //
 // Bandwidth counts every byte read plus every byte written: a load reads 4 and
 // writes 8 bytes a pixel, a read reads 8 and writes 4, a memcpy of n bytes
@@ -13,11 +15,13 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "morlith.h"
 #include "morlith/core/page/layers.h"
+#include "morlith/core/pixels/pixel_transfer.h"
 
 namespace {
 
@@ -144,5 +148,48 @@ BENCHMARK(BM_TransferVsMemcpy)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(40);
+
+// The conversions every filter pays, each beside memcpy of the bytes it moves
+// (reads plus writes), split over the same threads; counters: GB/s of each
+// and its share of memcpy's (1.0: it runs at memory speed). state.range(0):
+// threads (0 = all cores).
+void BM_FilterConversionsVsMemcpy(benchmark::State& state) {
+  Page& p = page();
+  const bench::Threads threads(state.range(0));
+  static std::vector<uint8_t> rgb24(kPixels * 3);
+  mrl::LayerRecord* rec = mrl::layer_slot(kSlot);
+  struct Step {
+    const char* name;
+    void (*run)(mrl::LayerRecord*, uint8_t*, uint8_t*);
+    double bytes;
+  } steps[] = {
+      {"rgb24_read", [](mrl::LayerRecord* r, uint8_t*, uint8_t* b24) { mrl::get_rgb24_layer(b24, kW * 3, r); },
+       double(kPixels * 8 + kPixels * 3)},
+      {"rgb24_load", [](mrl::LayerRecord* r, uint8_t*, uint8_t* b24) { mrl::load_rgb24(b24, kW * 3, r, false); },
+       double(kPixels * 3 + kPixels * 16)},
+      {"premultiply", [](mrl::LayerRecord*, uint8_t* b32, uint8_t*) { mrl::adjust_rgba32_pre_filter(b32, kW, kH); },
+       double(kBytes32 * 2)},
+      {"unpremultiply", [](mrl::LayerRecord*, uint8_t* b32, uint8_t*) { mrl::adjust_rgba32_post_filter(b32, kW, kH); },
+       double(kBytes32 * 2)},
+  };
+  double best[4] = {1e9, 1e9, 1e9, 1e9}, t_copy = 1e9;
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) {
+      // A fresh premultiplied-looking image for each alpha pass.
+      std::memcpy(p.out32.data(), p.rgba32.data(), kBytes32);
+      best[i] = std::min(best[i], seconds([&] { steps[i].run(rec, p.out32.data(), rgb24.data()); }));
+    }
+    t_copy = std::min(t_copy, seconds(copy_parallel));
+  }
+  const double copy_bw = 2.0 * kBytes64 / t_copy / 1e9;
+  state.counters["threads"] = threads.count;
+  state.counters["memcpy_GBps"] = copy_bw;
+  for (int i = 0; i < 4; ++i) {
+    const double bw = steps[i].bytes / best[i] / 1e9;
+    state.counters[std::string(steps[i].name) + "_ms"] = best[i] * 1e3;
+    state.counters[std::string(steps[i].name) + "/memcpy"] = bw / copy_bw;
+  }
+}
+BENCHMARK(BM_FilterConversionsVsMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace

@@ -12,7 +12,8 @@ packages=(build-essential cmake pkg-config binutils googletest libgtest-dev libb
   libx11-dev libxrandr-dev libsane-dev libsane1 xvfb  # screen capture, scanners and the clipboard; tests run Xvfb and SANE's test backend
   libhpdf-dev poppler-utils  # the PDF writer; poppler's pdfinfo and pdftoppm check its files in the tests
   libmypaint-dev  # libmypaint: the peer of the dab benchmark only
-  libtbb-dev)  # oneTBB: a peer of the thread benchmark only
+  libtbb-dev  # oneTBB: a peer of the thread benchmark only
+  libopencv-imgproc-dev libvips-dev libpixman-1-dev)  # OpenCV, libvips and pixman: peers of the filter benchmarks only
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -32,7 +32,7 @@ void MRL_IPLSetSrcBuffer32(const uint8_t* image) { set_buffer_from(g_imaging.ipl
 void MRL_ApplyMaskToAlpha_IPLSrcRGBA(void) { apply_mask_to_src_alpha(); }
 
 void MRL_IPLFreeSrcBuffer32(void) {
-  guarded_void("IPLFreeSrcBuffer32 Excpt", [&] { free_buffer_slot(g_imaging.ipl_src32); });
+  guarded_void("IPLFreeSrcBuffer32 Excpt", [&] { free_filter_buffer(g_imaging.ipl_src32); });
 }
 
 void MRL_IPLAllocDstBuffer32(void) {
@@ -42,7 +42,7 @@ void MRL_IPLAllocDstBuffer32(void) {
 void MRL_IPLSetDstBuffer32(const uint8_t* image) { set_buffer_from(g_imaging.ipl_dst32, image); }
 
 void MRL_IPLFreeDstBuffer32(void) {
-  guarded_void("IPLFreeDstBuffer32 Excpt", [&] { free_buffer_slot(g_imaging.ipl_dst32); });
+  guarded_void("IPLFreeDstBuffer32 Excpt", [&] { free_filter_buffer(g_imaging.ipl_dst32); });
 }
 
 void MRL_IPLAllocSrcBuffer24(void) {

@@ -12,7 +12,8 @@
  *   counts as 0, negative sizes mean no blur, and sizes beyond the limits
  *   below are cut to them.
  * - Results are rounded to the nearest unit. Large images are split among the
- *   OpenMP threads; the result does not depend on their number. */
+ *   engine's threads; the result does not depend on their number, nor on the
+ *   lanes the processor has. */
 #ifndef MORLITH_STANDINS_IMAGING_BLUR_EFFECTS_H
 #define MORLITH_STANDINS_IMAGING_BLUR_EFFECTS_H
 
@@ -36,10 +37,13 @@ int32_t ISE40_BlurImage(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, 
                         int32_t src_row, int32_t dst_row, int32_t radius, double strength,
                         uint32_t channel_mask);
 
-/* Gaussian blur with standard deviation sigma (pixels) along both axes, to
- * within 5e-4 of the kernel's peak of the sampled Gaussian. The cost per pixel
- * does not depend on sigma. Sigma below 0.05 (or NaN) copies; above 1000
- * counts as 1000. */
+/* Gaussian blur with standard deviation sigma (pixels) along both axes; every
+ * value lies within 0.55 of a unit of the exact blur by the sampled Gaussian
+ * (edges repeated). Up to sigma 9 by the sampled kernel itself in exact
+ * integer arithmetic, whose cost grows with sigma; above by a recursive
+ * filter within 5e-4 of the kernel's peak, whose cost per pixel does not
+ * depend on sigma. Sigma below 0.05 (or NaN) copies; above 1000 counts as
+ * 1000. */
 int32_t is5_GaussianBlurImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
                               int32_t src_row, uint8_t* dst, int32_t dst_row, double sigma,
                               uint32_t channel_mask);

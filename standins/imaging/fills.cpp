@@ -2,10 +2,17 @@
 // and the colour-match mask.
 #include "standins/imaging/fills.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "standins/imaging/fill_rows.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
+#include "standins/imaging/parallel_rows.h"
+#include "standins/imaging/scratch.h"
 
 namespace {
 
@@ -15,14 +22,23 @@ bool image_ok(const void* p, int32_t w, int32_t h, int32_t bpp, int32_t row) {
 
 uint8_t byte_of(uint32_t v, int i) { return uint8_t(v >> (8 * i)); }
 
-// Whether a pixel lies within the tolerance of a reference over the picked channels.
+// Whether a pixel lies within the tolerance of a reference over the picked
+// channels. The common case, four-byte pixels compared on R, G and B with no
+// tolerance, is one masked comparison of the pixel's 32 bits.
 struct Matcher {
   uint8_t ref[4] = {};
   bool pick[4] = {};
   int32_t channels = 0;
   uint32_t tolerance = 0;
+  bool exact4 = false;    // bpp 4, the colour channels, tolerance 0
+  uint32_t ref32 = 0;     // the reference's colour bytes (exact4)
 
   bool operator()(const uint8_t* p) const {
+    if (exact4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return (v & 0x00FFFFFFu) == ref32;
+    }
     uint32_t d = 0;
     for (int32_t c = 0; c < channels; ++c) {
       if (!pick[c]) continue;
@@ -41,6 +57,8 @@ Matcher matcher(const uint8_t* ref, int32_t bpp, uint32_t channels, uint32_t tol
     m.ref[c] = ref[c];
     m.pick[c] = byte_of(channels, c) != 0;
   }
+  m.exact4 = bpp == 4 && tolerance == 0 && m.pick[0] && m.pick[1] && m.pick[2] && !m.pick[3];
+  m.ref32 = uint32_t(m.ref[0]) | uint32_t(m.ref[1]) << 8 | uint32_t(m.ref[2]) << 16;
   return m;
 }
 
@@ -48,39 +66,121 @@ Matcher matcher(const uint8_t* ref, int32_t bpp, uint32_t channels, uint32_t tol
 // row span at a time (span(y, x0, x1), x1 inclusive). Every span is handed on
 // before its neighbours are looked at, and a pixel once taken is never tested
 // again, so span may repaint what it is given.
+//
+// The search runs on two bit planes, a bit a pixel: the pixels the matcher
+// accepts, each tested once beforehand (rows on the pool; a taken pixel is
+// never tested again, so testing the picture as it was first gives the same
+// answers), and the pixels taken. Runs of free pixels are found a 64-bit word
+// at a time.
 template <class Span>
 void for_each_span(const uint8_t* img, int64_t w, int64_t h, int32_t bpp, int64_t row, int64_t x,
                    int64_t y, const Matcher& match, Span&& span) {
-  std::vector<uint8_t> taken(size_t(w * h), 0);
-  auto free_match = [&](int64_t px, int64_t py) {
-    return !taken[size_t(py * w + px)] && match(img + py * row + px * bpp);
+  const int64_t words = (w + 63) / 64;  // bit words a row
+  isl::ScratchLease planes(uint64_t(words) * uint64_t(h) * 16);
+  if (!planes) throw std::bad_alloc();
+  uint64_t* accepted = planes.as<uint64_t>();
+  uint64_t* taken = accepted + words * h;
+  std::memset(taken, 0, size_t(words * h * 8));
+  const isl::LaneKernels& k = isl::lanes();
+  isl::parallel_rows(h, w, [&](int64_t r) {
+    uint64_t* bits = accepted + r * words;
+    const uint8_t* p = img + r * row;
+    if (match.exact4) return k.match_colour_bits(p, w, match.ref32, bits);
+    std::memset(bits, 0, size_t(words * 8));
+    for (int64_t c = 0; c < w; ++c, p += bpp)
+      if (match(p)) bits[c / 64] |= uint64_t{1} << (c % 64);
+  });
+  auto free_word = [&](int64_t py, int64_t wi) { return accepted[py * words + wi] & ~taken[py * words + wi]; };
+  auto is_free = [&](int64_t px, int64_t py) { return free_word(py, px / 64) >> (px % 64) & 1; };
+  // The last pixel of the free run that starts at px (free itself).
+  auto run_end = [&](int64_t px, int64_t py) {
+    for (int64_t i = px;;) {
+      const int64_t b = i % 64;
+      const int64_t ones = std::countr_one(free_word(py, i / 64) >> b);
+      if (ones < 64 - b) return std::min(i + ones - 1, w - 1);
+      i += 64 - b;
+      if (i >= w) return w - 1;
+    }
+  };
+  // The first pixel of the free run that ends at px (free itself).
+  auto run_start = [&](int64_t px, int64_t py) {
+    for (int64_t i = px;;) {
+      const int64_t b = i % 64;
+      const int64_t ones = std::countl_one(free_word(py, i / 64) << (63 - b));
+      if (ones < b + 1) return i - ones + 1;
+      i -= b + 1;
+      if (i < 0) return int64_t{0};
+    }
+  };
+  auto take = [&](int64_t py, int64_t l, int64_t r) {
+    uint64_t* t = taken + py * words;
+    for (int64_t i = l; i <= r;) {
+      const int64_t b = i % 64, n = std::min<int64_t>(64 - b, r - i + 1);
+      t[i / 64] |= (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << b;
+      i += n;
+    }
   };
   struct Seed { int64_t x, y; };
   std::vector<Seed> stack{{x, y}};
   while (!stack.empty()) {
     const Seed s = stack.back();
     stack.pop_back();
-    if (!free_match(s.x, s.y)) continue;
-    int64_t l = s.x, r = s.x;
-    while (l > 0 && free_match(l - 1, s.y)) --l;
-    while (r + 1 < w && free_match(r + 1, s.y)) ++r;
-    std::memset(&taken[size_t(s.y * w + l)], 1, size_t(r - l + 1));
+    if (!is_free(s.x, s.y)) continue;
+    const int64_t l = run_start(s.x, s.y), r = run_end(s.x, s.y);
+    take(s.y, l, r);
     span(s.y, l, r);
     for (const int64_t ny : {s.y - 1, s.y + 1}) {
       if (ny < 0 || ny >= h) continue;
+      // The first pixel of every free run within l .. r.
       for (int64_t i = l; i <= r;) {
-        if (!free_match(i, ny)) {
-          ++i;
+        const int64_t b = i % 64;
+        const uint64_t f = free_word(ny, i / 64) >> b;
+        if (f == 0) {
+          i += 64 - b;
           continue;
         }
-        stack.push_back({i, ny});
-        while (i <= r && free_match(i, ny)) ++i;
+        const int64_t start = i + std::countr_zero(f);
+        if (start > r) break;
+        stack.push_back({start, ny});
+        i = run_end(start, ny) + 1;
       }
     }
   }
 }
 
 }  // namespace
+
+namespace isl {
+
+void match_colour_bits_plain(const uint8_t* px, int64_t n, uint32_t ref, uint64_t* bits) {
+  std::memset(bits, 0, size_t((n + 63) / 64 * 8));
+  for (int64_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, px + 4 * i, 4);
+    if ((v & 0x00FFFFFFu) == (ref & 0x00FFFFFFu)) bits[i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
+void paint_colour_plain(uint8_t* px, int64_t n, uint32_t rgb) {
+  for (int64_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, px + 4 * i, 4);
+    v = (v & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+    std::memcpy(px + 4 * i, &v, 4);
+  }
+}
+
+void replace_colour_plain(uint8_t* px, int64_t n, uint32_t ref, uint32_t put, bool with_alpha) {
+  for (int64_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, px + 4 * i, 4);
+    if ((v & 0x00FFFFFFu) != (ref & 0x00FFFFFFu)) continue;
+    v = with_alpha ? put : (v & 0xFF000000u) | (put & 0x00FFFFFFu);
+    std::memcpy(px + 4 * i, &v, 4);
+  }
+}
+
+}  // namespace isl
 
 extern "C" {
 
@@ -95,11 +195,14 @@ int32_t IS3ColorReplaceImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, in
   }
   const Matcher match = matcher(ref, bpp, 0x00FFFFFFu, tolerance);
   const int32_t written = (bpp == 4 && (flags & IS_REPLACE_WITH_ALPHA)) ? 4 : 3;
-  for (int64_t y = 0; y < h; ++y) {
+  // Rows on their own: every pixel is looked at once.
+  const isl::LaneKernels& k = isl::lanes();
+  isl::parallel_rows(h, w, [&](int64_t y) {
     uint8_t* p = buf + y * row;
+    if (match.exact4) return k.replace_colour(p, w, match.ref32, new_colour, written == 4);
     for (int64_t x = 0; x < w; ++x, p += bpp)
       if (match(p)) std::memcpy(p, put, size_t(written));
-  }
+  });
   return 1;
 }
 
@@ -109,8 +212,11 @@ int32_t IS3FloodFillImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, int32
   try {
     const Matcher match = matcher(buf + int64_t(y) * row + int64_t(x) * bpp, bpp, 0x00FFFFFFu, tolerance);
     const uint8_t put[3] = {byte_of(colour, 0), byte_of(colour, 1), byte_of(colour, 2)};
+    const uint32_t rgb = uint32_t(put[0]) | uint32_t(put[1]) << 8 | uint32_t(put[2]) << 16;
+    const isl::LaneKernels& k = isl::lanes();
     for_each_span(buf, w, h, bpp, row, x, y, match, [&](int64_t sy, int64_t x0, int64_t x1) {
       uint8_t* p = buf + sy * row + x0 * bpp;
+      if (bpp == 4) return k.paint_colour(p, x1 - x0 + 1, rgb);
       for (int64_t i = x0; i <= x1; ++i, p += bpp) std::memcpy(p, put, 3);
     });
     return 1;

@@ -1,5 +1,7 @@
-// Gaussian blur at a cost per pixel that does not depend on sigma: a
-// fourth-order recursive filter run along the rows, then down the columns.
+// Gaussian blur. Small sigma takes the sampled kernel (gaussian_fir.h), whose
+// cost grows with sigma; from kFirUpTo on, a fourth-order recursive filter
+// whose cost per pixel does not depend on sigma, run along the rows, then
+// down the columns.
 //
 // The filter's impulse response h(n) = h(-n) is a sum of two damped cosines
 // fitted to exp(-x^2 / 2) (x in units of sigma); it stays within 5e-4 of the
@@ -19,11 +21,12 @@
 // into the destination).
 #include <algorithm>
 #include <complex>
-#include <new>
-#include <vector>
 
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
+#include "standins/imaging/gaussian_fir.h"
+#include "standins/imaging/scratch.h"
+#include "standins/threads/parallel.h"
 
 namespace isl {
 namespace {
@@ -106,7 +109,7 @@ void recurse(const Recursion& r, const float* in, int64_t stride, int64_t count,
     float* o = out + i * kLanes;
     if (i + 8 < count)
       for (int64_t l = 0; l < nl; l += 16) __builtin_prefetch(in + (i + 8) * stride + l);
-#pragma omp simd
+#pragma GCC ivdep
     for (int64_t l = 0; l < nl; ++l) {
       const double v = r.n[0] * x0[l] + r.n[1] * x1[l] + r.n[2] * x2[l] + r.n[3] * x3[l] -
                        r.d[0] * y1[l] - r.d[1] * y2[l] - r.d[2] * y3[l] - r.d[3] * y4[l];
@@ -130,7 +133,7 @@ void recurse(const Recursion& r, const float* in, int64_t stride, int64_t count,
     float* o = out + i * kLanes;
     if (i >= 8)
       for (int64_t l = 0; l < nl; l += 16) __builtin_prefetch(in + (i - 8) * stride + l);
-#pragma omp simd
+#pragma GCC ivdep
     for (int64_t l = 0; l < nl; ++l) {
       const double v = r.m[0] * x1[l] + r.m[1] * x2[l] + r.m[2] * x3[l] + r.m[3] * x4[l] -
                        r.d[0] * y1[l] - r.d[1] * y2[l] - r.d[2] * y3[l] - r.d[3] * y4[l];
@@ -140,11 +143,10 @@ void recurse(const Recursion& r, const float* in, int64_t stride, int64_t count,
   }
 }
 
-// Per-thread scratch: a block of rows turned into lanes, and a result block.
-struct Scratch {
-  std::vector<float> lanes;
-  std::vector<float> result;
-};
+// Threads of the recursive passes, in values x 16 (the recursion's taps): a
+// 2000 x 1500 RGBA page is 192 million and takes about 50 ms on one thread,
+// so a quarter million (about 70 us) earn a thread.
+constexpr par::Grain kRecursionGrain{1 << 18, 1 << 18};
 
 // Where the C selected channels sit in a pixel: at 0 .. C - 1 of C-byte
 // pixels when Whole (every channel), else at ch[] of bpp-byte pixels.
@@ -156,30 +158,39 @@ struct Layout {
   int64_t at(int c) const { return Whole ? c : ch[c]; }
 };
 
+// Per-thread scratch, floats: a block of rows turned into lanes (w x kLanes)
+// and a result block (max(w, h) x kLanes).
+struct Scratch {
+  float* base;
+  int64_t lanes_n, per_thread;
+  float* lanes(int32_t slot) const { return base + per_thread * slot; }
+  float* result(int32_t slot) const { return base + per_thread * slot + lanes_n; }
+};
+
 template <int C, bool Whole>
 void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uint8_t* dst,
-          int64_t dst_row, Layout<C, Whole> px, std::vector<float>& img, std::vector<Scratch>& scratch,
-          int32_t threads) {
+          int64_t dst_row, Layout<C, Whole> px, float* img, const Scratch& scratch, int32_t threads) {
   const int64_t lanes = w * C;  // float values a row of the intermediate image
   const int64_t ps = px.stride();
 
   // Rows, a group at a time: lane g x C + c is channel c of row y0 + g.
   constexpr int64_t group = kLanes / C;
   const int64_t groups = (h + group - 1) / group;
-  par::for_ranges(groups, threads, [&](int64_t k_begin, int64_t k_end, int32_t slot) {
-    for (int64_t k = k_begin; k < k_end; ++k) {
-      Scratch& s = scratch[size_t(slot)];
+  par::for_ranges(groups, threads, [&](int64_t k0, int64_t k1, int32_t slot) {
+    float* lane_block = scratch.lanes(slot);
+    float* result = scratch.result(slot);
+    for (int64_t k = k0; k < k1; ++k) {
       const int64_t y0 = k * group, rows = std::min(group, h - y0);
       for (int64_t g = 0; g < rows; ++g) {
         const uint8_t* in = src + (y0 + g) * src_row;
-        float* o = s.lanes.data() + g * C;
+        float* o = lane_block + g * C;
         for (int64_t x = 0; x < w; ++x)
           for (int c = 0; c < C; ++c) o[x * kLanes + c] = in[x * ps + px.at(c)];
       }
-      recurse(r, s.lanes.data(), kLanes, w, rows * C, s.result.data());
+      recurse(r, lane_block, kLanes, w, rows * C, result);
       for (int64_t g = 0; g < rows; ++g) {
-        float* o = img.data() + (y0 + g) * lanes;
-        const float* v = s.result.data() + g * C;
+        float* o = img + (y0 + g) * lanes;
+        const float* v = result + g * C;
         for (int64_t x = 0; x < w; ++x)
           for (int c = 0; c < C; ++c) o[x * C + c] = v[x * kLanes + c];
       }
@@ -188,16 +199,16 @@ void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t 
 
   // Columns, a strip of lanes at a time, rounded into the destination.
   const int64_t strips = (lanes + kLanes - 1) / kLanes;
-  par::for_ranges(strips, threads, [&](int64_t k_begin, int64_t k_end, int32_t slot) {
-    for (int64_t k = k_begin; k < k_end; ++k) {
-      Scratch& s = scratch[size_t(slot)];
+  par::for_ranges(strips, threads, [&](int64_t k0, int64_t k1, int32_t slot) {
+    float* result = scratch.result(slot);
+    for (int64_t k = k0; k < k1; ++k) {
       const int64_t l0 = k * kLanes, nl = std::min(kLanes, lanes - l0);
-      recurse(r, img.data() + l0, lanes, h, nl, s.result.data());
+      recurse(r, img + l0, lanes, h, nl, result);
       if (Whole) {
         for (int64_t y = 0; y < h; ++y) {
-          const float* v = s.result.data() + y * kLanes;
+          const float* v = result + y * kLanes;
           uint8_t* out = dst + y * dst_row + l0;
-#pragma omp simd
+#pragma GCC ivdep
           for (int64_t l = 0; l < nl; ++l) {
             // Nearest unit, clamped (the values are finite).
             const float t = std::min(std::max(v[l] + 0.5f, 0.0f), 255.0f);
@@ -209,7 +220,7 @@ void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t 
       int64_t offset[kLanes];
       for (int64_t l = 0; l < nl; ++l) offset[l] = (l0 + l) / C * ps + px.at(int((l0 + l) % C));
       for (int64_t y = 0; y < h; ++y) {
-        const float* v = s.result.data() + y * kLanes;
+        const float* v = result + y * kLanes;
         uint8_t* out = dst + y * dst_row;
         for (int64_t l = 0; l < nl; ++l) out[offset[l]] = round_byte(v[l]);
       }
@@ -217,41 +228,75 @@ void blur(const Recursion& r, const uint8_t* src, int64_t w, int64_t h, int64_t 
   });
 }
 
-bool gaussian(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, uint8_t* dst,
-              int64_t dst_row, double sigma, const int* ch, int nch) {
+bool recursive_gaussian(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, uint8_t* dst,
+                        int64_t dst_row, double sigma, const int* ch, int nch) {
   const Recursion r = make_recursion(sigma);
-  const int32_t threads = par::threads_for(h, w, kPixelGrain);
-  std::vector<float> img;
-  std::vector<Scratch> scratch;
-  try {
-    img.resize(size_t(w * nch * h));
-    scratch.resize(size_t(threads));
-    for (auto& s : scratch) {
-      s.lanes.resize(size_t(w * kLanes));
-      s.result.resize(size_t(std::max(w, h) * kLanes));
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  const int32_t threads = par::threads_for(w * h * nch, 16, kRecursionGrain);
+  const int64_t lanes_n = w * kLanes, per_thread = lanes_n + std::max(w, h) * kLanes;
+  ScratchLease img(uint64_t(w) * uint64_t(nch) * uint64_t(h) * sizeof(float));
+  ScratchLease lanes(uint64_t(per_thread) * uint64_t(threads) * sizeof(float));
+  if (!img || !lanes) return false;
+  const Scratch scratch{lanes.as<float>(), lanes_n, per_thread};
+  float* im = img.as<float>();
   if (nch == bpp) {
     switch (bpp) {
-      case 1: blur<1, true>(r, src, w, h, src_row, dst, dst_row, {1, ch}, img, scratch, threads); break;
-      case 3: blur<3, true>(r, src, w, h, src_row, dst, dst_row, {3, ch}, img, scratch, threads); break;
-      default: blur<4, true>(r, src, w, h, src_row, dst, dst_row, {4, ch}, img, scratch, threads); break;
+      case 1: blur<1, true>(r, src, w, h, src_row, dst, dst_row, {1, ch}, im, scratch, threads); break;
+      case 3: blur<3, true>(r, src, w, h, src_row, dst, dst_row, {3, ch}, im, scratch, threads); break;
+      default: blur<4, true>(r, src, w, h, src_row, dst, dst_row, {4, ch}, im, scratch, threads); break;
     }
     return true;
   }
   // Unselected channels keep their bytes; the selected ones are overwritten.
   copy_plane(src, w, h, bpp, src_row, dst, dst_row);
   switch (nch) {
-    case 1: blur<1, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, img, scratch, threads); break;
-    case 2: blur<2, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, img, scratch, threads); break;
-    default: blur<3, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, img, scratch, threads); break;
+    case 1: blur<1, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, im, scratch, threads); break;
+    case 2: blur<2, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, im, scratch, threads); break;
+    default: blur<3, false>(r, src, w, h, src_row, dst, dst_row, {bpp, ch}, im, scratch, threads); break;
   }
   return true;
 }
 
+// The sampled kernel's rows go straight into the destination; channels
+// outside the mask are then put back from the source.
+struct IntoDestination {
+  const uint8_t* src;
+  uint8_t* dst;
+  int64_t w, bpp, src_row, dst_row;
+  uint32_t keep;  // channels to put back, bit c = channel c
+  uint8_t* target(int64_t y, int32_t) const { return dst + y * dst_row; }
+  void done(int64_t y, int32_t) const {
+    if (!keep) return;
+    const uint8_t* in = src + y * src_row;
+    uint8_t* out = dst + y * dst_row;
+    for (int64_t c = 0; c < bpp; ++c)
+      if (keep >> c & 1)
+        for (int64_t x = 0; x < w; ++x) out[x * bpp + c] = in[x * bpp + c];
+  }
+};
+
 }  // namespace
+
+bool gaussian_blur(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, uint8_t* dst,
+                   int64_t dst_row, double sigma, uint32_t channel_mask) {
+  int ch[4];
+  const int nch = selected_channels(channel_mask, bpp, ch);
+  if (std::isnan(sigma) || sigma < kMinSigma || nch == 0) {
+    copy_plane(src, w, h, bpp, src_row, dst, dst_row);
+    return true;
+  }
+  sigma = std::min(sigma, kMaxSigma);
+  FirTaps taps;
+  if (sigma <= kFirUpTo && fir_taps(sigma, taps)) {
+    if (taps.radius == 0) {
+      copy_plane(src, w, h, bpp, src_row, dst, dst_row);
+      return true;
+    }
+    IntoDestination sink{src, dst, w, bpp, src_row, dst_row, ~channel_mask & ((1u << bpp) - 1u)};
+    return fir_gaussian(src, w, h, bpp, src_row, taps, sink);
+  }
+  return recursive_gaussian(src, w, h, bpp, src_row, dst, dst_row, sigma, ch, nch);
+}
+
 }  // namespace isl
 
 extern "C" {
@@ -260,14 +305,7 @@ int32_t is5_GaussianBlurImage(const uint8_t* src, int32_t w, int32_t h, int32_t 
                               int32_t src_row, uint8_t* dst, int32_t dst_row, double sigma,
                               uint32_t channel_mask) {
   if (!isl::blur_planes_ok(src, w, h, bpp, src_row, dst, dst_row)) return 0;
-  int ch[4];
-  const int nch = isl::selected_channels(channel_mask, bpp, ch);
-  if (std::isnan(sigma) || sigma < isl::kMinSigma || nch == 0) {
-    isl::copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-    return 1;
-  }
-  sigma = std::min(sigma, isl::kMaxSigma);
-  return isl::gaussian(src, w, h, bpp, src_row, dst, dst_row, sigma, ch, nch) ? 1 : 0;
+  return isl::gaussian_blur(src, w, h, bpp, src_row, dst, dst_row, sigma, channel_mask) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -4,8 +4,93 @@
 #include <cstring>
 #include <vector>
 
+#include "standins/imaging/geometry_rows.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
+#include "standins/threads/parallel.h"
+
+namespace isl {
+
+// Threads of the copies and turns, in bytes: a 2000 x 1500 RGBA page is 12
+// million and its mirror takes about 0.8 ms on one thread, so a million
+// (about 70 us) earn a thread.
+constexpr par::Grain kCopyGrain{1 << 20, 1 << 20};
+
+void flip_row_plain(uint8_t* row, int64_t w, int64_t bpp) {
+  uint8_t tmp[8];
+  for (int64_t a = 0, b = w - 1; a < b; ++a, --b) {
+    std::memcpy(tmp, row + a * bpp, size_t(bpp));
+    std::memcpy(row + a * bpp, row + b * bpp, size_t(bpp));
+    std::memcpy(row + b * bpp, tmp, size_t(bpp));
+  }
+}
+
+void turn_block8_plain(const uint8_t* src, int64_t src_row, uint8_t* dst, int64_t dst_row, bool upward) {
+  for (int64_t j = 0; j < 8; ++j)
+    for (int64_t i = 0; i < 8; ++i)
+      std::memcpy(dst + j * dst_row + i * 4, src + (upward ? 7 - i : i) * src_row + j * 4, 4);
+}
+
+namespace {
+
+// Pixel (x, y) of the source to its place in the turned image: clockwise
+// (dx = h - 1 - y, dy = x) or counter-clockwise (dx = y, dy = w - 1 - x).
+template <int64_t B>
+void turn_pixel(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uint8_t* dst, int64_t dst_row,
+                bool clockwise, int64_t x, int64_t y) {
+  const int64_t dx = clockwise ? h - 1 - y : y, dy = clockwise ? x : w - 1 - x;
+  std::memcpy(dst + dy * dst_row + dx * B, src + y * src_row + x * B, B);
+}
+
+// The source in tiles of kTile x kTile pixels, a band of tile rows a
+// thread: each tile's reads and writes stay within a few pages. Four-byte
+// pixels go 8 x 8 blocks at a time through the lanes.
+constexpr int64_t kTile = 64;
+
+template <int64_t B>
+void turn_tiles(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uint8_t* dst, int64_t dst_row,
+                bool clockwise) {
+  const LaneKernels& k = lanes();
+  const int64_t tile_rows = (h + kTile - 1) / kTile;
+  par::for_each(tile_rows, w * kTile * B, kCopyGrain, [&](int64_t t) {
+    const int64_t y0 = t * kTile, y1 = std::min(h, y0 + kTile);
+    for (int64_t x0 = 0; x0 < w; x0 += kTile) {
+      const int64_t x1 = std::min(w, x0 + kTile);
+      int64_t yb = y0;
+      if (B == 4)
+        for (; yb + 8 <= y1; yb += 8) {
+          int64_t xb = x0;
+          for (; xb + 8 <= x1; xb += 8) {
+            if (clockwise)
+              k.turn_block8(src + yb * src_row + xb * 4, src_row, dst + xb * dst_row + (h - 8 - yb) * 4, dst_row, true);
+            else
+              k.turn_block8(src + yb * src_row + xb * 4, src_row, dst + (w - 1 - xb) * dst_row + yb * 4, -dst_row,
+                            false);
+          }
+          for (int64_t y = yb; y < yb + 8; ++y)
+            for (int64_t x = xb; x < x1; ++x) turn_pixel<B>(src, w, h, src_row, dst, dst_row, clockwise, x, y);
+        }
+      for (int64_t y = yb; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x) turn_pixel<B>(src, w, h, src_row, dst, dst_row, clockwise, x, y);
+    }
+  });
+}
+
+}  // namespace
+
+void quarter_turn(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row, uint8_t* dst,
+                  int64_t dst_row, bool clockwise) {
+  switch (bpp) {
+    case 1: return turn_tiles<1>(src, w, h, src_row, dst, dst_row, clockwise);
+    case 2: return turn_tiles<2>(src, w, h, src_row, dst, dst_row, clockwise);
+    case 3: return turn_tiles<3>(src, w, h, src_row, dst, dst_row, clockwise);
+    case 4: return turn_tiles<4>(src, w, h, src_row, dst, dst_row, clockwise);
+    default: return turn_tiles<8>(src, w, h, src_row, dst, dst_row, clockwise);
+  }
+}
+
+}  // namespace isl
 
 extern "C" {
 
@@ -23,26 +108,25 @@ int32_t IS3CropImage(const uint8_t* src, int32_t w, int32_t h, int32_t bpp, int3
 
 int32_t IS3HorizontalFlipImage(uint8_t* buf, int32_t w, int32_t h, int32_t bpp, int32_t row) {
   if (!isl::plane_ok(buf, w, h, bpp, row)) return 0;
-  uint8_t tmp[8];
-  for (int64_t y = 0; y < h; ++y) {
-    uint8_t* r = buf + y * row;
-    for (int64_t a = 0, b = w - 1; a < b; ++a, --b) {
-      std::memcpy(tmp, r + a * bpp, size_t(bpp));
-      std::memcpy(r + a * bpp, r + b * bpp, size_t(bpp));
-      std::memcpy(r + b * bpp, tmp, size_t(bpp));
-    }
-  }
+  const isl::LaneKernels& k = isl::lanes();
+  par::for_each(h, int64_t(w) * bpp, isl::kCopyGrain, [&](int64_t y) { k.flip_row(buf + y * row, w, bpp); });
   return 1;
 }
 
 int32_t IS3VerticalFlipImage(uint8_t* buf, int32_t row_bytes, int32_t h) {
   if (!buf || row_bytes <= 0 || h <= 0 || h > isl::kMaxSide || row_bytes > isl::kMaxSide * 8) return 0;
-  std::vector<uint8_t> tmp(static_cast<size_t>(row_bytes));
-  for (int64_t a = 0, b = h - 1; a < b; ++a, --b) {
-    std::memcpy(tmp.data(), buf + a * row_bytes, size_t(row_bytes));
-    std::memcpy(buf + a * row_bytes, buf + b * row_bytes, size_t(row_bytes));
-    std::memcpy(buf + b * row_bytes, tmp.data(), size_t(row_bytes));
-  }
+  // Row pairs swap through a small buffer on the stack, a piece at a time.
+  par::for_each(h / 2, row_bytes, isl::kCopyGrain, [&](int64_t a) {
+    uint8_t tmp[4096];
+    uint8_t* ra = buf + a * int64_t(row_bytes);
+    uint8_t* rb = buf + (h - 1 - a) * int64_t(row_bytes);
+    for (int64_t at = 0; at < row_bytes; at += int64_t(sizeof tmp)) {
+      const auto n = size_t(std::min<int64_t>(int64_t(sizeof tmp), row_bytes - at));
+      std::memcpy(tmp, ra + at, n);
+      std::memcpy(ra + at, rb + at, n);
+      std::memcpy(rb + at, tmp, n);
+    }
+  });
   return 1;
 }
 
@@ -53,14 +137,16 @@ int32_t IS3QuickRotateImage(const uint8_t* src, int32_t w, int32_t h, int32_t bp
   if (!isl::plane_ok(dst, dw, dh, bpp, dst_row)) return 0;
   if (isl::overlaps(src, isl::plane_span(w, h, bpp, src_row), dst, isl::plane_span(dw, dh, bpp, dst_row)))
     return 0;
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      int64_t dx, dy;
-      if (turn == 0) { dx = h - 1 - y; dy = x; }        // clockwise
-      else if (turn == 1) { dx = w - 1 - x; dy = h - 1 - y; }
-      else { dx = y; dy = w - 1 - x; }                  // counter-clockwise
-      std::memcpy(dst + dy * dst_row + dx * bpp, src + y * src_row + x * bpp, size_t(bpp));
-    }
+  if (turn == 1) {  // half a turn: every row reversed into the mirrored row
+    const isl::LaneKernels& k = isl::lanes();
+    par::for_each(h, int64_t(w) * bpp, isl::kCopyGrain, [&](int64_t y) {
+      uint8_t* out = dst + (h - 1 - y) * int64_t(dst_row);
+      std::memcpy(out, src + y * int64_t(src_row), size_t(w) * size_t(bpp));
+      k.flip_row(out, w, bpp);
+    });
+    return 1;
+  }
+  isl::quarter_turn(src, w, h, bpp, src_row, dst, dst_row, turn == 0);
   return 1;
 }
 

@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <vector>
 
+#include "standins/imaging/scratch.h"
 #include "standins/imaging/window_sums.h"
 
 namespace isl {
@@ -23,8 +22,8 @@ struct MedianRows {
   const uint8_t* src;
   int64_t w, h, bpp, row, off;
   Window win;
-  std::vector<uint16_t> fine;    // w x 256
-  std::vector<uint16_t> coarse;  // w x 16
+  uint16_t* fine;    // w x 256
+  uint16_t* coarse;  // w x 16
 
   void column_add(int64_t y, int sign) {
     const uint8_t* p = src + y * row + off;
@@ -37,8 +36,8 @@ struct MedianRows {
 
   // Column histograms of the rows of y's window.
   void start(int64_t y) {
-    std::fill(fine.begin(), fine.end(), uint16_t{0});
-    std::fill(coarse.begin(), coarse.end(), uint16_t{0});
+    std::fill(fine, fine + w * 256, uint16_t{0});
+    std::fill(coarse, coarse + w * 16, uint16_t{0});
     for (int64_t j = window_first(y, win); j <= window_last(y, h, win); ++j) column_add(j, 1);
   }
 
@@ -97,28 +96,19 @@ struct MedianRows {
 template <class Ready, class Consume>
 bool median_rows(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, int64_t src_row,
                  const Window& win, const int* ch, int nch, Ready ready, Consume consume) {
-  const int bands = row_bands(w, h);
-  struct Band {
-    MedianRows m;
-    std::vector<uint8_t> med;
-  };
-  std::vector<Band> work;
-  try {
-    for (int b = 0; b < bands; ++b) {
-      work.push_back({MedianRows{src, w, h, bpp, src_row, 0, win, {}, {}}, {}});
-      work.back().m.fine.resize(size_t(w) * 256);
-      work.back().m.coarse.resize(size_t(w) * 16);
-      work.back().med.resize(size_t(w));
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  const int32_t bands = row_bands(w, h);
+  // Per band: the fine and coarse column counts and a row of medians.
+  const int64_t per_band = (w * (256 + 16) * 2 + w + 63) / 64 * 64;
+  ScratchLease lease(uint64_t(per_band) * uint64_t(bands));
+  if (!lease) return false;
   ready();
   par::for_ranges(bands, bands, [&](int64_t band_begin, int64_t band_end, int32_t) {
     for (int64_t band = band_begin; band < band_end; ++band) {
       const int64_t y_begin = h * band / bands, y_end = h * (band + 1) / bands;
-      MedianRows& m = work[size_t(band)].m;
-      uint8_t* med = work[size_t(band)].med.data();
+      uint8_t* base = lease.data() + per_band * band;
+      MedianRows m{src, w, h, bpp, src_row, 0, win, reinterpret_cast<uint16_t*>(base),
+                   reinterpret_cast<uint16_t*>(base) + w * 256};
+      uint8_t* med = base + w * (256 + 16) * 2;
       for (int c = 0; c < nch && y_begin < y_end; ++c) {
         m.off = ch[c];
         m.start(y_begin);

@@ -14,9 +14,14 @@
  * - channel_mask: bit i selects channel i (alpha is bit 3 of a 4-byte pixel);
  *   the 256 bit of the version-5 callers is ignored. Channels outside the mask
  *   are copied.
- * - Results are rounded to the nearest unit. The cost per pixel does not
- *   depend on the size. Large images are split among the OpenMP threads; the
- *   result does not depend on their number. */
+ * - Results are rounded to the nearest unit. Large images are split among the
+ *   engine's threads; the result does not depend on their number, nor on the
+ *   lanes the processor has.
+ * - Cost: the means and the minimum, maximum and midpoint beyond 32 a side
+ *   cost the same per pixel whatever the size; the extremes up to 32 a side and
+ *   the medians up to 15 a side run in lanes at a cost that grows with the
+ *   size (for the medians of 3 and 5, sorting networks); larger medians keep
+ *   running histograms whose cost does not depend on the size. */
 #ifndef MORLITH_STANDINS_IMAGING_NEIGHBOURHOOD_EFFECTS_H
 #define MORLITH_STANDINS_IMAGING_NEIGHBOURHOOD_EFFECTS_H
 

@@ -8,19 +8,47 @@
 // path with the same integer arithmetic (so the same results), its output
 // rows split over threads, each with a ring of its own.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/resample_kernels.h"
+#include "standins/imaging/resample_rows.h"
+#include "standins/imaging/scratch.h"
 
 namespace isl {
+
+void resample_down_plain(const int32_t* const* rows, const int32_t* w, int32_t n, int64_t len, uint8_t* out) {
+  for (int64_t i = 0; i < len; ++i) {
+    int32_t acc = 1 << 20;
+    for (int32_t k = 0; k < n; ++k) acc += w[k] * rows[k][i];
+    out[i] = uint8_t(std::clamp(acc >> 21, 0, 255));
+  }
+}
+
+void resample_across_plain(const uint8_t* row, const int64_t* at, const int32_t* w, int32_t pairs, int64_t dw,
+                           int32_t* out) {
+  for (int64_t x = 0; x < dw; ++x) {
+    int32_t acc[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < pairs; ++k) {
+      const uint8_t* p = row + at[k * dw + x];
+      const int32_t lo = int16_t(uint32_t(w[k * dw + x]) & 0xFFFF), hi = int16_t(uint32_t(w[k * dw + x]) >> 16);
+      for (int c = 0; c < 4; ++c) acc[c] += lo * p[c] + hi * p[4 + c];
+    }
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = (acc[c] + (1 << 6)) >> 7;
+  }
+}
+
+void tent_down_plain(const uint8_t* const* rows, int64_t len, uint16_t* out) {
+  for (int64_t i = 0; i < len; ++i)
+    out[i] = uint16_t(rows[0][i] + 3 * (rows[1][i] + rows[2][i]) + rows[3][i]);
+}
+
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -44,7 +72,9 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
   const double scale = double(src_n) / double(dst_n);
   const double widen = (scale > 1.0 && !k.area) ? scale : 1.0;
   const double support = k.support * widen;
-  std::vector<double> w;
+  // Both buffers kept across the output pixels: no allocation a pixel.
+  std::vector<double> w, folded;
+  t.weights.reserve(size_t(dst_n) * size_t(std::ceil(2.0 * support) + 2.0));
   for (int64_t i = 0; i < dst_n; ++i) {
     w.clear();
     int64_t lo, hi;
@@ -63,7 +93,7 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
     // Fold taps beyond the edges onto the edge pixels.
     const int64_t first = std::clamp<int64_t>(lo, 0, src_n - 1);
     const int64_t last = std::clamp<int64_t>(hi, 0, src_n - 1);
-    std::vector<double> folded(size_t(last - first + 1), 0.0);
+    folded.assign(size_t(last - first + 1), 0.0);
     for (int64_t j = lo; j <= hi; ++j) folded[size_t(std::clamp<int64_t>(j, 0, src_n - 1) - first)] += w[size_t(j - lo)];
     double sum = 0;
     for (double v : folded) sum += v;
@@ -85,8 +115,14 @@ Taps build_taps(int64_t src_n, int64_t dst_n, const Kernel& k) {
       total += q;
     }
     t.weights[largest] += kWeightOne - total;
-    t.first[size_t(i)] = first;
-    t.count[size_t(i)] = int32_t(folded.size());
+    // Taps of weight 0 at either end add nothing: they go.
+    const size_t start = t.offset[size_t(i)];
+    size_t lead = 0;
+    while (start + lead + 1 < t.weights.size() && t.weights[start + lead] == 0) ++lead;
+    t.weights.erase(t.weights.begin() + ptrdiff_t(start), t.weights.begin() + ptrdiff_t(start + lead));
+    while (t.weights.size() > start + 1 && t.weights.back() == 0) t.weights.pop_back();
+    t.first[size_t(i)] = first + int64_t(lead);
+    t.count[size_t(i)] = int32_t(t.weights.size() - start);
     t.max_count = std::max(t.max_count, t.count[size_t(i)]);
   }
   return t;
@@ -122,12 +158,15 @@ void horizontal(const uint8_t* src, int64_t sw, const Taps* t, int64_t dw, Forma
 // ---- 8-bit RGBA in 32-bit lanes
 
 // Horizontal taps as pairs of 16-bit weights (w0 low, w1 high) for the
-// multiply-add of two pixels at once; an odd last tap stands alone.
+// multiply-add of two neighbouring pixels at once, `pairs` for every output
+// pixel (those with fewer taps get pairs of weight 0), pair-major: pair k of
+// output x at [k x dw + x], with the byte offset of its first pixel. An odd
+// last tap pairs with the pixel after it at weight 0, or, at the row's end,
+// with the one before it.
 struct PairedTaps {
-  std::vector<int32_t> pairs;
-  std::vector<size_t> offset;  // where output pixel i's pairs start
-  std::vector<int32_t> count;  // taps of output pixel i
-  std::vector<int64_t> first;
+  int32_t pairs = 0;
+  std::vector<int64_t> at;
+  std::vector<int32_t> w;
 };
 
 // Largest sum of absolute weights of any output pixel.
@@ -147,18 +186,32 @@ bool fits_int16(const Taps& t) {
   return true;
 }
 
-PairedTaps pair_taps(const Taps& t) {
+PairedTaps pair_taps(const Taps& t, int64_t sw) {
   PairedTaps p;
-  p.offset.resize(t.count.size());
-  p.count = t.count;
-  p.first = t.first;
-  for (size_t i = 0; i < t.count.size(); ++i) {
-    p.offset[i] = p.pairs.size();
-    const int32_t* w = &t.weights[t.offset[i]];
-    const int32_t n = t.count[i];
-    for (int32_t k = 0; k < n; k += 2) {
-      const int32_t w1 = k + 1 < n ? w[k + 1] : 0;
-      p.pairs.push_back(int32_t(uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(w1)) << 16));
+  const int64_t dw = int64_t(t.count.size());
+  p.pairs = (t.max_count + 1) / 2;
+  p.at.assign(size_t(p.pairs * dw), 0);
+  p.w.assign(size_t(p.pairs * dw), 0);
+  auto pair = [](int32_t lo, int32_t hi) { return int32_t(uint32_t(uint16_t(lo)) | uint32_t(uint16_t(hi)) << 16); };
+  for (int64_t x = 0; x < dw; ++x) {
+    const int32_t* w = &t.weights[t.offset[size_t(x)]];
+    const int32_t n = t.count[size_t(x)];
+    const int64_t first = t.first[size_t(x)];
+    for (int32_t k = 0; k < p.pairs; ++k) {
+      const size_t i = size_t(k * dw + x);
+      const int64_t j = first + 2 * k;
+      if (2 * k >= n) {  // no tap: any two pixels of the row, weight 0
+        p.at[i] = std::min(first, sw - 2) * 4;
+      } else if (2 * k + 1 < n) {
+        p.at[i] = j * 4;
+        p.w[i] = pair(w[2 * k], w[2 * k + 1]);
+      } else if (j + 1 < sw) {
+        p.at[i] = j * 4;
+        p.w[i] = pair(w[2 * k], 0);
+      } else {
+        p.at[i] = (j - 1) * 4;
+        p.w[i] = pair(0, w[2 * k]);
+      }
     }
   }
   return p;
@@ -170,60 +223,31 @@ void horizontal_rgba8(const uint8_t* src, int64_t sw, const PairedTaps* t, int64
     for (int64_t i = 0; i < sw * 4; ++i) out[i] = int32_t(src[i]) << kMidBits;
     return;
   }
-  constexpr int shift = kWeightBits - kMidBits;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi32(1 << (shift - 1));
-  for (int64_t x = 0; x < dw; ++x) {
-    const uint8_t* p = src + t->first[size_t(x)] * 4;
-    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
-    const int32_t n = t->count[size_t(x)];
-    __m128i acc = zero;
-    int32_t k = 0;
-    for (; k + 2 <= n; k += 2, p += 8, ++w) {
-      __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-      v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));  // r0 r1 g0 g1 b0 b1 a0 a1
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w)));
-    }
-    if (k < n) {
-      int32_t last;
-      std::memcpy(&last, p, 4);
-      __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(last), zero);
-      v = _mm_unpacklo_epi16(v, zero);
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(*w & 0xFFFF)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_srai_epi32(_mm_add_epi32(acc, half), shift));
-  }
-#else
-  for (int64_t x = 0; x < dw; ++x) {
-    const uint8_t* p = src + t->first[size_t(x)] * 4;
-    const int32_t* w = &t->pairs[t->offset[size_t(x)]];
-    const int32_t n = t->count[size_t(x)];
-    int32_t acc[4] = {0, 0, 0, 0};
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t wk = int16_t(uint32_t(w[k / 2]) >> (16 * (k & 1)));
-      for (int c = 0; c < 4; ++c) acc[c] += wk * p[k * 4 + c];
-    }
-    for (int c = 0; c < 4; ++c) out[x * 4 + c] = (acc[c] + (1 << (shift - 1))) >> shift;
-  }
-#endif
+  lanes().resample_across(src, t->at.data(), t->w.data(), t->pairs, dw, out);
 }
 
-void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
+bool resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dw,
                   int64_t dh, int64_t dst_row, const PairedTaps* tx, const Taps* ty) {
   const int64_t n_out = dw * 4;
   const int64_t ring_n = ty ? ty->max_count : 1;
   // A chunk of output rows a thread, each with its own ring of rows.
   const int32_t threads = par::threads_for(dh, dw, kPixelGrain);
   const int64_t chunks = std::min<int64_t>(threads, dh);
+  const int64_t per_chunk = ring_n * n_out + ring_n * 2 + ring_n;  // ring, held rows, row pointers
+  ScratchLease lease(uint64_t(per_chunk) * uint64_t(chunks) * sizeof(int64_t));
+  if (!lease) return false;
+  const LaneKernels& k = lanes();
+  static constexpr int32_t kCopy[1] = {kWeightOne};
   par::for_ranges(chunks, threads, [&](int64_t chunk_begin, int64_t chunk_end, int32_t) {
     for (int64_t chunk = chunk_begin; chunk < chunk_end; ++chunk) {
-      std::vector<int32_t> ring(size_t(ring_n * n_out));
-      std::vector<int64_t> held(size_t(ring_n), -1);
-      std::vector<int32_t> acc(static_cast<size_t>(n_out));
+      int64_t* base = lease.as<int64_t>() + per_chunk * chunk;
+      int32_t* ring = reinterpret_cast<int32_t*>(base);
+      int64_t* held = base + (ring_n * n_out + 1) / 2 + ring_n;
+      const int32_t** rows = reinterpret_cast<const int32_t**>(held + ring_n);
+      std::fill(held, held + ring_n, int64_t(-1));
       auto row_of = [&](int64_t j) -> const int32_t* {
-        const size_t slot = size_t(j % ring_n);
-        int32_t* r = &ring[slot * size_t(n_out)];
+        const int64_t slot = j % ring_n;
+        int32_t* r = ring + slot * n_out;
         if (held[slot] != j) {
           horizontal_rgba8(src + j * src_row, sw, tx, dw, r);
           held[slot] = j;
@@ -233,36 +257,198 @@ void resize_rgba8(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, u
       for (int64_t y = chunk * dh / chunks, y_end = (chunk + 1) * dh / chunks; y < y_end; ++y) {
         uint8_t* out = dst + y * dst_row;
         if (!ty) {
-          const int32_t* r = row_of(y);
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i)
-            out[i] = uint8_t(std::clamp((r[i] + (1 << (kMidBits - 1))) >> kMidBits, 0, 255));
+          rows[0] = row_of(y);
+          k.resample_down(rows, kCopy, 1, n_out, out);
           continue;
         }
-        const int32_t* w = &ty->weights[ty->offset[size_t(y)]];
-        const int64_t first = ty->first[size_t(y)];
         const int32_t n = ty->count[size_t(y)];
-        int32_t* a = acc.data();
-        {
-          const int32_t* r = row_of(first);
-          const int32_t w0 = w[0];
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i) a[i] = w0 * r[i];
-        }
-        for (int32_t k = 1; k < n; ++k) {
-          const int32_t* r = row_of(first + k);
-          const int32_t wk = w[k];
-#pragma omp simd
-          for (int64_t i = 0; i < n_out; ++i) a[i] += wk * r[i];
-        }
-        constexpr int shift = kWeightBits + kMidBits;
-#pragma omp simd
-        for (int64_t i = 0; i < n_out; ++i)
-          out[i] = uint8_t(std::clamp((a[i] + (1 << (shift - 1))) >> shift, 0, 255));
+        for (int32_t i = 0; i < n; ++i) rows[i] = row_of(ty->first[size_t(y)] + i);
+        k.resample_down(rows, &ty->weights[ty->offset[size_t(y)]], n, n_out, out);
       }
     }
   });
+  return true;
 }
+
+// Whether every output pixel x of an axis takes the n source pixels
+// from(x), from(x) + 1, ... with weights want[0 .. n - 1], the edge pixels
+// standing in beyond the edges (a tap may carry a weight of 0).
+template <class From>
+bool taps_are(const Taps& t, int64_t src_n, int64_t dst_n, const int32_t* want, int64_t n, From from) {
+  for (int64_t x = 0; x < dst_n; ++x) {
+    const int64_t first = t.first[size_t(x)], count = t.count[size_t(x)], a = from(x);
+    for (int64_t i = 0; i < count; ++i) {
+      int32_t w = 0;
+      for (int64_t k = 0; k < n; ++k)
+        if (std::clamp<int64_t>(a + k, 0, src_n - 1) == first + i) w += want[k];
+      if (t.weights[t.offset[size_t(x)] + size_t(i)] != w) return false;
+    }
+    // Every wanted weight falls inside the taps.
+    for (int64_t k = 0; k < n; ++k) {
+      const int64_t j = std::clamp<int64_t>(a + k, 0, src_n - 1);
+      if (want[k] != 0 && (j < first || j >= first + count)) return false;
+    }
+  }
+  return true;
+}
+
+// The triangle's halving: output pixel x of dst_n = src_n / 2 takes source
+// pixels 2x - 1 .. 2x + 2 with weights 1, 3, 3, 1 (of 8).
+bool halves_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
+  static constexpr int32_t kTent[4] = {kWeightOne / 8, 3 * kWeightOne / 8, 3 * kWeightOne / 8,
+                                       kWeightOne / 8};
+  return src_n == 2 * dst_n && taps_are(t, src_n, dst_n, kTent, 4, [](int64_t x) { return 2 * x - 1; });
+}
+
+// The triangle's doubling: output pixel 2m of dst_n = 2 src_n takes source
+// pixels m - 1, m with weights 1, 3 (of 4), output pixel 2m + 1 pixels m,
+// m + 1 with 3, 1. Written as three pixels m - 1, m, m + 1 with weights
+// (1, 3, 0) and (0, 3, 1).
+bool doubles_by_tent(const Taps& t, int64_t src_n, int64_t dst_n) {
+  if (dst_n != 2 * src_n) return false;
+  static constexpr int32_t kEven[3] = {kWeightOne / 4, 3 * kWeightOne / 4, 0};
+  static constexpr int32_t kOdd[3] = {0, 3 * kWeightOne / 4, kWeightOne / 4};
+  for (int parity = 0; parity < 2; ++parity) {
+    // The axis's even (odd) output pixels as an axis of their own.
+    Taps half;
+    for (int64_t x = parity; x < dst_n; x += 2) {
+      half.first.push_back(t.first[size_t(x)]);
+      half.count.push_back(t.count[size_t(x)]);
+      half.offset.push_back(t.offset[size_t(x)]);
+    }
+    half.weights = t.weights;
+    if (!taps_are(half, src_n, src_n, parity ? kOdd : kEven, 3, [](int64_t m) { return m - 1; }))
+      return false;
+  }
+  return true;
+}
+
+// Whether build_taps(src_n, dst_n, k) halves by the triangle, without
+// building the axis's taps (at 2000 pixels that costs more than the halving
+// itself): at a scale of exactly 2 every tap's argument (j - centre) / 2 is
+// exact, so an output pixel's folded weights depend only on its place
+// against the edges, and for a kernel of support up to 1 (windows of
+// 2x - 2 .. 2x + 3) on an axis of 3 output pixels or more, the first and the
+// last are the only ones an edge reaches. So an axis of 8 output pixels,
+// with both edge pixels and interior ones, stands for every such axis;
+// others are built and checked whole.
+bool halves_like_tent(int64_t src_n, int64_t dst_n, const Kernel& k) {
+  if (src_n != 2 * dst_n) return false;
+  const int64_t n = dst_n >= 3 && !k.area && k.support <= 1.0 ? 8 : dst_n;
+  return halves_by_tent(build_taps(2 * n, n, k), 2 * n, n);
+}
+
+// The same for the doubling: at a scale of exactly 1 / 2 the arguments
+// j - centre are exact, a kernel of support up to 1 has windows of 4 source
+// pixels, and on an axis of 4 source pixels or more only the first two and
+// the last two output pixels reach an edge: an axis of 8 source pixels
+// stands for every such axis.
+bool doubles_like_tent(int64_t src_n, int64_t dst_n, const Kernel& k) {
+  if (dst_n != 2 * src_n) return false;
+  const int64_t n = src_n >= 4 && !k.area && k.support <= 1.0 ? 8 : src_n;
+  return doubles_by_tent(build_taps(n, 2 * n, k), n, 2 * n);
+}
+
+// Output rows 0 .. dh - 1 of a triangle shortcut on the pool, row(y, v),
+// each thread with `values` 16-bit values of scratch. False without them.
+template <class Row>
+bool tent_rows(int64_t dh, int64_t cost, int64_t values, Row row) {
+  const int32_t threads = par::threads_for(dh, cost, kPixelGrain);
+  ScratchLease lease(uint64_t(values) * uint64_t(threads) * sizeof(uint16_t));
+  if (!lease) return false;
+  par::for_ranges(dh, threads, [&](int64_t y0, int64_t y1, int32_t slot) {
+    uint16_t* v = lease.as<uint16_t>() + values * slot;
+    for (int64_t y = y0; y < y1; ++y) row(y, v);
+  });
+  return true;
+}
+
+// The halving of 8-bit RGBA by the triangle: the separable weights 1, 3, 3, 1
+// of both axes make the two passes' result (T + 32) >> 6 of the exact sum T of
+// the 4 x 4 weights x values (the intermediate's rounding never acts: its
+// values are multiples of 1 / 8), so the rows are summed first, in 16 bits,
+// then along: T = V(2x - 1) + 3 (V(2x) + V(2x + 1)) + V(2x + 2), four
+// channels a 64-bit word (T stays below 2^14).
+bool resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+                      int64_t dst_row) {
+  const int64_t values = sw * 4;
+  const LaneKernels& k = lanes();
+  // The rows' sums with a pixel of edge on either side, and a pixel before
+  // that which the lanes read but do not use.
+  return tent_rows(dh, sw / 2, values + 16, [&](int64_t y, uint16_t* v) {
+    const uint8_t* rows[4];
+    for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
+    // The next output row's two new source rows are on their way while
+    // this one is summed.
+    if (2 * y + 4 < sh)
+      for (int64_t at = 0; at < values; at += 64) {
+        __builtin_prefetch(rows[3] + src_row + at);
+        __builtin_prefetch(rows[3] + 2 * src_row + at);
+      }
+    k.tent_half(rows, sw, v, dst + y * dst_row);
+  });
+}
+
+// The doubling of 8-bit RGBA by the triangle: the weights 1, 3 (of 4) of
+// both axes (3, 1 for the odd output pixels) make the two passes' result
+// (T + 8) >> 4 of the exact sum T of the 2 x 2 weights x values: the first
+// pass's values 32 (a + 3 b) are exact (its weights 4096 and 12288 are
+// multiples of 2^7), and the second's sum is 2^17 T + 2^20, shifted by 21.
+// So the two rows are summed first, in 16 bits, then along (T < 2^12).
+bool resize_double_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t* dst, int64_t dh,
+                        int64_t dst_row) {
+  const LaneKernels& k = lanes();
+  return tent_rows(dh, 2 * sw, sw * 4 + 16, [&](int64_t y, uint16_t* v) {
+    const int64_t m = y / 2, other = std::clamp<int64_t>(y % 2 ? m + 1 : m - 1, 0, sh - 1);
+    k.tent_double(src + m * src_row, src + other * src_row, sw, v, dst + y * dst_row);
+  });
+}
+
+std::atomic<bool> g_shortcuts{true};
+
+}  // namespace
+
+void set_resize_shortcuts(bool on) { g_shortcuts.store(on, std::memory_order_relaxed); }
+
+void tent_across_plain(const uint16_t* v, int64_t dw, uint8_t* out) {
+  // Four channels a 64-bit word: no sum reaches 2^14.
+  for (int64_t x = 0; x < dw; ++x) {
+    uint64_t p[4];
+    std::memcpy(p, v + (2 * x - 1) * 4, 32);
+    const uint64_t mid = p[1] + p[2];
+    const uint64_t t = p[0] + p[3] + mid + mid + mid + 0x0020002000200020u;
+    const uint64_t q = (t >> 6) & 0x00FF00FF00FF00FFu;
+    const uint32_t px = uint32_t(q & 0xFF) | uint32_t(q >> 8 & 0xFF00) | uint32_t(q >> 16 & 0xFF0000) |
+                        uint32_t(q >> 24 & 0xFF000000u);
+    std::memcpy(out + x * 4, &px, 4);
+  }
+}
+
+void tent_half_plain(const uint8_t* const* rows, int64_t sw, uint16_t* v, uint8_t* out) {
+  tent_half_by(tent_down_plain, tent_across_plain, rows, sw, v, out);
+}
+
+void tent_double_across_plain(const uint16_t* v, int64_t n, uint8_t* out) {
+  for (int64_t i = 0; i < 4 * n; ++i) {
+    const int32_t t = 3 * v[i] + 8;
+    const int64_t at = (i / 4) * 8 + i % 4;
+    out[at] = uint8_t((v[i - 4] + t) >> 4);
+    out[at + 4] = uint8_t((v[i + 4] + t) >> 4);
+  }
+}
+
+void tent_double_plain(const uint8_t* near, const uint8_t* far, int64_t sw, uint16_t* v, uint8_t* out) {
+  uint16_t* s = v + 8;
+  const int64_t values = sw * 4;
+  for (int64_t i = 0; i < values; ++i) s[i] = uint16_t(3 * near[i] + far[i]);
+  for (int c = 0; c < 4; ++c) {
+    s[c - 4] = s[c];
+    s[values + c] = s[values - 4 + c];
+  }
+  tent_double_across_plain(s, sw, out);
+}
+
+namespace {
 
 // Whether the 32-bit lanes hold every sum of the two passes exactly.
 bool rgba8_fits(const Taps* tx, const Taps* ty) {
@@ -284,14 +470,18 @@ bool resize(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_row, uint8_t
     for (int64_t y = 0; y < sh; ++y) std::memmove(dst + y * dst_row, src + y * src_row, size_t(sw * bpp));
     return true;
   }
+  const bool shortcuts = bpp == 4 && g_shortcuts.load(std::memory_order_relaxed);
+  if (shortcuts && halves_like_tent(sw, dw, k) && halves_like_tent(sh, dh, k))
+    return resize_half_tent(src, sw, sh, src_row, dst, dh, dst_row);
+  if (shortcuts && lanes().tent_double && doubles_like_tent(sw, dw, k) && doubles_like_tent(sh, dh, k))
+    return resize_double_tent(src, sw, sh, src_row, dst, dh, dst_row);
   Taps tx, ty;
   const bool fx = sw != dw, fy = sh != dh;
   if (fx) tx = build_taps(sw, dw, k);
   if (fy) ty = build_taps(sh, dh, k);
-  if (bpp == 4 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
-    const PairedTaps px = fx ? pair_taps(tx) : PairedTaps{};
-    resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
-    return true;
+  if (bpp == 4 && sw >= 2 && rgba8_fits(fx ? &tx : nullptr, fy ? &ty : nullptr)) {
+    const PairedTaps px = fx ? pair_taps(tx, sw) : PairedTaps{};
+    return resize_rgba8(src, sw, sh, src_row, dst, dw, dh, dst_row, fx ? &px : nullptr, fy ? &ty : nullptr);
   }
   // Ring of horizontally resampled source rows: a vertical window never spans
   // more than max_count rows and only moves down.

@@ -50,7 +50,11 @@ int32_t is5_AddPerlinDisplacementTransform(int32_t w, int32_t h, double amount, 
  * strongly near the centre. */
 int32_t is5_AddPinchTransform(int32_t w, int32_t h, double radius, double amount, int32_t cx,
                               int32_t cy);
-/* Concentric ripples about the centre moved by (cx, cy) inside the radius:
+/* The ripple and the spin take the sine and cosine of the layer's own (within
+ * two units in the last place of the C library's; the same on every processor
+ * and lane level), the library's where an argument exceeds 1e5.
+ *
+ * Concentric ripples about the centre moved by (cx, cy) inside the radius:
  * each point reads from amount x sin(2 pi r / period) x falloff pixels further
  * out, the falloff over rho = r / radius by mode: 0 full (1), 1 linear
  * (1 - rho), 2 square (1 - rho^2), 3 sine (sin((1 - rho) pi / 2)), 4 cosine

@@ -11,8 +11,10 @@
 #include "standins/imaging/backward_map.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
 #include "standins/imaging/parallel_rows.h"
 #include "standins/imaging/transform_list.h"
+#include "standins/imaging/warp_rows.h"
 
 namespace isl {
 namespace {
@@ -174,6 +176,11 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
   for (int c = 0; c < 4; ++c) bg[c] = uint8_t(background >> (8 * c));
   const bool smooth = mode != 0;
   const isl::SourcePlane plane{src, w, h, bpp, src_row};
+  const isl::LaneKernels& k = isl::lanes();
+  // The lanes gather four-byte pixels with 32-bit byte offsets.
+  const bool lanes4 = bpp == 4 && isl::plane_span(w, h, 4, src_row) < (uint64_t(1) << 31);
+  uint32_t bg32;
+  std::memcpy(&bg32, bg, 4);
 
   par::for_ranges(h, threads, [&](int64_t y_begin, int64_t y_end, int32_t slot) {
     for (int64_t y = y_begin; y < y_end; ++y) {
@@ -191,6 +198,11 @@ int32_t is5_TransformProcess(const uint8_t* src, int32_t w, int32_t h, int32_t b
         active[i]->map(w, px, py, pf);
       }
       uint8_t* out = dst + y * dst_row;
+      // Rows without a wrapping axis go through the lanes.
+      if (lanes4 && std::find_if(pf, pf + w, [](uint8_t f) { return f != 0; }) == pf + w) {
+        k.sample_points4(src, w, h, src_row, bg32, px, py, w, smooth, out);
+        continue;
+      }
       for (int64_t x = 0; x < w; ++x) {
         uint8_t* o = out + x * bpp;
         const isl::Edges e{(pf[x] & isl::kWrapX) ? isl::Edge::kWrap : isl::Edge::kBackground,

@@ -3,7 +3,10 @@
 // is the normalised distance from the centre.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "standins/imaging/lane_kernels.h"
+#include "standins/imaging/radial_maps.h"
 #include "standins/imaging/transform_list.h"
 
 namespace isl {
@@ -39,7 +42,80 @@ void turn_back(double& dx, double& dy, double radians) {
   dy = y;
 }
 
+// The spin and the ripple map whole rows in lanes (radial_math.h).
+class SpinTransform final : public Transform {
+ public:
+  explicit SpinTransform(const SpinMap& m) : m_(m) {}
+  void map(int64_t n, double* x, double* y, uint8_t*) const override { lanes().spin_map(m_, n, x, y); }
+
+ private:
+  SpinMap m_;
+};
+
+class RippleTransform final : public Transform {
+ public:
+  explicit RippleTransform(const RippleMap& m) : m_(m) {}
+  void map(int64_t n, double* x, double* y, uint8_t*) const override { lanes().ripple_map(m_, n, x, y); }
+
+ private:
+  RippleMap m_;
+};
+
 }  // namespace
+
+// Points whose sine argument lies beyond the layer's sine take the library's.
+void spin_map_plain(const SpinMap& m, int64_t n, double* x, double* y) {
+  for (int64_t i = 0; i < n; ++i) {
+    double px = x[i], py = y[i];
+    bool reach;
+    RadialMaps<ScalarMath>::spin(m, px, py, reach);
+    if (!reach) {
+      px = x[i];
+      py = y[i];
+      double dx = px - m.cx, dy = py - m.cy;
+      const double r2 = dx * dx + dy * dy;
+      if (r2 < m.radius * m.radius) {
+        const double ease = 1.0 - std::sqrt(r2) / m.radius;
+        turn_back(dx, dy, m.rad * ease * ease);
+        px = m.cx + dx;
+        py = m.cy + dy;
+      }
+    }
+    x[i] = px;
+    y[i] = py;
+  }
+}
+
+void ripple_map_plain(const RippleMap& m, int64_t n, double* x, double* y) {
+  for (int64_t i = 0; i < n; ++i) {
+    double px = x[i], py = y[i];
+    bool reach;
+    RadialMaps<ScalarMath>::ripple(m, px, py, reach);
+    if (!reach) {
+      const double dx = x[i] - m.cx, dy = y[i] - m.cy;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      px = x[i];
+      py = y[i];
+      if (r < m.radius && r != 0) {
+        const double rho = r / m.radius;
+        double fall = 1.0;
+        switch (m.mode) {
+          case 1: fall = 1.0 - rho; break;
+          case 2: fall = 1.0 - rho * rho; break;
+          case 3: fall = std::sin((1.0 - rho) * kPi / 2.0); break;
+          case 4: fall = (1.0 + std::cos(rho * kPi)) / 2.0; break;
+          default: break;
+        }
+        const double k = (r + m.amount * std::sin(2.0 * kPi * r / m.period) * fall) / r;
+        px = m.cx + dx * k;
+        py = m.cy + dy * k;
+      }
+    }
+    x[i] = px;
+    y[i] = py;
+  }
+}
+
 }  // namespace isl
 
 extern "C" {
@@ -119,23 +195,7 @@ int32_t is5_AddRippleTransform(int32_t w, int32_t h, double radius, double amoun
       mode < 0 || mode > 4)
     return isl::add_identity();
   const isl::Centre c = isl::centre_of(w, h, cx, cy);
-  return isl::add_point_transform([=](double& x, double& y) {
-    const double dx = x - c.x, dy = y - c.y;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    if (r >= radius || r == 0) return;
-    const double rho = r / radius;
-    double fall = 1.0;
-    switch (mode) {
-      case 1: fall = 1.0 - rho; break;
-      case 2: fall = 1.0 - rho * rho; break;
-      case 3: fall = std::sin((1.0 - rho) * isl::kPi / 2.0); break;
-      case 4: fall = (1.0 + std::cos(rho * isl::kPi)) / 2.0; break;
-      default: break;
-    }
-    const double k = (r + amount * std::sin(2.0 * isl::kPi * r / period) * fall) / r;
-    x = c.x + dx * k;
-    y = c.y + dy * k;
-  });
+  return isl::add_transform(std::make_unique<isl::RippleTransform>(isl::RippleMap{c.x, c.y, radius, amount, period, mode}));
 }
 
 int32_t is5_AddSpinTransform(int32_t w, int32_t h, double radius, double angle, int32_t cx,
@@ -144,15 +204,7 @@ int32_t is5_AddSpinTransform(int32_t w, int32_t h, double radius, double angle, 
   if (!isl::finite({radius, angle}) || radius <= 0 || angle == 0) return isl::add_identity();
   const double rad = angle * isl::kPi / 180.0;
   const isl::Centre c = isl::centre_of(w, h, cx, cy);
-  return isl::add_point_transform([=](double& x, double& y) {
-    double dx = x - c.x, dy = y - c.y;
-    const double r2 = dx * dx + dy * dy;
-    if (r2 >= radius * radius) return;
-    const double ease = 1.0 - std::sqrt(r2) / radius;
-    isl::turn_back(dx, dy, rad * ease * ease);
-    x = c.x + dx;
-    y = c.y + dy;
-  });
+  return isl::add_transform(std::make_unique<isl::SpinTransform>(isl::SpinMap{c.x, c.y, radius, rad}));
 }
 
 int32_t is5_AddSpinWaveTransform(int32_t w, int32_t h, double radius, double angle, double period,

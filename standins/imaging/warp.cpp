@@ -8,6 +8,10 @@
 
 #include "standins/imaging/backward_map.h"
 #include "standins/imaging/internal.h"
+#include "standins/imaging/lane_kernels.h"
+#include "standins/imaging/scratch.h"
+#include "standins/imaging/warp_rows.h"
+#include "standins/threads/parallel.h"
 #include "standins/imaging/parallel_rows.h"
 
 namespace isl {
@@ -55,7 +59,100 @@ double quad_area2(const int32_t* p) {
 
 constexpr int64_t kParallelPixels = 1 << 16;
 
+// Threads of the quadrilateral warp, in destination pixels: a 4000 x 3000
+// page takes about 50 ms on one thread (4 ns a pixel), so 32 thousand pixels
+// (about 130 us) earn a thread.
+constexpr par::Grain kWarpGrain{1 << 15, 1 << 15};
+
+// The pixels of a row the coordinates keep, bilinearly from the four source
+// pixels around each point (xi, yi the one at or below it, ax, ay the
+// weights of the right and lower ones in 1/256), the source's edge pixels
+// standing in beyond its edges: the resampler's bilinear rule (backward_map.h).
+void sample_row(const uint8_t* src, int64_t w, int64_t h, int64_t row, int64_t bpp, const uint8_t* keep,
+                const int32_t* xi, const int32_t* yi, const int32_t* axs, const int32_t* ays, int64_t n, uint8_t* out) {
+  for (int64_t i = 0; i < n; ++i) {
+    if (!keep[i]) continue;
+    int64_t x0 = xi[i], y0 = yi[i];
+    uint32_t ax = uint32_t(axs[i]), ay = uint32_t(ays[i]);
+    if (ax >= 256) {
+      ++x0;
+      ax = 0;
+    }
+    if (ay >= 256) {
+      ++y0;
+      ay = 0;
+    }
+    const uint8_t *p00, *p01, *p10, *p11;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+      p00 = src + y0 * row + x0 * bpp;
+      p01 = p00 + bpp;
+      p10 = p00 + row;
+      p11 = p10 + bpp;
+    } else {
+      const int64_t xa = std::clamp<int64_t>(x0, 0, w - 1), xb = ax ? std::clamp<int64_t>(x0 + 1, 0, w - 1) : xa;
+      const int64_t ya = std::clamp<int64_t>(y0, 0, h - 1), yb = ay ? std::clamp<int64_t>(y0 + 1, 0, h - 1) : ya;
+      p00 = src + ya * row + xa * bpp;
+      p01 = src + ya * row + xb * bpp;
+      p10 = src + yb * row + xa * bpp;
+      p11 = src + yb * row + xb * bpp;
+    }
+    uint8_t* o = out + i * bpp;
+    for (int64_t c = 0; c < bpp; ++c) {
+      const uint32_t top = p00[c] * (256 - ax) + p01[c] * ax;
+      const uint32_t bot = p10[c] * (256 - ax) + p11[c] * ax;
+      o[c] = uint8_t((top * (256 - ay) + bot * ay + 32768) >> 16);
+    }
+  }
+}
+
 }  // namespace
+
+void warp_sample4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, const uint8_t* keep, const int32_t* xi,
+                        const int32_t* yi, const int32_t* ax, const int32_t* ay, int64_t n, uint8_t* out) {
+  sample_row(src, w, h, row, 4, keep, xi, yi, ax, ay, n, out);
+}
+
+void sample_points4_plain(const uint8_t* src, int64_t w, int64_t h, int64_t row, uint32_t bg, const double* px,
+                          const double* py, int64_t n, bool smooth, uint8_t* out) {
+  const SourcePlane plane{src, w, h, 4, row};
+  uint8_t fill[4];
+  std::memcpy(fill, &bg, 4);
+  for (int64_t i = 0; i < n; ++i) sample_or_background(plane, px[i], py[i], Edges{}, smooth, fill, out + 4 * i);
+}
+
+void warp_row_plain(const WarpMaps& m, int64_t y, int64_t x0, int64_t n, uint8_t* keep, int32_t* xi, int32_t* yi,
+                    int32_t* ax, int32_t* ay) {
+  const double Y = double(y);
+  for (int64_t i = 0; i < n; ++i) {
+    keep[i] = 0;
+    const double X = double(x0 + i);
+    const double sw = m.inv[6] * X + m.inv[7] * Y + m.inv[8];
+    if (sw == 0) continue;
+    const double s = (m.inv[0] * X + m.inv[1] * Y + m.inv[2]) / sw;
+    const double t = (m.inv[3] * X + m.inv[4] * Y + m.inv[5]) / sw;
+    if (!(s >= -kWarpEps && s <= 1 + kWarpEps && t >= -kWarpEps && t <= 1 + kWarpEps)) continue;
+    const double w = m.ms[6] * s + m.ms[7] * t + m.ms[8];
+    if (w == 0) continue;
+    const double sx = (m.ms[0] * s + m.ms[1] * t + m.ms[2]) / w;
+    const double sy = (m.ms[3] * s + m.ms[4] * t + m.ms[5]) / w;
+    // Beyond the source image the destination keeps its own pixel; within
+    // it, the source's edge pixels are repeated.
+    if (!(sx >= -0.5 && sx < m.src_w - 0.5 && sy >= -0.5 && sy < m.src_h - 0.5)) continue;
+    keep[i] = 1;
+    if (m.smooth) {
+      const double fx = std::floor(sx), fy = std::floor(sy);
+      xi[i] = int32_t(fx);
+      yi[i] = int32_t(fy);
+      ax[i] = int32_t((sx - fx) * 256.0 + 0.5);
+      ay[i] = int32_t((sy - fy) * 256.0 + 0.5);
+    } else {
+      xi[i] = int32_t(std::floor(sx + 0.5));
+      yi[i] = int32_t(std::floor(sy + 0.5));
+      ax[i] = ay[i] = 0;
+    }
+  }
+}
+
 }  // namespace isl
 
 extern "C" {
@@ -92,34 +189,37 @@ int32_t is5_PolygonWarpImage(const uint8_t* src, int32_t src_w, int32_t src_h, i
   by1 = std::min<int64_t>(by1, dst_h - 1);
   if (bx0 > bx1 || by0 > by1) return 1;
 
-  const isl::SourcePlane plane{src, src_w, src_h, bpp, src_row};
-  const isl::Edges clamp{isl::Edge::kClamp, isl::Edge::kClamp};
-  const bool smooth = mode != 0;
-  // Corners lie on the square's edges up to rounding.
-  constexpr double kEps = 1e-9;
-  isl::parallel_rows(by1 - by0 + 1, bx1 - bx0 + 1, [&](int64_t i) {
-    const int64_t y = by0 + i;
-    uint8_t* out = dst + y * dst_row;
-    for (int64_t x = bx0; x <= bx1; ++x) {
-      const double X = double(x), Y = double(y);
-      const double sw = inv[6] * X + inv[7] * Y + inv[8];
-      if (sw == 0) continue;
-      const double s = (inv[0] * X + inv[1] * Y + inv[2]) / sw;
-      const double t = (inv[3] * X + inv[4] * Y + inv[5]) / sw;
-      if (!(s >= -kEps && s <= 1 + kEps && t >= -kEps && t <= 1 + kEps)) continue;
-      const double w = ms[6] * s + ms[7] * t + ms[8];
-      if (w == 0) continue;
-      const double sx = (ms[0] * s + ms[1] * t + ms[2]) / w;
-      const double sy = (ms[3] * s + ms[4] * t + ms[5]) / w;
-      // Beyond the source image the destination keeps its own pixel; within
-      // it, the source's edge pixels are repeated.
-      if (!(sx >= -0.5 && sx < src_w - 0.5 && sy >= -0.5 && sy < src_h - 0.5)) continue;
-      uint8_t px[4];
-      if (smooth)
-        isl::sample_bilinear(plane, sx, sy, clamp, nullptr, px);
+  isl::WarpMaps maps{};
+  for (int i = 0; i < 9; ++i) {
+    maps.inv[i] = inv[size_t(i)];
+    maps.ms[i] = ms[size_t(i)];
+  }
+  maps.src_w = src_w;
+  maps.src_h = src_h;
+  maps.smooth = mode != 0;
+  const int64_t n = bx1 - bx0 + 1, rows = by1 - by0 + 1;
+  // Per thread: the row's four coordinates and flags, each thread's share
+  // starting on a 64-byte boundary (the coordinates are 32-bit).
+  const int64_t per_thread = (n * (4 * 4 + 1) + 64 + 63) / 64 * 64;
+  const int32_t threads = par::threads_for(rows, n, isl::kWarpGrain);
+  isl::ScratchLease lease(uint64_t(per_thread) * uint64_t(threads));
+  if (!lease) return 0;
+  const isl::LaneKernels& k = isl::lanes();
+  // The lanes gather with 32-bit byte offsets.
+  const bool gathers = isl::plane_span(src_w, src_h, 4, src_row) < (uint64_t(1) << 31);
+  par::for_ranges(rows, threads, [&](int64_t r0, int64_t r1, int32_t slot) {
+    int32_t* xi = reinterpret_cast<int32_t*>(lease.data() + per_thread * slot);
+    int32_t* yi = xi + n;
+    int32_t* ax = yi + n;
+    int32_t* ay = ax + n;
+    uint8_t* keep = reinterpret_cast<uint8_t*>(ay + n);
+    for (int64_t y = by0 + r0; y < by0 + r1; ++y) {
+      k.warp_row(maps, y, bx0, n, keep, xi, yi, ax, ay);
+      uint8_t* out = dst + y * dst_row + bx0 * bpp;
+      if (bpp == 4 && gathers)
+        k.warp_sample4(src, src_w, src_h, src_row, keep, xi, yi, ax, ay, n, out);
       else
-        isl::sample_nearest(plane, sx, sy, clamp, px);
-      std::memcpy(out + x * bpp, px, size_t(bpp));
+        isl::sample_row(src, src_w, src_h, src_row, bpp, keep, xi, yi, ax, ay, n, out);
     }
   });
   return 1;

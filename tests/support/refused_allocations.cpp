@@ -13,9 +13,12 @@ namespace {
 
 constexpr size_t kNoLimit = ~size_t{0};
 std::atomic<size_t> g_refuse_from{kNoLimit};
+std::atomic<size_t> g_count_from{kNoLimit};
+std::atomic<size_t> g_counted{0};
 
 void* allocate(size_t n) {
   if (n >= g_refuse_from.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (n >= g_count_from.load(std::memory_order_relaxed)) g_counted.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -26,6 +29,13 @@ namespace fixtures {
 
 RefuseLargeAllocations::RefuseLargeAllocations(size_t from_bytes) { g_refuse_from.store(from_bytes); }
 RefuseLargeAllocations::~RefuseLargeAllocations() { g_refuse_from.store(kNoLimit); }
+
+CountLargeAllocations::CountLargeAllocations(size_t from_bytes) {
+  g_counted.store(0);
+  g_count_from.store(from_bytes);
+}
+CountLargeAllocations::~CountLargeAllocations() { g_count_from.store(kNoLimit); }
+size_t CountLargeAllocations::count() const { return g_counted.load(); }
 
 }  // namespace fixtures
 

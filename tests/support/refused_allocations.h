@@ -1,8 +1,8 @@
 // Lets a test make the C++ heap refuse large requests for a while, to reach
 // the paths where a call of the imaging layer runs out of working memory (the
-// engine's own allocators have their own hook, mrl::set_alloc_fail_hook).
-// The test binary's operator new checks the limit; outside such a scope it
-// allocates as usual.
+// engine's own allocators have their own hook, mrl::set_alloc_fail_hook), or
+// count them. The test binary's operator new checks the limit; outside such a
+// scope it allocates as usual.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,17 @@ class RefuseLargeAllocations {
   ~RefuseLargeAllocations();
   RefuseLargeAllocations(const RefuseLargeAllocations&) = delete;
   RefuseLargeAllocations& operator=(const RefuseLargeAllocations&) = delete;
+};
+
+// While this lives, counts the requests of at least `from_bytes` bytes that
+// operator new sees, on every thread (one counter at a time).
+class CountLargeAllocations {
+ public:
+  explicit CountLargeAllocations(size_t from_bytes);
+  ~CountLargeAllocations();
+  CountLargeAllocations(const CountLargeAllocations&) = delete;
+  CountLargeAllocations& operator=(const CountLargeAllocations&) = delete;
+  size_t count() const;
 };
 
 }  // namespace fixtures

@@ -10,6 +10,7 @@
 
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/colour_space.h"
+#include "standins/imaging/lane_level.h"
 
 namespace mrl {
 
@@ -725,7 +726,23 @@ void merge_pixel(int32_t& r, int32_t& g, int32_t& b, int32_t& a, int32_t sr, int
   }
 }
 
+void merge_normal_row_plain(const CompositeParams& p, const uint16_t* src, const uint16_t* mask, uint16_t* dst,
+                            int32_t n) {
+  merge_row<f_normal, false, true>(p, src, mask, dst, n);
+}
+
+MergeRowFn merge_normal_row_avx2();
+MergeRowFn merge_normal_row_avx512();
+
 MergeRowFn merge_row_kernel(int32_t folded_mode) {
+  // Normal in lanes, to the bit of its plain kernel.
+  if (folded_mode == kModeNormal) {
+    switch (isl::lane_level()) {
+      case isl::LaneLevel::avx512: return merge_normal_row_avx512();
+      case isl::LaneLevel::avx2: return merge_normal_row_avx2();
+      default: break;
+    }
+  }
   if (folded_mode >= 0 && folded_mode <= 30) return kColourRows[static_cast<size_t>(folded_mode)];
   if (folded_mode >= kModeAlphaNormal && folded_mode <= kLastMode) return &merge_row<f_normal, true, true>;
   // 31 and unknown codes: no rule, Normal formula, no opaque exit.

@@ -9,6 +9,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/core/page/page_buffers.h"
+#include "standins/imaging/scratch.h"
 
 namespace mrl {
 
@@ -23,6 +24,12 @@ void free_buffer_slot(BufferSlot& slot) {
 void free_filter_buffers() {
   for (BufferSlot* s : {&g_imaging.ipl_src32, &g_imaging.ipl_dst32, &g_imaging.ipl_src24, &g_imaging.ipl_dst24})
     free_buffer_slot(*s);
+  isl::release_scratch();
+}
+
+void free_filter_buffer(BufferSlot& slot) {
+  free_buffer_slot(slot);
+  isl::release_scratch();
 }
 
 namespace {
@@ -48,7 +55,7 @@ uint8_t* page_buffer(const BufferSlot& s, int32_t bpp) {
   return slot_holds(s, page_image_bytes(bpp)) ? s.data : nullptr;
 }
 
-bool alloc_page_slot(BufferSlot& slot, int32_t bpp) {
+bool alloc_page_slot(BufferSlot& slot, int32_t bpp, bool clear) {
   const uint64_t bytes = page_image_bytes(bpp);
   if (slot.data && slot.size != bytes) free_buffer_slot(slot);
   if (!slot.data && bytes != 0) {
@@ -56,7 +63,7 @@ bool alloc_page_slot(BufferSlot& slot, int32_t bpp) {
     if (p) {
       // A new buffer starts transparent black, so a buffer that was never
       // filled can only ever hand on zeros.
-      std::memset(p, 0, static_cast<size_t>(bytes));
+      if (clear) std::memset(p, 0, static_cast<size_t>(bytes));
       slot.data = p;
       slot.size = bytes;
     }

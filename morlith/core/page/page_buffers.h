@@ -27,8 +27,11 @@ extern ImagingBuffers g_imaging;
 
 constexpr int32_t kWorkBuffers = 4;
 
-// Frees the four filter buffers (page creation, resizing and deletion).
+// Frees the four filter buffers (page creation, resizing and deletion), and
+// with them the working planes the imaging layer's kernels keep between calls.
 void free_filter_buffers();
+// Frees one filter buffer (IPLSrcBuffer32 or IPLDstBuffer32) and those planes.
+void free_filter_buffer(BufferSlot& slot);
 void free_buffer_slot(BufferSlot& slot);
 
 // Bytes of a page image with `bpp` bytes per pixel (4 or 3) at the current page size.
@@ -41,10 +44,11 @@ inline bool slot_holds(const BufferSlot& s, uint64_t bytes) {
 uint8_t* page_buffer(const BufferSlot& s, int32_t bpp);
 
 // The allocation rule: a buffer whose size differs from the page's is freed;
-// an empty slot gets a new zero-filled page image from the undo-reducing
-// allocator (it stays empty when that fails). True when the slot then holds a
-// buffer of the page size.
-bool alloc_page_slot(BufferSlot& slot, int32_t bpp);
+// an empty slot gets a new page image from the undo-reducing allocator (it
+// stays empty when that fails), zero-filled unless the caller writes every
+// byte of it before anything reads it (clear false). True when the slot then
+// holds a buffer of the page size.
+bool alloc_page_slot(BufferSlot& slot, int32_t bpp, bool clear = true);
 // Source slots are then filled from the current layer (RGBA32 or its colour as
 // RGB24); without a current layer with pixels they keep their content.
 void fill_rgba32_from_layer(BufferSlot& slot);

@@ -3,14 +3,73 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "standins/imaging/scratch.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
 namespace {
+
+// Threads of the free-colour search, in pixels: a thread earns its 2 MiB set
+// from 4 million pixels on (a 4000 x 3000 page takes about 8 ms on one thread).
+constexpr par::Grain kUnusedColourGrain{1 << 22, 1 << 21};
+// Threads of its first pass over the colours of blue 0, in pixels: about
+// 0.15 ns a pixel on one thread (a 4000 x 3000 page in 2 ms), so a thread's
+// wake-up pays from half a million pixels on.
+constexpr par::Grain kBlueZeroGrain{1 << 20, 1 << 19};
+
+// The lowest bit of a set of `words` 64-bit words that no pixel sets, or -1
+// when every bit is set: each thread marks a share of the pixels in a
+// cleared set of its own, mark(begin, end, set), and the sets are joined.
+template <class Mark>
+int32_t lowest_unmarked(uint64_t pixels, size_t words, par::Grain grain, Mark mark) {
+  const int32_t threads = par::threads_for(int64_t(pixels), 1, grain);
+  isl::ScratchLease lease(words * sizeof(uint64_t) * size_t(threads));
+  if (!lease) throw std::bad_alloc();
+  uint64_t* seen = lease.as<uint64_t>();
+  std::fill(seen, seen + words * size_t(threads), uint64_t{0});
+  par::for_ranges(int64_t(pixels), threads,
+                  [&](int64_t b, int64_t e, int32_t slot) { mark(b, e, seen + words * size_t(slot)); });
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t v = seen[w];
+    for (int32_t t = 1; t < threads; ++t) v |= seen[words * size_t(t) + w];
+    if (v != ~uint64_t{0}) return static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_one(v)));
+  }
+  return -1;
+}
+
+// The lowest colour of blue 0 (green x 256 + red) that no pixel has, or -1
+// when the pixels have all 65536 of them. Blocks of 16 pixels without a
+// pixel of blue 0 (most, in a picture) are passed over after one test.
+int32_t lowest_unused_of_blue_zero(const uint8_t* rgba32, uint64_t pixels) {
+  constexpr size_t kWords = size_t{1} << 10;  // 2^16 bits
+  return lowest_unmarked(pixels, kWords, kBlueZeroGrain, [rgba32](int64_t b, int64_t e, uint64_t* set) {
+    auto mark = [set](uint32_t px) {
+      if ((px & 0x00FF0000u) == 0) set[(px & 0xFFFFu) >> 6] |= uint64_t{1} << (px & 63);
+    };
+    constexpr int64_t kBlock = 16;
+    int64_t i = b;
+    for (; i + kBlock <= e; i += kBlock) {
+      uint32_t px[kBlock];
+      std::memcpy(px, rgba32 + i * 4, sizeof px);
+      bool any = false;
+      for (int64_t k = 0; k < kBlock; ++k) any |= (px[k] & 0x00FF0000u) == 0;
+      if (!any) continue;
+      for (int64_t k = 0; k < kBlock; ++k) mark(px[k]);
+    }
+    for (; i < e; ++i) {
+      uint32_t px;
+      std::memcpy(&px, rgba32 + i * 4, 4);
+      mark(px);
+    }
+  });
+}
 
 constexpr double kInv255 = 1.0 / 255.0;
 
@@ -254,19 +313,25 @@ void CMYKToRGB(double c, double m, double y, double k, uint8_t& r, uint8_t& g, u
 
 int32_t find_unused_color(const uint8_t* rgba32, uint64_t pixels) {
   if (!rgba32) return 0;
+  // The colours of blue 0 come first in the order: a gap among them is the
+  // answer, found without the whole set.
+  if (const int32_t c = lowest_unused_of_blue_zero(rgba32, pixels); c >= 0) return c;
   // One bit per colour, indexed by blue * 65536 + green * 256 + red: the index
   // is the result, and the lowest clear bit is the first gap in the order blue
-  // slowest, red fastest. 2^24 bits = 2 MiB.
-  std::vector<uint64_t> seen(size_t{1} << 18, 0);
-  for (uint64_t i = 0; i < pixels; ++i) {
-    const uint8_t* p = rgba32 + i * 4;
-    const uint32_t key = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-    seen[key >> 6] |= uint64_t{1} << (key & 63);
-  }
-  for (size_t w = 0; w < seen.size(); ++w)
-    if (seen[w] != ~uint64_t{0})
-      return static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_one(seen[w])));
-  return kNoUnusedColor;
+  // slowest, red fastest. 2^24 bits = 2 MiB a set.
+  constexpr size_t kWords = size_t{1} << 18;
+  const int32_t c =
+      lowest_unmarked(pixels, kWords, kUnusedColourGrain, [rgba32](int64_t b, int64_t e, uint64_t* set) {
+        uint32_t last = ~uint32_t{0};  // a run of one colour sets its bit once
+        for (int64_t i = b; i < e; ++i) {
+          const uint8_t* p = rgba32 + i * 4;
+          const uint32_t key = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+          if (key == last) continue;
+          last = key;
+          set[key >> 6] |= uint64_t{1} << (key & 63);
+        }
+      });
+  return c >= 0 ? c : kNoUnusedColor;
 }
 
 int32_t FindUnusedColor(const uint8_t* rgba32) {

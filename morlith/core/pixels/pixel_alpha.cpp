@@ -5,22 +5,19 @@
 // (reciprocal of alpha / 255, then the product), truncating; their results may
 // differ by one unit from exact division. Everything else is unsigned 32-bit.
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/coverage.h"
 #include "morlith/core/page/frame.h"
+#include "morlith/core/pixels/pixel_rows.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 
 namespace mrl {
 
 namespace {
 
-constexpr float kInv255 = 1.0f / 255.0f;
 constexpr float kInv65535 = 1.0f / 65535.0f;
 
 // min(trunc(C x (1 / (a x (1/255)))), 255) for every colour byte of a pixel.
@@ -61,102 +58,20 @@ void adjust_rgba32_for_alpha_comp(uint8_t* buf, int32_t w, int32_t h) {
   }
 }
 
-namespace {
-
-// The premultiply and un-premultiply of every colour byte under every alpha
-// of 1..254, by the formulas above, computed once: a pass then looks its
-// results up instead of dividing per pixel, with the same bytes.
-struct AlphaTables {
-  uint8_t pre[256][256];   // [alpha][colour]
-  uint8_t post[256][256];
-  AlphaTables() {
-    for (uint32_t a = 1; a < 255; ++a)
-      for (uint32_t c = 0; c < 256; ++c) {
-        pre[a][c] = static_cast<uint8_t>(static_cast<float>(c + 1u) * static_cast<float>(a) * kInv255);
-        uint8_t px[4] = {static_cast<uint8_t>(c), 0, 0, 0};
-        divide_by_alpha8(px, a);
-        post[a][c] = px[0];
-      }
-  }
-};
-
-const AlphaTables& alpha_tables() {
-  static const AlphaTables tables;
-  return tables;
-}
-
-void premultiply_pixels(uint8_t* px, int64_t n, const AlphaTables& t) {
-  for (int64_t i = 0; i < n; ++i, px += 4) {
-    const uint32_t a = px[3];
-    if (a - 1u >= 254u) continue;  // alpha 0 or 255
-    const uint8_t* row = t.pre[a];
-    px[0] = row[px[0]];
-    px[1] = row[px[1]];
-    px[2] = row[px[2]];
-  }
-}
-
-#if defined(__SSE2__)
-// The single-precision premultiply equals ((c + 1) a) / 255 in integers for
-// every colour and alpha (a test compares them all), and x / 255 equals
-// (x + 1 + (x >> 8)) >> 8 below 2^16, so four pixels at a time run in 16-bit
-// lanes.
-inline __m128i premultiply_two(__m128i p) {
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
-  const __m128i x = _mm_mullo_epi16(_mm_add_epi16(p, one), a);
-  const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  // Pixels of alpha 0 or 255, and every alpha, keep their values.
-  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i keep = _mm_or_si128(alpha_lanes, _mm_or_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()),
-                                                              _mm_cmpeq_epi16(a, _mm_set1_epi16(255))));
-  return _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, q));
-}
-
-void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
-  const __m128i zero = _mm_setzero_si128();
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4, px += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-    const __m128i lo = premultiply_two(_mm_unpacklo_epi8(v, zero));
-    const __m128i hi = premultiply_two(_mm_unpackhi_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
-  }
-  premultiply_pixels(px, n - i, t);
-}
-#else
-void premultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) { premultiply_pixels(px, n, t); }
-#endif
-
-void unpremultiply_row(uint8_t* px, int64_t n, const AlphaTables& t) {
-  for (int64_t i = 0; i < n; ++i, px += 4) {
-    const uint32_t a = px[3];
-    if (a - 1u >= 254u) continue;
-    const uint8_t* row = t.post[a];
-    px[0] = row[px[0]];
-    px[1] = row[px[1]];
-    px[2] = row[px[2]];
-    if (a == 254u) px[3] = 255u;  // colour is divided by the old 254
-  }
-}
-
-}  // namespace
-
 void adjust_rgba32_pre_filter(uint8_t* buf, int32_t w, int32_t h) {
   if (!caller_block_ok(buf, w, h, 4)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
-  const AlphaTables& t = alpha_tables();
-  for (int64_t row = 0; row < rows; ++row) premultiply_row(buf + row * cols * 4, cols, t);
+  const PixelRowKernels& k = pixel_rows();
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) { k.premultiply(buf + row * cols * 4, cols); });
 }
 
 void adjust_rgba32_post_filter(uint8_t* buf, int32_t w, int32_t h) {
   if (!caller_block_ok(buf, w, h, 4)) return;
   const int64_t rows = h, cols = w;
   if (rows <= 0 || cols <= 0) return;
-  const AlphaTables& t = alpha_tables();
-  par::for_each(rows, cols, kConversionGrain,
-                [&](int64_t row) { unpremultiply_row(buf + row * cols * 4, cols, t); });
+  const PixelRowKernels& k = pixel_rows();
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) { k.unpremultiply(buf + row * cols * 4, cols); });
 }
 
 void adjust_rgba64_pre_filter(uint16_t* buf, int32_t w, int32_t h) {

@@ -14,6 +14,7 @@
 #include "morlith/core/pixels/coverage.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/pixels/pixel_formats.h"
+#include "morlith/core/pixels/pixel_rows.h"
 
 namespace mrl {
 
@@ -206,17 +207,11 @@ void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply
   const CoveragePlanes cov = coverage_for_write(apply);
   const int64_t cols = page_cols(p), rows = page_rows(p);
   if (!caller_rows_ok(src, stride, cols * 3, rows)) return;
-  for (int64_t row = 0; row < rows; ++row) {
+  const PixelRowKernels& k = pixel_rows();
+  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) {
     const uint8_t* s = row_at(src, stride, row);
     uint16_t* d = p.px + row * p.stride;
-    if (!cov.active()) {
-      for (int64_t i = 0; i < cols; ++i, s += 3, d += 4) {
-        d[0] = widen8(s[0]);
-        d[1] = widen8(s[1]);
-        d[2] = widen8(s[2]);
-      }
-      continue;
-    }
+    if (!cov.active()) return k.widen_rgb(s, cols, d);
     const uint64_t idx = CoveragePlanes::index(0, row, cov.page_width);
     for (int64_t i = 0; i < cols; ++i, s += 3, d += 4) {
       const uint32_t c = cov.rule_high_byte(idx + static_cast<uint64_t>(i));
@@ -228,9 +223,9 @@ void load_rgb24(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply
         continue;
       }
       const uint32_t D = kFullCoverage - c;
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint16_t>((s[k] * c + ((d[k] * D) >> 8)) >> 8);
+      for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint16_t>((s[ch] * c + ((d[ch] * D) >> 8)) >> 8);
     }
-  }
+  });
 }
 
 void load_rgb24_to_alpha(const uint8_t* src, int64_t stride, LayerRecord* rec, bool apply) {
@@ -314,12 +309,9 @@ void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
   if (cols <= 0 || rows <= 0 || !caller_rows_ok(dst, stride, cols * 4, rows)) return;
-  par::for_each(rows, cols, kConversionGrain, [&](int64_t row) {
-    const uint16_t* s = p.px + row * p.stride;
-    uint8_t* d = row_at(dst, stride, row);
-#pragma omp simd
-    for (int64_t i = 0; i < cols * 4; ++i) d[i] = narrow16(s[i]);
-  });
+  const PixelRowKernels& k = pixel_rows();
+  par::for_each(rows, cols, kConversionGrain,
+                [&](int64_t row) { k.narrow(p.px + row * p.stride, cols * 4, row_at(dst, stride, row)); });
 }
 
 void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
@@ -327,15 +319,9 @@ void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   if (!dst || !layer_plane(rec, p)) return;
   const int64_t cols = page_cols(p), rows = page_rows(p);
   if (!caller_rows_ok(dst, stride, cols * 3, rows)) return;
-  for (int64_t row = 0; row < rows; ++row) {
-    const uint16_t* s = p.px + row * p.stride;
-    uint8_t* d = row_at(dst, stride, row);
-    for (int64_t i = 0; i < cols; ++i, s += 4, d += 3) {
-      d[0] = narrow16(s[0]);
-      d[1] = narrow16(s[1]);
-      d[2] = narrow16(s[2]);
-    }
-  }
+  const PixelRowKernels& k = pixel_rows();
+  par::for_each(rows, cols, kConversionGrain,
+                [&](int64_t row) { k.narrow_rgb(p.px + row * p.stride, cols, row_at(dst, stride, row)); });
 }
 
 void get_rgb24_from_alpha(uint8_t* dst, int64_t stride, const LayerRecord* rec) {

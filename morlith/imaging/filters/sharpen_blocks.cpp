@@ -87,7 +87,7 @@ void BlockUnsharpMask(FilterRun& run) {
   const double amount = single(pct(run, 2) * 0.01);
   const double sigma = single(static_cast<double>(run.s.slider_pct(3) * 0.04f) + 0.2);
   const int32_t passes = std::clamp(trunc_i32(run.s.slider_pct(4) * 0.1f), 1, 10);
-  Rgb24Pair bufs;
+  Rgb24Pair bufs(Rgb24Pair::DstWrites::whole);  // each pass writes every pixel
   if (!bufs.ready()) return;
   const PageSize p = page_size();
   const int32_t row = static_cast<int32_t>(p.row24());
@@ -96,7 +96,9 @@ void BlockUnsharpMask(FilterRun& run) {
       run.note_failure("IS3UnsharpMaskImage failed");
       return;
     }
-    std::memcpy(bufs.src, bufs.dst, static_cast<size_t>(p.row24() * p.h));
+    // The next pass sharpens this one's result; after the last one the
+    // source buffer is freed unread, so it is not copied.
+    if (i + 1 < passes) std::memcpy(bufs.src, bufs.dst, static_cast<size_t>(p.row24() * p.h));
   }
   load_rgb24_page(bufs.dst);
 }

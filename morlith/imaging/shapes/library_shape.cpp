@@ -1,5 +1,6 @@
 #include "morlith/imaging/shapes/library_shape.h"
 
+#include "morlith/core/page/layers.h"
 #include "morlith/core/page/page_buffers.h"
 
 namespace mrl {
@@ -14,9 +15,14 @@ void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall cal
                 [&](uint8_t* src, uint8_t*, int32_t w, int32_t h) { return call(src, w, h) != 0; });
 }
 
-Rgb24Pair::Rgb24Pair() {
-  if (alloc_page_slot(g_imaging.ipl_src24, 3)) fill_rgb24_from_layer(g_imaging.ipl_src24);
-  alloc_page_slot(g_imaging.ipl_dst24, 3);
+Rgb24Pair::Rgb24Pair(DstWrites dst_writes) {
+  // A buffer is not cleared when every byte is written before it is read:
+  // the source by the fill from a page-sized layer, the destination when the
+  // block says its calls write all of it.
+  const LayerRecord* rec = current_layer();
+  const bool filled = rec && rec->pixels && is_page_sized(rec);
+  if (alloc_page_slot(g_imaging.ipl_src24, 3, !filled)) fill_rgb24_from_layer(g_imaging.ipl_src24);
+  alloc_page_slot(g_imaging.ipl_dst24, 3, dst_writes != DstWrites::whole);
   src = page_buffer(g_imaging.ipl_src24, 3);
   dst = page_buffer(g_imaging.ipl_dst24, 3);
 }

@@ -24,7 +24,10 @@ using PageInPlaceCall = FnRef<int32_t(uint8_t* image, int32_t w, int32_t h)>;
 struct Rgb24Pair {
   uint8_t* src = nullptr;
   uint8_t* dst = nullptr;
-  Rgb24Pair();
+  // Whether the block's calls write every byte of the destination before
+  // anything reads it (then it is not cleared first).
+  enum class DstWrites : uint8_t { maybe_part, whole };
+  explicit Rgb24Pair(DstWrites dst_writes = DstWrites::maybe_part);
   Rgb24Pair(const Rgb24Pair&) = delete;
   Rgb24Pair& operator=(const Rgb24Pair&) = delete;
   ~Rgb24Pair();

@@ -6,6 +6,7 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
+#include "morlith/core/page/layers.h"
 
 namespace mrl {
 
@@ -21,7 +22,11 @@ int32_t percent_to_byte(int32_t p) {
 }
 
 ToolBuffer::ToolBuffer(BufferSlot& slot, Fill fill) : slot_(slot) {
-  if (!alloc_page_slot(slot_, 4)) return;
+  // A buffer filled from a page-sized layer has every byte written: it is
+  // not cleared first.
+  const LayerRecord* rec = current_layer();
+  const bool filled = fill == Fill::from_layer && rec && rec->pixels && is_page_sized(rec);
+  if (!alloc_page_slot(slot_, 4, !filled)) return;
   if (fill == Fill::from_layer) fill_rgba32_from_layer(slot_);
   data_ = slot_.data;
 }

@@ -6,6 +6,7 @@
 
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/frame.h"
+#include "support/threads.h"
 
 using namespace mrl;
 
@@ -261,4 +262,29 @@ TEST(ColourSpace, FindUnusedColorOnAFullCube) {
   const uint32_t missing = 0xC0FFEE;
   img[size_t{missing} * 4] ^= 1;  // that pixel now repeats a neighbour
   EXPECT_EQ(find_unused_color(img.data(), n), static_cast<int32_t>(missing));
+}
+
+// The first pass over the colours of blue 0: a gap among them found with
+// those pixels scattered one to a block among others, and, with all of them
+// present, the answer from beyond them; on one thread and split.
+TEST(ColourSpace, FindUnusedColorPastTheColoursOfBlueZero) {
+  for (int32_t threads : {1, 4}) {
+    ipltest::use_threads(threads);
+    std::vector<uint32_t> colours;
+    for (uint32_t c = 0; c < 65536; ++c) {
+      if (c != 40000) colours.push_back(c);
+      for (int k = 0; k < 13; ++k) colours.push_back(0x010000u + (c * 7 + uint32_t(k)) % 60000 + 0x20000u);
+    }
+    EXPECT_EQ(find_unused_color(image_of(colours).data(), colours.size()), 40000) << threads;
+    colours.push_back(40000);
+    // Blue 1 now: 0x010000 is there, 0x010001 is not.
+    colours.push_back(0x010000);
+    EXPECT_EQ(find_unused_color(image_of(colours).data(), colours.size()), 0x010001) << threads;
+    // A ragged end: fewer pixels than a block after the last whole one.
+    colours.resize(colours.size() - 3);
+    colours.push_back(0x010000);
+    colours.push_back(40000);
+    EXPECT_EQ(find_unused_color(image_of(colours).data(), colours.size()), 0x010001) << threads;
+  }
+  ipltest::use_threads(1);
 }

@@ -49,15 +49,16 @@ std::vector<double> reference(const Bytes& src, int w, int h, int bpp, int c, do
 
 }  // namespace
 
-// Every selected channel within one unit of the exact blur, over the range
-// of sigma the filters use (0.6 is the smallest "Gaussian Blur").
+// Every selected channel within 0.55 of a unit of the exact blur, over the
+// range of sigma the filters use (0.6 is the smallest "Gaussian Blur"): by
+// the sampled kernel up to sigma 9, by the recursive filter above it.
 TEST(ImagingGaussian, MatchesDirectConvolution) {
   struct Case {
     int bpp;
     uint32_t mask;
     double sigma;
-  } cases[] = {{1, 271, 0.6}, {1, 271, 3.3}, {3, 263, 1.0}, {4, 271, 0.6},
-               {4, 271, 2.0}, {4, 271, 7.5}, {4, 15, 20.0}, {4, 264, 4.0}};
+  } cases[] = {{1, 271, 0.6}, {1, 271, 3.3}, {3, 263, 1.0}, {4, 271, 0.6}, {4, 271, 2.0},
+               {4, 271, 7.5}, {4, 271, 9.0}, {3, 263, 9.5}, {4, 15, 20.0}, {4, 264, 4.0}, {4, 7, 0.45}, {1, 271, 0.2}};
   const int w = 53, h = 41;
   for (const Case& t : cases) {
     // Noise under a few hard-edged blocks: both detail and steps.

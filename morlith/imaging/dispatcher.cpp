@@ -18,6 +18,14 @@ void epilogue(FilterRun& run) {
   MRL_InvalidateDirtyUndoCanvas();
 }
 
+// A test's run is watched while its blocks run.
+struct WatchScope {
+  explicit WatchScope(const ControlWatch* w) { g_control_watch = w; }
+  ~WatchScope() { g_control_watch = nullptr; }
+  WatchScope(const WatchScope&) = delete;
+  WatchScope& operator=(const WatchScope&) = delete;
+};
+
 }  // namespace
 
 int32_t image_process(FilterRun& run, const FilterRow* table, int32_t rows) {
@@ -30,8 +38,12 @@ int32_t image_process(FilterRun& run, const FilterRow* table, int32_t rows) {
   try {
     // Every row is compared, also after a match, so that names sharing a
     // block run it at each of their places.
-    for (int32_t i = 0; i < rows; ++i)
-      if (table[i].block && std::strcmp(table[i].name, s.name) == 0) table[i].block(run);
+    for (int32_t i = 0; i < rows; ++i) {
+      if (!table[i].block || std::strcmp(table[i].name, s.name) != 0) continue;
+      const ControlWatch watch{&run.s, &run.s + 1, run.reads};
+      const WatchScope scope(run.reads ? &watch : nullptr);
+      table[i].block(run);
+    }
   } catch (...) {
     set_last_error("IPLImageProc Excpt");
   }

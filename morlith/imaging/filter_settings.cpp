@@ -5,9 +5,32 @@
 #include <limits>
 
 #include "morlith/core/page/alloc.h"
+#include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/random.h"
 
 namespace mrl {
+
+const ControlWatch* g_control_watch = nullptr;
+
+namespace {
+
+// A seam of the tests: a run a test left watched is watched no more.
+void reset_control_watch() { g_control_watch = nullptr; }
+const bool g_control_watch_registered =
+    own_state("control watch", StateLayer::seams, 40, reset_control_watch, {held(g_control_watch)});
+
+}  // namespace
+
+void note_control_read(const void* value, Control c, bool as_pct) {
+  const ControlWatch* w = g_control_watch;
+  if (!w || value < w->begin || value >= w->end) return;  // another record's values
+  w->reads->read.fetch_or(control_bit(c), std::memory_order_relaxed);
+  if (as_pct) w->reads->read_as_pct.fetch_or(control_bit(c), std::memory_order_relaxed);
+}
+
+void note_controls_forwarded() {
+  if (const ControlWatch* w = g_control_watch) w->reads->forwarded.store(true, std::memory_order_relaxed);
+}
 
 int32_t trunc_i32(double v) {
   if (std::isnan(v)) return 0;

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace mrl {
 
@@ -27,11 +29,98 @@ inline double slider_fraction(int32_t slider) { return static_cast<double>(slide
 // conversion of computed values to integers.
 int32_t trunc_i32(double v);
 
+// The values of the filter dialog, each a bit of a ControlSet.
+// clang-format off
+enum class Control : uint8_t {
+  slider1, slider2, slider3, slider4, slider5, slider6,
+  style1, style2,
+  flag1, flag2, flag3, flag4, flag5, flag6,
+  colour, path,
+};
+// clang-format on
+using ControlSet = uint32_t;
+constexpr ControlSet control_bit(Control c) { return ControlSet{1} << static_cast<uint32_t>(c); }
+
+// Which controls the blocks of one run read (for the tests): the dispatcher
+// watches the run's values while its blocks run when the run asks for it.
+struct ControlReads {
+  std::atomic<ControlSet> read{0};
+  std::atomic<ControlSet> read_as_pct{0};  // sliders read through pct1..pct6
+  // A block handed every value on whole (an in-house kernel, a script).
+  std::atomic<bool> forwarded{false};
+};
+// The values being watched and where their reads go; null when nothing is
+// watched (every run but a test's), so a read costs one test of this pointer.
+struct ControlWatch {
+  const void* begin;
+  const void* end;
+  ControlReads* reads;
+};
+extern const ControlWatch* g_control_watch;
+void note_control_read(const void* value, Control c, bool as_pct = false);
+// The block hands every value of the watched run on whole.
+void note_controls_forwarded();
+
+// One value of the dialog as the blocks read it: reading it notes its control
+// while its run is watched; writing it notes nothing.
+template <class T, Control C>
+class Watched {
+ public:
+  constexpr Watched() = default;
+  Watched& operator=(T v) {
+    v_ = v;
+    return *this;
+  }
+  operator T() const {  // NOLINT
+    if (g_control_watch) [[unlikely]]
+      note_control_read(this, C);
+    return v_;
+  }
+
+ private:
+  T v_{};
+};
+
+// Six values of one kind (slider1..slider6, flag1..flag6, pct1..pct6),
+// indexed from 0.
+template <class T, Control First, bool AsPct = false>
+class WatchedSix {
+ public:
+  class Ref {
+   public:
+    Ref(WatchedSix& six, int32_t i) : six_(six), i_(i) {}
+    Ref& operator=(T v) {
+      six_.v_[i_] = v;
+      return *this;
+    }
+    Ref& operator=(const Ref& o) { return *this = static_cast<T>(o); }
+    operator T() const { return std::as_const(six_)[i_]; }  // NOLINT
+
+   private:
+    WatchedSix& six_;
+    int32_t i_;
+  };
+
+  T operator[](int32_t i) const {
+    if (g_control_watch) [[unlikely]]
+      note_control_read(this, static_cast<Control>(static_cast<int32_t>(First) + i), AsPct);
+    return v_[i];
+  }
+  Ref operator[](int32_t i) { return Ref(*this, i); }
+  // For filling all six (for (int32_t& v : s.slider) v = ...); reads go through [].
+  T* begin() { return v_; }
+  T* end() { return v_ + 6; }
+
+ private:
+  T v_[6] = {};
+};
+
 struct FilterValues {
-  int32_t slider[6] = {};     // slider1..slider6
-  int32_t style1 = 0, style2 = 0;
-  int32_t flag[6] = {};       // flag1..flag6; only the low byte is read
-  int32_t red = 0, green = 0, blue = 0;
+  WatchedSix<int32_t, Control::slider1> slider;  // slider1..slider6
+  Watched<int32_t, Control::style1> style1;
+  Watched<int32_t, Control::style2> style2;
+  WatchedSix<int32_t, Control::flag1> flag;  // flag1..flag6; only the low byte is read
+  Watched<int32_t, Control::colour> red, green, blue;
 
   int32_t slider_raw(int32_t n) const { return slider[n - 1]; }  // n = 1..6
   double slider_fraction(int32_t n) const { return mrl::slider_fraction(slider[n - 1]); }
@@ -49,8 +138,8 @@ struct FilterSettings : FilterValues {
   const char* path = "";      // never null
 
   // Derived on entry, before any block runs.
-  float pct[6] = {};          // pct1..pct6
-  uint32_t colour = 0;        // red | green << 8 | blue << 16 (background of transforms)
+  WatchedSix<float, Control::slider1, true> pct;  // pct1..pct6
+  Watched<uint32_t, Control::colour> colour;      // red | green << 8 | blue << 16 (background of transforms)
 
   float slider_pct(int32_t n) const { return pct[n - 1]; }  // n = 1..6
 };
@@ -88,6 +177,8 @@ struct FilterRun {
   // What failed inside the run's blocks ("is5_TransformProcess failed", ...),
   // for the tests and for diagnosis; the dispatcher's result stays 1.
   std::string failures;
+  // Set by a test: the controls this run's blocks read.
+  ControlReads* reads = nullptr;
 
   void note_failure(const char* what);
 };

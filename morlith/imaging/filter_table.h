@@ -5,6 +5,8 @@
 // so the block runs at each of their places in the order.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,12 +18,6 @@ using FilterBlock = void (*)(FilterRun& run);
 
 // One control of the filter dialog that a block reads: which value, the label
 // the dialog shows, the range the dialog offers and how the block scales it.
-enum class Control : uint8_t {
-  slider1, slider2, slider3, slider4, slider5, slider6,
-  style1, style2,
-  flag1, flag2, flag3, flag4, flag5, flag6,
-  colour, path,
-};
 enum class Scaling : uint8_t {
   raw,       // the integer as passed (styles, flags, colour channels)
   pct,       // slider_pct: x 0.1
@@ -51,6 +47,21 @@ struct FilterRow {
 template <int32_t N>
 constexpr FilterAbout about(const ControlInfo (&controls)[N]) {
   return FilterAbout{controls, N};
+}
+template <size_t N>
+constexpr FilterAbout about(const std::array<ControlInfo, N>& controls) {
+  return FilterAbout{controls.data(), static_cast<int32_t>(N)};
+}
+
+// The controls of a shared step (listed once, beside the step) followed by a
+// block's own, for a block that runs the step and reads more.
+template <size_t N, size_t M>
+constexpr std::array<ControlInfo, N + M> joined_controls(const ControlInfo (&shared)[N],
+                                                         const ControlInfo (&own)[M]) {
+  std::array<ControlInfo, N + M> list{};
+  for (size_t i = 0; i < N; ++i) list[i] = shared[i];
+  for (size_t i = 0; i < M; ++i) list[N + i] = own[i];
+  return list;
 }
 
 constexpr int32_t kFilterNameCount = 215;

@@ -7,10 +7,6 @@
 
 namespace mrl {
 
-namespace {
-constexpr int32_t kRotateEffect = 51;
-}  // namespace
-
 void GlobalDeleter::operator()(void* p) const { GlobalFree(p); }
 
 GlobalBlock read_picture_file(const char* path, int32_t& w, int32_t& h) {
@@ -40,7 +36,7 @@ bool run_vxl_effect(int32_t effect, std::initializer_list<VxlValue> values, uint
 }
 
 bool rotate_by_effect(uint8_t* px, int32_t w, int32_t h, int32_t degrees) {
-  return run_vxl_effect(kRotateEffect, {{3, degrees}, {4, 100}}, px, w, h);
+  return run_vxl_effect(VXL_EFFECT_ROTATE, {{VXL_ROTATE_ANGLE, degrees}, {VXL_ROTATE_SCALE, 100}}, px, w, h);
 }
 
 bool render_effect_script(const char* path, ByteAllocator alloc, uint8_t** rgba, int32_t& w,

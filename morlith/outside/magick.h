@@ -55,17 +55,7 @@ bool magick_resize_rgba32(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst
 
 // One MagickWand filter operation with its arguments, made by the functions
 // in namespace wand below.
-enum class WandOp : uint8_t {
-  charcoal,
-  enhance,
-  shade,
-  normalize,
-  sigmoidal_contrast,
-  blue_shift,
-  quantize,
-  adaptive_blur,
-  adaptive_sharpen,
-};
+enum class WandOp : uint8_t { shade, normalize, sigmoidal_contrast, blue_shift, quantize };
 struct WandCall {
   WandOp op;
   double a = 0, b = 0;
@@ -74,8 +64,6 @@ struct WandCall {
 };
 
 namespace wand {
-inline WandCall charcoal(double radius, double sigma) { return {WandOp::charcoal, radius, sigma}; }
-inline WandCall enhance() { return {WandOp::enhance}; }
 // Grey shading (MagickShadeImage with gray on).
 inline WandCall shade(double azimuth, double elevation) { return {WandOp::shade, azimuth, elevation}; }
 inline WandCall normalize() { return {WandOp::normalize}; }
@@ -86,13 +74,9 @@ inline WandCall sigmoidal_contrast(bool sharpen, double contrast) {
 inline WandCall blue_shift(double factor) { return {WandOp::blue_shift, factor}; }
 // In the RGB colourspace, tree depth 0, unmeasured.
 inline WandCall quantize(size_t colours, bool dither) { return {WandOp::quantize, 0, 0, colours, dither}; }
-inline WandCall adaptive_blur(double radius, double sigma) { return {WandOp::adaptive_blur, radius, sigma}; }
-inline WandCall adaptive_sharpen(double radius, double sigma) {
-  return {WandOp::adaptive_sharpen, radius, sigma};
-}
 }  // namespace wand
 
-// What a failed call notes: "MagickCharcoalImage failed" and so on.
+// What a failed call notes: "MagickShadeImage failed" and so on.
 const char* wand_call_failure(const WandCall& call);
 
 // A wand for filter operations, destroyed with the object; not ready when

@@ -16,10 +16,6 @@ struct WandRow {
 };
 
 constexpr WandRow kWandRows[] = {
-    {WandOp::charcoal, "MagickCharcoalImage failed",
-     [](MagickWand* w, const WandCall& c) { return MagickCharcoalImage(w, c.a, c.b); }},
-    {WandOp::enhance, "MagickEnhanceImage failed",
-     [](MagickWand* w, const WandCall&) { return MagickEnhanceImage(w); }},
     {WandOp::shade, "MagickShadeImage failed",
      [](MagickWand* w, const WandCall& c) { return MagickShadeImage(w, MagickTrue, c.a, c.b); }},
     {WandOp::normalize, "MagickNormalizeImage failed",
@@ -34,10 +30,6 @@ constexpr WandRow kWandRows[] = {
      [](MagickWand* w, const WandCall& c) {
        return MagickQuantizeImage(w, c.count, RGBColorspace, 0, as_magick(c.flag), MagickFalse);
      }},
-    {WandOp::adaptive_blur, "MagickAdaptiveBlurImage failed",
-     [](MagickWand* w, const WandCall& c) { return MagickAdaptiveBlurImage(w, c.a, c.b); }},
-    {WandOp::adaptive_sharpen, "MagickAdaptiveSharpenImage failed",
-     [](MagickWand* w, const WandCall& c) { return MagickAdaptiveSharpenImage(w, c.a, c.b); }},
 };
 
 const WandRow* row_of(WandOp op) {

@@ -144,6 +144,24 @@ enum {
   VXL_EFFECT_SCRATCHES = 56
 };
 
+/* Value indexes of the moves and pattern effects above, as described there. */
+/* clang-format off */
+enum {
+  VXL_TWIRL_ANGLE = 3, VXL_TWIRL_ACROSS = 4, VXL_TWIRL_DOWN = 5, VXL_TWIRL_SAME_WAY = 7,
+  VXL_SINE_AMPLITUDE_X = 3, VXL_SINE_AMPLITUDE_Y = 4, VXL_SINE_WAVES_X = 5, VXL_SINE_WAVES_Y = 6,
+  VXL_SINE_PHASE_X = 7, VXL_SINE_PHASE_Y = 8, VXL_SINE_WRAP = 9,
+  VXL_KALEIDOSCOPE_X = 3, VXL_KALEIDOSCOPE_Y = 4, VXL_KALEIDOSCOPE_ZOOM = 5, VXL_KALEIDOSCOPE_FACES = 6,
+  VXL_ROTATE_ANGLE = 3, VXL_ROTATE_SCALE = 4,
+  VXL_WAVES_AMPLITUDE = 3, VXL_WAVES_LENGTH = 4, VXL_WAVES_WRAP = 5, VXL_WAVES_DIRECTION = 6,
+  VXL_DIVIDER_COLUMNS = 3, VXL_DIVIDER_ROWS = 4,
+  VXL_CARPET_WIDTH = 3, VXL_CARPET_HEIGHT = 4,
+  VXL_VOXEL_SIZE = 3,
+  VXL_GLASS_SEED = 3, VXL_GLASS_DISTANCE = 4, VXL_GLASS_SMOOTHNESS = 5,
+  VXL_SCRATCHES_SEED = 3, VXL_SCRATCHES_FULLNESS = 4, VXL_SCRATCHES_LENGTH = 5, VXL_SCRATCHES_ANGLE = 6,
+  VXL_SCRATCHES_BLEND = 7, VXL_SCRATCHES_FIXED_ANGLE = 9
+};
+/* clang-format on */
+
 /* Generator effects: they draw shapes, noise, plasma or a pattern onto the
  * picture with a mix code, deterministic from their values (value 3 is the
  * seed, except in the sine plasma and the pattern, which have none). Each

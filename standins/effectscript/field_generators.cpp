@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "standins/effectscript/generators.h"
 #include "standins/imaging/parallel_rows.h"
+#include "standins/imaging/scratch_plane.h"
 
 namespace vxl {
 namespace {
@@ -34,12 +36,22 @@ void mix_fields(Drawing& d, bool fixed, Value value) {
   });
 }
 
-// Stretches values to 0..1 (a flat field becomes 0.5).
-void stretch(std::vector<float>& f) {
-  if (f.empty()) return;
-  const auto [lo, hi] = std::minmax_element(f.begin(), f.end());
+// A field of w x h values, made in full before it is read.
+using Field = isl::ScratchPlane<float>;
+
+Field make_field(int32_t w, int32_t h) {
+  Field f;
+  if (!f.make(int64_t(w) * h)) throw std::bad_alloc();
+  return f;
+}
+
+// Stretches the n values to 0..1 (a flat field becomes 0.5).
+void stretch(Field& f, size_t n) {
+  if (n == 0) return;
+  const auto [lo, hi] = std::minmax_element(f.data(), f.data() + n);
   const float a = *lo, span = *hi - *lo;
-  for (float& v : f) v = span > 0 ? (v - a) / span : 0.5f;
+  float* v = f.data();
+  par::for_each(int64_t(n), 1, {1 << 18, 1 << 16}, [&](int64_t i) { v[i] = span > 0 ? (v[i] - a) / span : 0.5f; });
 }
 
 uint32_t hash(uint64_t seed, int64_t x, int64_t y, int64_t c) {
@@ -51,6 +63,12 @@ uint32_t hash(uint64_t seed, int64_t x, int64_t y, int64_t c) {
   return uint32_t(h >> 32);
 }
 
+// floor(v) for |v| < 2^52, inline: the truncation, one less below zero.
+double floor_of(double v) {
+  const double t = double(int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
+
 // Improved gradient noise over a permutation of 0..255 shuffled by the seed;
 // about -1..1, 0 on the lattice points.
 class Perlin {
@@ -60,7 +78,7 @@ class Perlin {
     for (int i = 255; i > 0; --i) std::swap(p_[size_t(i)], p_[size_t(rnd.below(i + 1))]);
   }
   double at(double x, double y) const {
-    const double fx = std::floor(x), fy = std::floor(y);
+    const double fx = floor_of(x), fy = floor_of(y);
     const int32_t xi = int32_t(int64_t(fx) & 255), yi = int32_t(int64_t(fy) & 255);
     const double u = x - fx, v = y - fy;
     auto fade = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };
@@ -101,37 +119,69 @@ class Perlin {
 // Diamond-square plasma on a square grid of a power of two (up to 4096 cells
 // a side, sampled bilinearly on larger pictures); roughness r makes the
 // displacement at cell size s fall as (s / N)^(1 / (1 + r)). Stretched to 0..1.
-std::vector<float> diamond_square(Random& rnd, int32_t w, int32_t h, double roughness) {
+Field diamond_square(Random& rnd, int32_t w, int32_t h, double roughness) {
   const int32_t side = std::max(w, h);
   int32_t n = 2;
   while (n < side && n < 4096) n *= 2;
   const size_t stride = size_t(n) + 1;
-  std::vector<float> g(stride * stride);
+  // Every point of the lattice is made once, every pixel of `out` too.
+  isl::ScratchPlane<float> g;
+  if (!g.make(int64_t(stride * stride))) throw std::bad_alloc();
   auto at = [&](int32_t x, int32_t y) -> float& { return g[size_t(y) * stride + size_t(x)]; };
   const double hurst = 1.0 / (1.0 + roughness);
   for (int32_t y : {0, n})
     for (int32_t x : {0, n}) at(x, y) = float(rnd.unit());
+  // Each step's points depend only on earlier steps: their displacements are
+  // drawn here in row order, a block of rows at a time, and the block's
+  // points made on the engine's threads.
+  constexpr int64_t kBlockRows = 64;
+  constexpr par::Grain kGrain{1 << 16, 1 << 14};
+  std::vector<double> offset;
+  // rows(r) is the number of points of row r; point(r, i, displacement) makes one.
+  auto step = [&](int64_t rows, auto&& count, auto&& point, double amp) {
+    for (int64_t top = 0; top < rows; top += kBlockRows) {
+      const int64_t last = std::min(rows, top + kBlockRows);
+      std::vector<size_t> start(size_t(last - top) + 1, 0);
+      for (int64_t r = top; r < last; ++r) start[size_t(r - top) + 1] = start[size_t(r - top)] + size_t(count(r));
+      offset.resize(start.back());
+      for (double& o : offset) o = rnd.range(-0.5, 0.5) * amp;
+      par::for_each(last - top, int64_t(count(top)) * 4, kGrain, [&](int64_t j) {
+        const int64_t r = top + j;
+        for (int64_t i = 0; i < count(r); ++i) point(r, i, offset[start[size_t(j)] + size_t(i)]);
+      });
+    }
+  };
   for (int32_t s = n; s > 1; s /= 2) {
-    const int32_t half = s / 2;
+    const int32_t half = s / 2, across = n / s;
     const double amp = std::pow(double(s) / n, hurst);
-    for (int32_t y = half; y < n; y += s)
-      for (int32_t x = half; x < n; x += s)
-        at(x, y) = float((at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
-                          at(x + half, y + half)) / 4.0 + rnd.range(-0.5, 0.5) * amp);
-    for (int32_t y = 0; y <= n; y += half)
-      for (int32_t x = (y / half) % 2 == 0 ? half : 0; x <= n; x += s) {
-        double sum = 0;
-        int32_t k = 0;
-        if (x >= half) sum += at(x - half, y), ++k;
-        if (x + half <= n) sum += at(x + half, y), ++k;
-        if (y >= half) sum += at(x, y - half), ++k;
-        if (y + half <= n) sum += at(x, y + half), ++k;
-        at(x, y) = float(sum / k + rnd.range(-0.5, 0.5) * amp);
-      }
+    // The squares' centres: across rows of across.
+    step(
+        across, [&](int64_t) { return int64_t(across); },
+        [&](int64_t r, int64_t i, double o) {
+          const int32_t y = half + int32_t(r) * s, x = half + int32_t(i) * s;
+          at(x, y) = float((at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
+                            at(x + half, y + half)) / 4.0 + o);
+        },
+        amp);
+    // The diamonds' centres, rows 0, half, ..., n: the even rows (counting by
+    // half) have across of them from x = half, the odd rows across + 1 from 0.
+    step(
+        2 * int64_t(across) + 1, [&](int64_t r) { return int64_t(across) + (r % 2); },
+        [&](int64_t r, int64_t i, double o) {
+          const int32_t y = int32_t(r) * half, x = (r % 2 == 0 ? half : 0) + int32_t(i) * s;
+          double sum = 0;
+          int32_t k = 0;
+          if (x >= half) sum += at(x - half, y), ++k;
+          if (x + half <= n) sum += at(x + half, y), ++k;
+          if (y >= half) sum += at(x, y - half), ++k;
+          if (y + half <= n) sum += at(x, y + half), ++k;
+          at(x, y) = float(sum / k + o);
+        },
+        amp);
   }
-  std::vector<float> out(size_t(w) * size_t(h));
+  Field out = make_field(w, h);
   const double scale = side > n ? double(n) / side : 1.0;
-  for (int64_t y = 0; y < h; ++y)
+  par::for_each(h, w, kGrain, [&](int64_t y) {
     for (int64_t x = 0; x < w; ++x) {
       const double gx = std::min(x * scale, n - 1e-9), gy = std::min(y * scale, n - 1e-9);
       const int32_t ix = int32_t(gx), iy = int32_t(gy);
@@ -140,7 +190,8 @@ std::vector<float> diamond_square(Random& rnd, int32_t w, int32_t h, double roug
       const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx;
       out[size_t(y) * size_t(w) + size_t(x)] = float(top + (bottom - top) * fy);
     }
-  stretch(out);
+  });
+  stretch(out, size_t(w) * size_t(h));
   return out;
 }
 
@@ -181,7 +232,7 @@ void draw_noise(Drawing& d) {
 void draw_plasma(Drawing& d) {
   const double roughness = value_in(d.v, 4, 0, 1000) / 100.0;
   const bool fixed = d.flag(12);
-  std::vector<float> f[3];
+  Field f[3];
   for (int c = 0; c < (fixed ? 1 : 3); ++c) f[c] = diamond_square(d.rnd, d.w, d.h, roughness);
   mix_fields(d, fixed, [&](int64_t x, int64_t y, int c) { return f[c][size_t(y * d.w + x)]; });
 }
@@ -207,10 +258,10 @@ void draw_sine_plasma(Drawing& d) {
 void draw_fractal_plasma(Drawing& d) {
   const bool fixed = d.flag(11);
   const double period = std::max(d.w, d.h) / 2.0;
-  std::vector<float> f[3];
+  Field f[3];
   for (int c = 0; c < (fixed ? 1 : 3); ++c) {
     const Perlin noise(d.rnd);
-    f[c].resize(size_t(d.w) * size_t(d.h));
+    f[c] = make_field(d.w, d.h);
     isl::parallel_rows(d.h, int64_t(d.w), [&](int64_t y) {
       for (int64_t x = 0; x < d.w; ++x) {
         const double u = x / period, v = y / period;
@@ -218,7 +269,7 @@ void draw_fractal_plasma(Drawing& d) {
         f[c][size_t(y * d.w + x)] = float(noise.octaves(u + 4 * qx, v + 4 * qy, 6, 0.5));
       }
     });
-    stretch(f[c]);
+    stretch(f[c], size_t(d.w) * size_t(d.h));
   }
   mix_fields(d, fixed, [&](int64_t x, int64_t y, int c) { return f[c][size_t(y * d.w + x)]; });
 }

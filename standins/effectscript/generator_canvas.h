@@ -77,9 +77,18 @@ double softness(double radius, int32_t hardness);
 // build up. Work is counted: once the budget (plotted pixels and primitive
 // steps) is spent, further drawing is skipped, so absurd amounts end in
 // bounded time with the same result every time.
+//
+// The primitives are recorded as the generator draws them (everything random
+// is drawn by then, in the generator's order) and painted by bands of rows
+// on the engine's threads, each band taking every recorded primitive in
+// order: every so many primitives, at finish() and when the canvas goes. So
+// the picture does not depend on the threads; it is complete after finish().
 class Canvas {
  public:
   Canvas(uint8_t* bgra, int32_t w, int32_t h, int32_t mix_code);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   int32_t width() const { return w_; }
   int32_t height() const { return h_; }
@@ -87,22 +96,42 @@ class Canvas {
   double reach() const { return 2.0 * (double(w_) + double(h_)) + 16.0; }
 
   void begin(const Rgb& colour);
-  void plot(int64_t x, int64_t y, float coverage);
   void end();
+  // Paints everything recorded.
+  void finish();
 
   bool spent() const { return budget_ <= 0; }
+  // Work units left; every primitive costs at least one.
+  int64_t left() const { return budget_; }
   void charge(int64_t units) { budget_ -= units; }
 
+  // A primitive: its kind and shape, and the pixel rows and columns it may
+  // touch (inclusive, within the picture; a ring's columns are its outer
+  // square's). Records it and charges a unit for each pixel it will plot,
+  // once a shape has begun.
+  struct Primitive {
+    enum Kind : uint8_t { kSegment, kDisc, kRing, kBox, kBegin, kEnd } kind = kBegin;
+    double v[6] = {};
+    int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    Rgb colour;
+  };
+  void add(const Primitive& p);
+
  private:
+  struct Band;
+  void paint_band(Band& band);
+  void paint(Band& band, const Primitive& p);
+
   uint8_t* px_;
   int32_t w_, h_;
   int32_t mix_;
   int64_t budget_;
-  Rgb colour_;
-  uint32_t shape_ = 0;
+  bool begun_ = false;
+  std::vector<Primitive> recorded_;
+  int64_t pending_ = 0;          // pixels the recorded primitives plot
+  std::vector<Band> bands_;
   std::vector<uint32_t> owner_;  // the shape that last touched each pixel
   std::vector<uint8_t> cover_;   // its coverage there, 0..255
-  std::vector<uint32_t> touched_;
 };
 
 struct Point {
@@ -114,6 +143,13 @@ struct Point {
 void stroke(Canvas& c, const std::vector<Point>& path, double r, double soft);
 // Round dots of radius r every `step` pixels along the points.
 void dots(Canvas& c, const std::vector<Point>& path, double step, double r, double soft);
+// Where `dots` puts its dots along a path of two points or more (finite
+// segments only), at most `most` of them (the budget left: each dot costs
+// one); nothing for a step that is not above 0. It draws nothing, so paths
+// can be placed on any thread.
+std::vector<Point> dot_centres(const std::vector<Point>& path, double step, int64_t most);
+// Round dots of radius r at the centres, in order, until the budget is spent.
+void discs(Canvas& c, const std::vector<Point>& centres, double r, double soft);
 // A stroke, or dots when step is 2 or more: the outline rule of the shape
 // generators.
 void outline(Canvas& c, const std::vector<Point>& path, int32_t step, double r, double soft);

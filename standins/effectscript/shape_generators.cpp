@@ -6,9 +6,11 @@
 // colour; otherwise each shape takes a random part of each of its channels.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "standins/effectscript/generators.h"
+#include "standins/threads/parallel.h"
 
 namespace vxl {
 namespace {
@@ -82,28 +84,76 @@ void draw_points(Drawing& d) {
   }
 }
 
+namespace {
+
+// Corners of the polygon a dotted circle's dots go round.
+int64_t circle_corners(double radius) {
+  return std::clamp<int64_t>(int64_t(2 * kPi * radius / 2.0), 8, 1 << 16);
+}
+
+// The dots of a dotted circle about m: every `step` pixels round its polygon.
+std::vector<Point> circle_dots(const Point& m, double radius, double step, int64_t most) {
+  const int64_t k = circle_corners(radius);
+  std::vector<Point> round;
+  round.reserve(size_t(k) + 1);
+  for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * kPi * double(j) / double(k), radius));
+  return dot_centres(round, step, most);
+}
+
+// Polygon corners a block of circles holds at most.
+constexpr int64_t kCircleBlock = 1 << 18;
+
+}  // namespace
+
 // Values: 4 the number of circles, 5 the largest radius, 18 step, 7
 // thickness, 17 hardness, 15 fixed colours, 16 filled (the edge then softens
 // over up to half the radius).
+//
+// Circles are taken a block at a time: their places, radii and colours drawn
+// in order, the dotted ones' dots placed on the engine's threads (the
+// polygons are most of the work), then all drawn in order.
 void draw_circles(Drawing& d) {
   Canvas c(d.px, d.w, d.h, d.mix);
   const int64_t n = amount(d, 4);
   const double most = length(d, c, 5), r = half_width(d, 7), soft = softness(r, d.v[17]);
-  for (int64_t i = 0; i < n && !c.spent(); ++i) {
-    const Point m = random_point(d);
-    const double radius = d.rnd.range(1.0, most);
-    c.begin(shape_colour(d.colour, d.flag(15), d.rnd));
-    if (d.flag(16)) {
-      disc(c, m.x, m.y, radius, softness(radius / 2, d.v[17]));
-    } else if (d.v[18] >= 2) {
-      const int64_t k = std::clamp<int64_t>(int64_t(2 * kPi * radius / 2.0), 8, 1 << 16);
-      std::vector<Point> round;
-      for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * kPi * double(j) / double(k), radius));
-      dots(c, round, d.v[18], r, soft);
-    } else {
-      ring(c, m.x, m.y, radius, r, soft);
+  const bool filled = d.flag(16), dotted = !filled && d.v[18] >= 2;
+  struct Circle {
+    Point m;
+    double radius;
+    Rgb colour;
+    std::vector<Point> dots;
+  };
+  std::vector<Circle> block;
+  for (int64_t i = 0; i < n && !c.spent();) {
+    block.clear();
+    int64_t corners = 0;
+    for (; i < n && corners < kCircleBlock; ++i) {
+      Circle s;
+      s.m = random_point(d);
+      s.radius = d.rnd.range(1.0, most);
+      s.colour = shape_colour(d.colour, d.flag(15), d.rnd);
+      corners += dotted ? circle_corners(s.radius) : 1;
+      block.push_back(std::move(s));
     }
-    c.end();
+    if (dotted) {
+      const int64_t left = c.left();
+      par::for_each(int64_t(block.size()), corners / int64_t(block.size()) + 1, {1 << 13, 1 << 12},
+                    [&](int64_t j) {
+                      Circle& s = block[size_t(j)];
+                      s.dots = circle_dots(s.m, s.radius, d.v[18], left);
+                    });
+    }
+    for (const Circle& s : block) {
+      if (c.spent()) break;
+      c.begin(s.colour);
+      if (filled)
+        disc(c, s.m.x, s.m.y, s.radius, softness(s.radius / 2, d.v[17]));
+      else if (dotted)
+        discs(c, s.dots, r, soft);
+      else
+        ring(c, s.m.x, s.m.y, s.radius, r, soft);
+      c.end();
+    }
   }
 }
 
@@ -245,6 +295,55 @@ void draw_trees(Drawing& d) {
   }
 }
 
+namespace {
+
+struct Blob {
+  double x, y, field_r;  // the field reaches field_r; it looks about half that wide
+  Rgb colour;
+};
+
+// Rows of a band of the blobs' fields.
+constexpr int32_t kBlobBand = 64;
+
+// The blobs' fields over the band of rows from `top`, mixed where they merge.
+void blob_band(Drawing& d, const std::vector<Blob>& blobs, int32_t top, std::vector<float>& field,
+               std::vector<float>& sum) {
+  const int32_t rows = std::min(kBlobBand, d.h - top);
+  std::fill(field.begin(), field.end(), 0.0f);
+  std::fill(sum.begin(), sum.end(), 0.0f);
+  for (const Blob& b : blobs) {
+    if (b.y + b.field_r < top || b.y - b.field_r > top + rows) continue;
+    const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(b.x - b.field_r)));
+    const int64_t x1 = std::min<int64_t>(d.w - 1, int64_t(std::floor(b.x + b.field_r)));
+    const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(b.y - b.field_r)));
+    const int64_t y1 = std::min<int64_t>(top + rows - 1, int64_t(std::floor(b.y + b.field_r)));
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        const double dx = x + 0.5 - b.x, dy = y + 0.5 - b.y;
+        const double q = (dx * dx + dy * dy) / (b.field_r * b.field_r);
+        if (q >= 1.0) continue;
+        const float f = float((1 - q) * (1 - q));
+        const size_t i = size_t(y - top) * size_t(d.w) + size_t(x);
+        field[i] += f;
+        for (int k = 0; k < 3; ++k) sum[i * 3 + k] += f * b.colour.bgr[k];
+      }
+  }
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < d.w; ++x) {
+      const size_t i = size_t(y) * size_t(d.w) + size_t(x);
+      const float f = field[i];
+      // Edge of the merged field at 1/2, over a band of 0.1.
+      const float cover = std::clamp((f - 0.45f) / 0.1f, 0.0f, 1.0f);
+      if (cover <= 0.0f) continue;
+      uint8_t colour[3];
+      for (int k = 0; k < 3; ++k) colour[k] = uint8_t(std::clamp(sum[i * 3 + k] / f + 0.5f, 0.0f, 255.0f));
+      mix_pixel(d.px + (size_t(top + y) * size_t(d.w) + size_t(x)) * 4, colour, d.mix,
+                cover * cover * (3 - 2 * cover));
+    }
+}
+
+}  // namespace
+
 // Values: 4 the number of blobs, 5 the largest radius, 14 fixed colours.
 // Blobs are soft round fields that flow together where they meet; where they
 // merge the colour is the mean of theirs, weighted by their fields.
@@ -252,10 +351,6 @@ void draw_blobs(Drawing& d) {
   const int64_t n = amount(d, 4);
   const double reach = 2.0 * (double(d.w) + double(d.h)) + 16.0;
   const double most = std::clamp(double(d.v[5]), 1.0, reach);
-  struct Blob {
-    double x, y, field_r;  // the field reaches field_r; it looks about half that wide
-    Rgb colour;
-  };
   // The blobs' own budget: each costs its box, like a canvas shape.
   int64_t budget = 16 * int64_t(d.w) * d.h + (int64_t(1) << 16);
   std::vector<Blob> blobs;
@@ -266,43 +361,19 @@ void draw_blobs(Drawing& d) {
     const double side = std::min(2 * r + 2, double(d.w) + double(d.h));
     budget -= 1 + int64_t(std::min(side * side, double(d.w) * d.h));
   }
-  // Bands of rows keep the field planes small.
-  constexpr int32_t kBand = 64;
-  std::vector<float> field(size_t(d.w) * kBand), sum(size_t(d.w) * kBand * 3);
-  for (int32_t top = 0; top < d.h; top += kBand) {
-    const int32_t rows = std::min(kBand, d.h - top);
-    std::fill(field.begin(), field.end(), 0.0f);
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    for (const Blob& b : blobs) {
-      if (b.y + b.field_r < top || b.y - b.field_r > top + rows) continue;
-      const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(b.x - b.field_r)));
-      const int64_t x1 = std::min<int64_t>(d.w - 1, int64_t(std::floor(b.x + b.field_r)));
-      const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(b.y - b.field_r)));
-      const int64_t y1 = std::min<int64_t>(top + rows - 1, int64_t(std::floor(b.y + b.field_r)));
-      for (int64_t y = y0; y <= y1; ++y)
-        for (int64_t x = x0; x <= x1; ++x) {
-          const double dx = x + 0.5 - b.x, dy = y + 0.5 - b.y;
-          const double q = (dx * dx + dy * dy) / (b.field_r * b.field_r);
-          if (q >= 1.0) continue;
-          const float f = float((1 - q) * (1 - q));
-          const size_t i = size_t(y - top) * size_t(d.w) + size_t(x);
-          field[i] += f;
-          for (int k = 0; k < 3; ++k) sum[i * 3 + k] += f * b.colour.bgr[k];
-        }
-    }
-    for (int32_t y = 0; y < rows; ++y)
-      for (int32_t x = 0; x < d.w; ++x) {
-        const size_t i = size_t(y) * size_t(d.w) + size_t(x);
-        const float f = field[i];
-        // Edge of the merged field at 1/2, over a band of 0.1.
-        const float cover = std::clamp((f - 0.45f) / 0.1f, 0.0f, 1.0f);
-        if (cover <= 0.0f) continue;
-        uint8_t colour[3];
-        for (int k = 0; k < 3; ++k) colour[k] = uint8_t(std::clamp(sum[i * 3 + k] / f + 0.5f, 0.0f, 255.0f));
-        mix_pixel(d.px + (size_t(top + y) * size_t(d.w) + size_t(x)) * 4, colour, d.mix,
-                  cover * cover * (3 - 2 * cover));
-      }
-  }
+  // Bands of rows keep the field planes small; they are painted on the
+  // engine's threads, each band adding the blobs in their order.
+  const int64_t bands = (int64_t(d.h) + kBlobBand - 1) / kBlobBand;
+  const int32_t threads = par::threads_for(bands, int64_t(d.w) * kBlobBand * 4, {1 << 16, 1 << 15});
+  struct Planes {
+    std::vector<float> field, sum;
+  };
+  std::vector<Planes> planes(static_cast<size_t>(threads));
+  for (Planes& p : planes) p.field.resize(size_t(d.w) * kBlobBand), p.sum.resize(size_t(d.w) * kBlobBand * 3);
+  par::for_ranges(bands, threads, [&](int64_t first, int64_t last, int32_t slot) {
+    Planes& p = planes[size_t(slot)];
+    for (int64_t band = first; band < last; ++band) blob_band(d, blobs, int32_t(band * kBlobBand), p.field, p.sum);
+  });
 }
 
 }  // namespace vxl

@@ -20,12 +20,15 @@
 // same order as in one grid for the whole image: the result does not depend
 // on the number of bands.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
+#include "standins/imaging/scratch_plane.h"
 
 namespace isl {
 namespace {
@@ -113,6 +116,7 @@ bool window_filter(const uint8_t* in, int64_t w, int64_t h, const Params& p, uin
 // ---- the grid ----
 
 constexpr int64_t kPad = 3;        // cells beyond the image: the blur's reach
+constexpr int64_t kBandMargins = 8;  // a band's rows at most, in margins (unless one band)
 constexpr int64_t kMaxReach = 3;   // level blur taps each side
 
 struct Cell {
@@ -213,22 +217,28 @@ struct GridPlan {
   std::vector<Place> px, py, vals;  // columns, rows (whole-image cells), values
 };
 
-// One band's working memory, sized for the largest band.
+// One band's working memory, sized for the largest band when its thread
+// takes its first band. The planes are not cleared: a band writes every value
+// before it reads it.
 struct BandScratch {
-  std::vector<Cell> blurred;       // ring of 2 reach + 1 summed, blurred levels
-  std::vector<Cell> spare, tmp;    // a second sum layer; the blur's rows
-  std::vector<Cell> level_sum[3];  // levels t - 2 .. t blurred along the levels
-  std::vector<uint64_t> order;     // (y << 32) | x by the level summed into
+  ScratchPlane<Cell> blurred;       // ring of 2 reach + 1 summed, blurred levels
+  ScratchPlane<Cell> spare, tmp;    // a second sum layer; the blur's rows
+  ScratchPlane<Cell> level_sum[3];  // levels t - 2 .. t blurred along the levels
+  ScratchPlane<uint64_t> order;     // (y << 32) | x by the level summed into
   std::vector<uint64_t> start, fill;
+  bool made = false;
 
-  void size_for(const Grid& g, int64_t layer, uint64_t pixels) {
-    blurred.resize(size_t(layer * (2 * g.reach + 1)));
-    spare.resize(size_t(layer));
-    tmp.resize(size_t(layer));
-    for (auto& v : level_sum) v.resize(size_t(layer));
-    order.resize(pixels);
-    start.resize(size_t(g.levels + 1));
-    fill.resize(size_t(g.levels + 1));
+  bool size_for(const Grid& g, int64_t layer, uint64_t pixels) {
+    bool ok = blurred.make(layer * (2 * g.reach + 1)) && spare.make(layer) && tmp.make(layer) &&
+              order.make(int64_t(pixels));
+    for (auto& v : level_sum) ok = ok && v.make(layer);
+    try {
+      start.resize(size_t(g.levels + 1));
+      fill.resize(size_t(g.levels + 1));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return made = ok;
   }
 };
 
@@ -266,7 +276,7 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
     Cell* dst = s.blurred.data() + (l % ring) * layer;
     std::fill(dst, dst + layer, Cell{0.0f, 0.0f});
     if (l >= g.levels - 1) return;
-    std::fill(s.spare.begin(), s.spare.begin() + layer, Cell{0.0f, 0.0f});
+    std::fill(s.spare.data(), s.spare.data() + layer, Cell{0.0f, 0.0f});
     Cell* sums[2] = {dst, s.spare.data()};
     for (uint64_t k = s.start[size_t(l)]; k < s.start[size_t(l + 1)]; ++k) {
       const uint64_t x = s.order[k] & 0xFFFFFFFFu, y = s.order[k] >> 32;
@@ -282,7 +292,7 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
   };
   // Level t blurred along the levels: the weighted sum of its ring neighbours.
   auto sum_levels = [&](int64_t t) {
-    float* o = reinterpret_cast<float*>(s.level_sum[size_t(t % 3)].data());
+    float* o = reinterpret_cast<float*>(s.level_sum[t % 3].data());
     std::fill(o, o + 2 * layer, 0.0f);
     for (int64_t j = -g.reach; j <= g.reach; ++j) {
       const int64_t l = t + j;
@@ -306,7 +316,7 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
       const Place& ay = py[y];
       const Place& av = vals[in[i]];
       auto bilinear = [&](int64_t level) {
-        const Cell* c0 = s.level_sum[size_t(level % 3)].data() + (ay.read - base) * g.gw + ax.read;
+        const Cell* c0 = s.level_sum[level % 3].data() + (ay.read - base) * g.gw + ax.read;
         const Cell* c1 = c0 + g.gw;
         const float fx = ax.frac, fy = ay.frac;
         const Cell top{c0[0].sum + (c0[1].sum - c0[0].sum) * fx,
@@ -336,22 +346,27 @@ void grid_band(const GridPlan& plan, const uint8_t* in, int64_t w, int64_t h, in
 
 // ---- the call ----
 
-// Every channel plane (w x h) filtered into its result plane.
-bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, int64_t h,
-                   const Params& p, std::vector<std::vector<uint8_t>>& done) {
+// Every channel plane (w x h, nch of them one after another) filtered into
+// its result plane.
+bool filter_planes(const uint8_t* planes, int64_t nch, int64_t w, int64_t h, const Params& p, uint8_t* done) {
   const int32_t threads = par::threads_for(h, w, kPixelGrain);
   const bool parallel = threads > 1;
   if (window_cost(p) <= grid_cost(w, h, p)) {
-    for (size_t c = 0; c < planes.size(); ++c)
-      if (!window_filter(planes[c].data(), w, h, p, done[c].data(), parallel)) return false;
+    for (int64_t c = 0; c < nch; ++c)
+      if (!window_filter(planes + c * w * h, w, h, p, done + c * w * h, parallel)) return false;
     return true;
   }
   GridPlan plan;
   plan.g = make_grid(w, p);
   const Grid& g = plan.g;
-  // Bands of at least two margins, so that the rows summed twice stay few.
-  const int64_t bands = parallel ? std::clamp<int64_t>(h / (2 * g.margin), 1, threads) : 1;
-  const int64_t tasks = bands * int64_t(planes.size());
+  // Bands of two margins or more, so that the rows summed twice stay few; as
+  // many as the threads, and on any number of threads bands of at most
+  // kBandMargins margins, so that a band's planes stay small (a band's
+  // pixels do not depend on the bands).
+  const int64_t most_bands = std::max<int64_t>(h / (2 * g.margin), 1);
+  const int64_t longest = kBandMargins * g.margin;
+  const int64_t bands = std::min(most_bands, std::max<int64_t>(threads, (h + longest - 1) / longest));
+  const int64_t tasks = bands * nch;
   const int64_t band_h = (h + bands - 1) / bands;
   const int64_t most_rows = std::min(band_h + 2 * g.margin, h);
   std::vector<BandScratch> scratch;
@@ -360,21 +375,25 @@ bool filter_planes(const std::vector<std::vector<uint8_t>>& planes, int64_t w, i
     plan.py = places(h, g.cell, int32_t(kPad));
     plan.vals = places(256, g.level, 0);
     scratch.resize(size_t(std::min<int64_t>(threads, tasks)));
-    for (auto& s : scratch) s.size_for(g, g.gw * (band_rows(g, 0, most_rows) + 1), uint64_t(most_rows) * uint64_t(w));
   } catch (const std::bad_alloc&) {
     return false;
   }
   // One task at a time: a band of one plane.
+  std::atomic<bool> failed{false};
   par::for_ranges(tasks, int32_t(scratch.size()), [&](int64_t t_begin, int64_t t_end, int32_t slot) {
+    BandScratch& s = scratch[size_t(slot)];
+    if (!s.made &&
+        !s.size_for(g, g.gw * (band_rows(g, 0, most_rows) + 1), uint64_t(most_rows) * uint64_t(w))) {
+      failed = true;
+      return;
+    }
     for (int64_t t = t_begin; t < t_end; ++t) {
       const int64_t c = t / bands, b = t % bands;
       const int64_t y0 = b * band_h, y1 = std::min(h, y0 + band_h);
-      if (y0 < y1)
-        grid_band(plan, planes[size_t(c)].data(), w, h, y0, y1, done[size_t(c)].data(),
-                  scratch[size_t(slot)]);
+      if (y0 < y1) grid_band(plan, planes + c * w * h, w, h, y0, y1, done + c * w * h, s);
     }
   });
-  return true;
+  return !failed;
 }
 
 }  // namespace
@@ -397,32 +416,27 @@ int32_t is5_BilateralFilterImage(const uint8_t* src, int32_t w, int32_t h, int32
   p.radius = std::min<int64_t>(radius, kMaxRadius);
   p.sigma_s = double(p.radius) / 2.0;
   p.sigma_r = std::min(sigma, kMaxSigma);
-  const auto n = size_t(uint64_t(w) * uint64_t(h));
+  const int64_t n = int64_t(w) * int64_t(h);
   // Every channel is filtered before anything is written, so a failure leaves
-  // the target as it was.
-  std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(nch)), done(static_cast<size_t>(nch));
-  try {
+  // the target as it was. The planes are not cleared: every byte is written.
+  ScratchPlane<uint8_t> planes, done;
+  if (!planes.make(n * nch) || !done.make(n * nch)) return 0;
+  parallel_rows(h, int64_t(w) * nch, [&](int64_t y) {
+    const uint8_t* in = src + y * int64_t(src_row);
     for (int c = 0; c < nch; ++c) {
-      planes[size_t(c)].resize(n);
-      done[size_t(c)].resize(n);
-    }
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  for (int c = 0; c < nch; ++c)
-    for (int64_t y = 0; y < h; ++y) {
-      const uint8_t* in = src + y * int64_t(src_row);
-      uint8_t* o = planes[size_t(c)].data() + y * int64_t(w);
+      uint8_t* o = planes.data() + c * n + y * int64_t(w);
       for (int64_t x = 0; x < w; ++x) o[x] = in[x * bpp + ch[c]];
     }
-  if (!filter_planes(planes, w, h, p, done)) return 0;
-  copy_plane(src, w, h, bpp, src_row, dst, dst_row);
-  for (int c = 0; c < nch; ++c)
-    for (int64_t y = 0; y < h; ++y) {
-      uint8_t* o = dst + y * int64_t(dst_row);
-      const uint8_t* v = done[size_t(c)].data() + y * int64_t(w);
+  });
+  if (!filter_planes(planes.data(), nch, w, h, p, done.data())) return 0;
+  parallel_rows(h, int64_t(w) * bpp, [&](int64_t y) {
+    uint8_t* o = dst + y * int64_t(dst_row);
+    std::memcpy(o, src + y * int64_t(src_row), size_t(w) * size_t(bpp));
+    for (int c = 0; c < nch; ++c) {
+      const uint8_t* v = done.data() + c * n + y * int64_t(w);
       for (int64_t x = 0; x < w; ++x) o[x * bpp + ch[c]] = v[x];
     }
+  });
   return 1;
 }
 

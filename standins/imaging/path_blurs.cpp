@@ -9,13 +9,19 @@
 // segments change with the pixel and are sampled pixel by pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "standins/imaging/blur_common.h"
 #include "standins/imaging/blur_effects.h"
+#include "standins/threads/parallel.h"
 
 namespace isl {
 namespace {
@@ -105,6 +111,31 @@ void trail(const Args& a, const std::vector<std::pair<double, double>>& at,
 
 // ---- paths that change with the pixel ----
 
+#if defined(__SSE2__)
+// A sample of a four-channel image: the channels side by side, each summed in
+// the order of sample() below. Coordinates are clamped to 0 or more, so
+// truncation is the floor.
+[[gnu::always_inline]] inline __m128 sample4(const Args& a, double x, double y) {
+  x = std::clamp(x, 0.0, double(a.w - 1));
+  y = std::clamp(y, 0.0, double(a.h - 1));
+  const int64_t x0 = int64_t(x), y0 = int64_t(y);
+  const float ax = float(x - double(x0)), ay = float(y - double(y0));
+  const int64_t x1 = std::min(x0 + 1, a.w - 1), y1 = std::min(y0 + 1, a.h - 1);
+  const uint8_t* r0 = a.src + y0 * a.src_row;
+  const uint8_t* r1 = a.src + y1 * a.src_row;
+  const __m128i zero = _mm_setzero_si128();
+  auto pixel = [&](const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
+  };
+  __m128 t = _mm_mul_ps(_mm_set1_ps((1 - ax) * (1 - ay)), pixel(r0 + x0 * 4));
+  t = _mm_add_ps(t, _mm_mul_ps(_mm_set1_ps(ax * (1 - ay)), pixel(r0 + x1 * 4)));
+  t = _mm_add_ps(t, _mm_mul_ps(_mm_set1_ps((1 - ax) * ay), pixel(r1 + x0 * 4)));
+  return _mm_add_ps(t, _mm_mul_ps(_mm_set1_ps(ax * ay), pixel(r1 + x1 * 4)));
+}
+#endif
+
 template <int C>
 void sample(const Args& a, double x, double y, float wt, float* acc) {
   x = std::clamp(x, 0.0, double(a.w - 1));
@@ -123,24 +154,43 @@ void sample(const Args& a, double x, double y, float wt, float* acc) {
 }
 
 // path(x, y, emit) calls emit(sx, sy) for each of its equally weighted samples
-// and returns how many it made.
+// and returns how many it made. Pixels go a square tile at a time: the
+// samples of a tile's pixels lie in a few compact regions (the tile turned
+// or scaled about the centre), which stay in cache, where a row's arcs and
+// segments would reach over much of the image.
 template <int C, class Path>
 void run_pixelwise(const Args& a, Path path) {
-  parallel_rows(a.h, a.w, [&](int64_t y) {
+  constexpr int64_t kTile = 32;
+  const int64_t across = (a.w + kTile - 1) / kTile, tiles = across * ((a.h + kTile - 1) / kTile);
+  par::for_each(tiles, kTile * kTile * 64, {kParallelPixels * 16, 1 << 18}, [&](int64_t t) {
+    const int64_t x0 = t % across * kTile, y0 = t / across * kTile;
+    for (int64_t y = y0; y < std::min(y0 + kTile, a.h); ++y) {
     const uint8_t* in = a.src + y * a.src_row;
     uint8_t* out = a.dst + y * a.dst_row;
-    for (int64_t x = 0; x < a.w; ++x) {
+    for (int64_t x = x0; x < std::min(x0 + kTile, a.w); ++x) {
       float acc[C] = {};
       float tmp[C];
       int n = 0;
       // Samples are summed, then divided by their number.
-      auto emit = [&](double sx, double sy) {
-        sample<C>(a, sx, sy, 1.0f, acc);
-        ++n;
-      };
-      path(double(x), double(y), emit);
+#if defined(__SSE2__)
+      if constexpr (C == 4) {
+        __m128 sum = _mm_setzero_ps();
+        path(double(x), double(y), [&](double sx, double sy) {
+          sum = _mm_add_ps(sum, sample4(a, sx, sy));
+          ++n;
+        });
+        _mm_storeu_ps(acc, sum);
+      } else
+#endif
+      {
+        path(double(x), double(y), [&](double sx, double sy) {
+          sample<C>(a, sx, sy, 1.0f, acc);
+          ++n;
+        });
+      }
       for (int c = 0; c < C; ++c) tmp[c] = acc[c] / float(n);
       write_pixel(a, tmp, in + x * C, out + x * C);
+    }
     }
   });
 }
@@ -220,11 +270,10 @@ int32_t ISE3MotionBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t sr
     return 1;
   }
   const double f = amt / 100.0;
+  std::vector<double> along(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) along[size_t(k)] = f * at(k);
   pixelwise(a, [&](double x, double y, auto emit) {
-    for (int32_t k = 0; k < n; ++k) {
-      const double t = f * at(k);
-      emit(x + (cx - x) * t, y + (cy - y) * t);
-    }
+    for (const double t : along) emit(x + (cx - x) * t, y + (cy - y) * t);
   });
   return 1;
 }
@@ -298,6 +347,10 @@ int32_t is5_ZoomBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
   const double f = clamp_value(amount, 0.0, 1.0);
   if (f == 0.0 || none_blurred(a)) return copy(a);
   const double cx = centre->x, cy = centre->y;
+  // Row n holds the n fractions of the way, evenly spread.
+  std::vector<double> along(size_t(kMaxPixelSamples + 1) * kMaxPixelSamples);
+  for (int32_t n = 2; n <= kMaxPixelSamples; ++n)
+    for (int32_t k = 0; k < n; ++k) along[size_t(n) * kMaxPixelSamples + size_t(k)] = f * double(k) / double(n - 1);
   pixelwise(a, [&](double x, double y, auto emit) {
     const double len = f * std::hypot(cx - x, cy - y);
     const double want = std::ceil(len) + 1.0;
@@ -306,10 +359,8 @@ int32_t is5_ZoomBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t bpp,
       emit(x, y);
       return;
     }
-    for (int32_t k = 0; k < n; ++k) {
-      const double t = f * double(k) / double(n - 1);
-      emit(x + (cx - x) * t, y + (cy - y) * t);
-    }
+    const double* t = &along[size_t(n) * kMaxPixelSamples];
+    for (int32_t k = 0; k < n; ++k) emit(x + (cx - x) * t[k], y + (cy - y) * t[k]);
   });
   return 1;
 }

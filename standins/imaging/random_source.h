@@ -30,10 +30,11 @@ namespace isl {
 
 // The next value 0..32767 of the current source.
 int32_t next_random();
-// A uniform value in (0, 1) from two draws (30 bits).
+// A uniform value in (0, 1) from two draws (30 bits), the first the high part.
+inline double unit_from(int32_t hi, int32_t lo) { return (double(hi) * 32768.0 + double(lo) + 0.5) / 1073741824.0; }
 inline double next_unit() {
   const int32_t hi = next_random(), lo = next_random();
-  return (double(hi) * 32768.0 + double(lo) + 0.5) / 1073741824.0;
+  return unit_from(hi, lo);
 }
 
 }  // namespace isl

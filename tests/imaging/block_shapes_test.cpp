@@ -278,7 +278,7 @@ TEST_F(Shapes, MagickBlockRunsTheOperationOnTheRefilledLayer) {
   mrl::magick_block(fresh_run(), mrl::WandCall{static_cast<mrl::WandOp>(255)});
   EXPECT_EQ(layer(), img_);
   EXPECT_EQ(run_->failures, "MagickWand call failed");
-  EXPECT_STREQ(mrl::wand_call_failure(mrl::wand::charcoal(1, 1)), "MagickCharcoalImage failed");
+  EXPECT_STREQ(mrl::wand_call_failure(mrl::wand::quantize(4, false)), "MagickQuantizeImage failed");
 }
 
 TEST_F(Shapes, TransformBlockProcessesWithTheBackgroundColour) {

@@ -139,20 +139,15 @@ uint64_t dab_plane_bytes(int32_t n);
 // for) when the dab planes together pass the allocation limit.
 bool alloc_brush_page_planes(int32_t n);
 
-// ---- brush state (brush_state.cpp) ----
+// ---- brush state (brush_state.cpp; the one-value settings are in brush_settings.h) ----
 void set_color(int32_t r, int32_t g, int32_t b);
 void set_color16(int32_t r, int32_t g, int32_t b);
 void set_color_banks(const int32_t rgb[12]);
 // Size and scaled size; clamped to 0..min(N, 999); identity scale map.
 void set_size(int32_t size);
 void set_scale_size(int32_t n);
-void set_alpha(int32_t percent);
 void set_rotate_brush_mode(int32_t flag, int32_t degrees);
-void set_blend_strength(int32_t strength);
-void set_blend_primary_strength(int32_t strength);
 void set_mix_mode(int32_t code, int32_t amount);
-void set_pix_color_vary(int32_t amount);
-void set_pix_lum_vary(int32_t amount);
 // Largest size the shape plane and the scale map can hold.
 int32_t max_brush_size();
 

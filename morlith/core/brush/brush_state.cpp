@@ -1,11 +1,13 @@
-// Brush values set between dabs: colour and banks, size and scale map,
-// density, opacity, variations, locks, modes, blend strengths, the mix code
-// and the one-shot flags.
+// Brush values set between dabs: the exports of the one-value settings
+// (stored through kBrushSettings), and the setters that take several values
+// or depend on the page: colour and banks, size and scale map, rotation, the
+// mix code and the one-shot flags.
 #include <algorithm>
 #include <cmath>
 
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/brush_settings.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
 
@@ -65,12 +67,6 @@ void set_scale_size(int32_t n) {
   }
 }
 
-void set_alpha(int32_t percent) {
-  if (percent < 0) percent = 0;
-  g_brush.opacity = percent;
-  g_brush.opacity_factor = static_cast<int32_t>(static_cast<float>(percent) * 1.28f);
-}
-
 void set_rotate_brush_mode(int32_t flag, int32_t degrees) {
   g_brush.rotate_mode = flag_byte(flag);
   g_brush.rotate_angle = degrees;
@@ -80,16 +76,6 @@ void set_rotate_brush_mode(int32_t flag, int32_t degrees) {
   g_brush.rotate_cos = std::cos(rad);
 }
 
-void set_blend_strength(int32_t strength) {
-  g_brush.blend_strength = strength;
-  if (strength > 0) g_brush.blend_complement = 256 - strength;
-}
-
-void set_blend_primary_strength(int32_t strength) {
-  g_brush.primary_strength = strength;
-  if (strength > 0) g_brush.primary_complement = 256 - strength;
-}
-
 void set_mix_mode(int32_t code, int32_t amount) {
   g_brush.mix.code = code;
   g_brush.mix.amount = amount;
@@ -97,20 +83,6 @@ void set_mix_mode(int32_t code, int32_t amount) {
   g_brush.mix.inverse = static_cast<int32_t>(std::clamp<int64_t>(256 - int64_t{amount}, INT32_MIN, INT32_MAX));
   const double x = (static_cast<double>(amount) - 127.0) / 127.0;
   g_brush.mix.shift = static_cast<int32_t>(x * 16.0);
-}
-
-namespace {
-int32_t vary_table_length() { return static_cast<int32_t>(3 * std::max(g_page.max_dab, 0)); }
-}  // namespace
-
-void set_pix_color_vary(int32_t amount) {
-  g_brush.pix_color_vary = amount;
-  if (amount > 0) make_rand_array_byte(g_brush.pix_color_table, 1000, vary_table_length());
-}
-
-void set_pix_lum_vary(int32_t amount) {
-  g_brush.pix_lum_vary = amount;
-  if (amount > 0) make_rand_array_byte(g_brush.pix_lum_table, 256, vary_table_length());
 }
 
 }  // namespace mrl
@@ -132,30 +104,30 @@ void MRL_SetSize(int32_t size) { set_size(size); }
 void MRL_SetScaleSize(int32_t n) { set_scale_size(n); }
 // A grain byte (0..255) above the threshold is skipped: thresholds below -1
 // and above 255 act as -1 and 255.
-void MRL_SetDensity(int32_t density) {
-  g_brush.density_threshold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{density} - 1, -1, 255));
-}
-void MRL_SetAlpha(int32_t percent) { set_alpha(percent); }
-void MRL_SetColorVary(int32_t range) { g_brush.color_vary = range; }
-void MRL_SetAlphaLocked(int32_t flag) { g_brush.alpha_locked = flag_byte(flag); }
-void MRL_SetColorLocked(int32_t flag) { g_brush.color_lock = flag_byte(flag); }
-void MRL_SetBlobLocked(int32_t flag) { g_brush.blob_lock = flag_byte(flag); }
-void MRL_SetAlphaLevel(int32_t level) { g_brush.alpha_level = level; }
-void MRL_SetImageBrushMode(int32_t flag) { g_brush.image_brush_mode = flag_byte(flag); }
-void MRL_SetSolidBrushMode(int32_t flag) { g_brush.solid_brush_mode = flag_byte(flag); }
+void MRL_SetDensity(int32_t density) { set_brush_value(BrushValue::density, density); }
+void MRL_SetAlpha(int32_t percent) { set_brush_value(BrushValue::alpha, percent); }
+void MRL_SetColorVary(int32_t range) { set_brush_value(BrushValue::color_vary, range); }
+void MRL_SetAlphaLocked(int32_t flag) { set_brush_value(BrushValue::alpha_locked, flag); }
+void MRL_SetColorLocked(int32_t flag) { set_brush_value(BrushValue::color_locked, flag); }
+void MRL_SetBlobLocked(int32_t flag) { set_brush_value(BrushValue::blob_locked, flag); }
+void MRL_SetAlphaLevel(int32_t level) { set_brush_value(BrushValue::alpha_level, level); }
+void MRL_SetImageBrushMode(int32_t flag) { set_brush_value(BrushValue::image_brush_mode, flag); }
+void MRL_SetSolidBrushMode(int32_t flag) { set_brush_value(BrushValue::solid_brush_mode, flag); }
 void MRL_SetRotateBrushMode(int32_t flag, int32_t degrees) { set_rotate_brush_mode(flag, degrees); }
-void MRL_SetBlendStrength(int32_t strength) { set_blend_strength(strength); }
-void MRL_SetBlendPrimaryColorStrength(int32_t strength) { set_blend_primary_strength(strength); }
-void MRL_SetBlendRemix(int32_t flag) { g_brush.remix = flag_byte(flag); }
+void MRL_SetBlendStrength(int32_t strength) { set_brush_value(BrushValue::blend_strength, strength); }
+void MRL_SetBlendPrimaryColorStrength(int32_t strength) {
+  set_brush_value(BrushValue::primary_strength, strength);
+}
+void MRL_SetBlendRemix(int32_t flag) { set_brush_value(BrushValue::remix, flag); }
 void MRL_SetMixMode(int32_t code, int32_t amount) { set_mix_mode(code, amount); }
-void MRL_SetTracingMode(int32_t flag) { g_brush.tracing = flag_byte(flag); }
+void MRL_SetTracingMode(int32_t flag) { set_brush_value(BrushValue::tracing, flag); }
 void MRL_TempDisableBlend(void) { g_brush.blend_disabled = 1; }
 void MRL_SetEraseModeOn(void) { g_brush.erase = 1; }
 void MRL_DecDrawingLength(void) {
   if (g_brush.grain_countdown > INT32_MIN) g_brush.grain_countdown -= 1;
 }
-void MRL_SetPixColorVary(int32_t amount) { set_pix_color_vary(amount); }
-void MRL_SetPixLumVary(int32_t amount) { set_pix_lum_vary(amount); }
-void MRL_SetShapeBlur(int32_t blur) { g_brush.shape_blur = blur; }
+void MRL_SetPixColorVary(int32_t amount) { set_brush_value(BrushValue::pix_color_vary, amount); }
+void MRL_SetPixLumVary(int32_t amount) { set_brush_value(BrushValue::pix_lum_vary, amount); }
+void MRL_SetShapeBlur(int32_t blur) { set_brush_value(BrushValue::shape_blur, blur); }
 
 }  // extern "C"

@@ -29,14 +29,12 @@ LayerRecord* dab_target(bool& paint_exists) {
   return is_page_sized(t) ? t : nullptr;
 }
 
-// A per-pixel vary table is read from a random start below N for up to s
-// bytes per row; a table too short for that (or missing) is skipped.
 const uint8_t* vary_table(int32_t amount, const RandArrayByte& t, int64_t n) {
-  if (amount <= 0 || !t.data || t.length < 2 * n) return nullptr;
-  return t.data;
+  return vary_table_usable(amount, t, n) ? t.data : nullptr;
 }
 
-// Step 5: a new grain pattern (never the one in use) at a random offset.
+}  // namespace
+
 void change_grain_pattern() {
   if (g_tool.grain_cell_size == 0 || g_brush.grain_countdown >= 1) return;
   int32_t k = engine_rand() % kGrainPatterns;
@@ -47,10 +45,9 @@ void change_grain_pattern() {
   g_brush.grain_countdown = g_tool.grain_interval;
 }
 
-}  // namespace
-
 bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p = DabParams{};
+  static_cast<DabBrushInputs&>(p) = dab_brush_inputs(g_brush);
   const int32_t n = g_page.max_dab;
   const int32_t s = g_brush.scaled_size;
   const int32_t size = g_brush.size;
@@ -66,7 +63,7 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   bool paint_exists = false;
   LayerRecord* target = dab_target(paint_exists);
   if (!target) return false;
-  const bool pickup = g_brush.blend_strength != 0 && !g_brush.blend_disabled;
+  const bool pickup = p.pickup;
   LayerRecord* buffer = pickup ? selected_blend_buffer() : nullptr;
   if (pickup && (!buffer || buffer->width != n || buffer->row_stride != 4 * n)) return false;
 
@@ -86,7 +83,6 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p.map_identity = identity;
   p.map_increasing = increasing;
   p.crosses_edge = p.x0 < 0 || p.y0 < 0 || int64_t{p.x0} + s >= w || int64_t{p.y0} + s >= h;
-  p.pickup = pickup;
   p.erase = g_brush.erase != 0;
   p.paint_regime = paint_exists && !pickup && !p.erase;
 
@@ -106,11 +102,8 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   // Step 5: grain.
   change_grain_pattern();
   if (g_tool.grain_cell_size != 0) p.grain = grain_position_pointer();
-  p.density_threshold = g_brush.density_threshold;
 
   // Step 6: premixed primary colour.
-  p.primary = static_cast<uint32_t>(std::clamp(g_brush.primary_strength, 0, 256));
-  p.primary_complement = static_cast<uint32_t>(std::clamp(g_brush.primary_complement, 0, 256));
   for (int i = 0; i < 4; ++i) p.premix[i] = p.primary * p.colour[i];
 
   // Steps 7 and 8: undo dirty rectangle, paint-layer extents.
@@ -136,21 +129,9 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
 
   // Everything else the rows read.
   p.shape = g_brush_planes.shape;
-  p.opacity_scaled = g_brush.opacity < 100;
-  p.opacity_factor = static_cast<uint32_t>(std::clamp(g_brush.opacity_factor, 0, 128));
-  p.solid = g_brush.solid_brush_mode != 0;
-  p.image_brush = g_brush.image_brush_mode != 0;
-  p.rotate = g_brush.rotate_mode == 1;
-  p.sin = g_brush.rotate_sin;
-  p.cos = g_brush.rotate_cos;
   p.texture = g_mask.texture;
   p.mask = (g_mask.enabled && g_mask.mask) ? g_mask.mask : nullptr;
-  if (pickup) {
-    p.blend = buffer->pixels;
-    p.strength = static_cast<uint32_t>(std::clamp(g_brush.blend_strength, 0, 256));
-    p.strength_complement = static_cast<uint32_t>(std::clamp(g_brush.blend_complement, 0, 256));
-    p.remix = g_brush.remix != 0;
-  }
+  if (pickup) p.blend = buffer->pixels;
   p.pix_vary_table = vary_table(g_brush.pix_color_vary, g_brush.pix_color_table, n);
   p.pix_vary = p.pix_vary_table ? g_brush.pix_color_vary : 0;
   p.lum_vary_table = vary_table(g_brush.pix_lum_vary, g_brush.pix_lum_table, n);
@@ -172,12 +153,9 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   p.mix.shift = g_brush.mix.shift;
   for (int i = 0; i < 3; ++i) p.mix.tint[i] = g_brush.color[i];
 
-  p.color_lock = g_brush.color_lock != 0;
-  p.blob_lock = g_brush.blob_lock != 0;
   const LayerRecord* cur = current_layer();
   p.alpha_ok = paint_exists || (cur && !cur->lock_alpha && !g_brush.alpha_locked &&
                                 g_layers.current_number >= 2);
-  p.alpha_level = g_brush.alpha_level > 0 ? clamp16(g_brush.alpha_level) : 0u;
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "morlith/core/brush/dab_inputs.h"
 #include "morlith/core/brush/mix_codes.h"
 #include "standins/threads/parallel.h"
 
@@ -31,7 +32,9 @@ constexpr par::Grain kDabGrain{1 << 16, 1 << 15};
 constexpr int32_t kFarOutside = 1 << 30;
 inline int32_t dab_centre(int32_t v) { return v < -kFarOutside ? -kFarOutside : v > kFarOutside ? kFarOutside : v; }
 
-struct DabParams {
+// The brush's part (DabBrushInputs: pick-up, opacity, strengths, primary,
+// rotation, modes, locks) comes from dab_brush_inputs; the rest is the dab's.
+struct DabParams : DabBrushInputs {
   // Target plane (page-sized RGBA64).
   uint16_t* target = nullptr;
   int64_t stride = 0;  // 16-bit values per row
@@ -48,15 +51,9 @@ struct DabParams {
   bool map_increasing = false;    // no two dab columns read one shape column
   bool crosses_edge = false;
 
-  // Shape, grain and opacity.
+  // Shape and grain.
   const uint16_t* shape = nullptr;  // N x N
   const uint8_t* grain = nullptr;   // grain position; null = no grain test
-  int32_t density_threshold = 0;
-  bool opacity_scaled = false;  // opacity below 100
-  uint32_t opacity_factor = 0;
-  bool solid = false, image_brush = false;
-  bool rotate = false;
-  float sin = 0.0f, cos = 0.0f;
 
   // Coverage planes (page-sized), null when absent or disabled.
   const uint8_t* texture = nullptr;
@@ -65,11 +62,7 @@ struct DabParams {
 
   // Colour.
   uint32_t colour[4] = {};  // dab colour after the per-dab variation
-  bool pickup = false;
   uint16_t* blend = nullptr;  // selected blend buffer, N x N, row 4N
-  uint32_t strength = 0, strength_complement = 0;
-  bool remix = false;
-  uint32_t primary = 0, primary_complement = 0;
   uint32_t premix[4] = {};  // primary strength x dab colour
   int32_t pix_vary = 0;     // amount; 0 when off or when the table is missing
   const uint8_t* pix_vary_table = nullptr;
@@ -90,9 +83,7 @@ struct DabParams {
   bool erase = false;
 
   // Target write.
-  bool color_lock = false, blob_lock = false;
   bool alpha_ok = false;  // alpha may be written at all
-  uint32_t alpha_level = 0;  // 0 = off, else 1..65535
 };
 
 using DabRowFn = void (*)(const DabParams&, int32_t);
@@ -115,6 +106,9 @@ void run_dab_rows(const DabParams& p);
 // grows the dirty rectangle and paint-layer extents. False when the dab is
 // refused (no target of the page size, no shape, pick-up without a buffer).
 bool prepare_dab(int32_t x, int32_t y, DabParams& p);
+// A new grain pattern (never the one in use) at a random offset, when the
+// brush has grain and its countdown has run out; the same for both dabs.
+void change_grain_pattern();
 
 void draw_dab_grit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue);
 void draw_dab_grit_mask(int32_t x, int32_t y);

@@ -231,6 +231,117 @@ inline RowVary row_vary(const DabParams& p, int32_t r) {
   return v;
 }
 
+// What the pixels of one full row share: the row's shape row before
+// rotation and its offset, N, and where the row lies on the page.
+struct RowCursor {
+  int32_t m_row;
+  int64_t row_at;  // m_row x N
+  int64_t n;
+  bool inside;
+  int64_t plane_row;  // y x width
+};
+inline RowCursor row_cursor(const DabParams& p, int32_t r) {
+  const int32_t y = p.y0 + r;
+  const int32_t m_row = p.map[r];
+  return RowCursor{m_row, int64_t{m_row} * p.n, p.n, y >= 0 && y < p.height,
+                   static_cast<int64_t>(y) * p.width};
+}
+
+// What a pixel of a full row brings to the mix: its coverage, its mask
+// value, the brush colour and its shape position (row x N + column).
+struct PixelInputs {
+  uint32_t c;
+  uint32_t mv;
+  uint32_t b[3];
+  uint32_t sA;
+  int64_t at;
+  bool outside;
+};
+
+// Pixel k of a full row up to the mix: the shape position with rotation, the
+// grain test, the coverage (opacity, texture, mask), solid, and the brush
+// colour (pick-up, image brush, pixel colour and luminance variation, the
+// premixed primary). False when the pixel is skipped; the vary cursors move
+// only for pixels that pass.
+template <bool kGrain, bool kCover>
+[[gnu::always_inline]] inline bool pixel_inputs(const DabParams& p, const RowCursor& row, int32_t k,
+                                                const uint8_t*& vary, const uint8_t*& lum, PixelInputs& o) {
+  const int32_t x = p.x0 + k;
+  const int32_t sc = p.map[k];
+  int64_t at = row.row_at + sc;
+  if (p.rotate) {
+    const float cx = static_cast<float>(sc - p.half), cy = static_cast<float>(row.m_row - p.half);
+    const float fu = cx * p.cos - cy * p.sin;
+    const float fv = cx * p.sin + cy * p.cos;
+    const int32_t u = static_cast<int32_t>(fu) + p.half;
+    const int32_t v = static_cast<int32_t>(fv) + p.half;
+    if (u >= 0 && u < p.size && v >= 0 && v < p.size) at = int64_t{v} * row.n + u;
+  }
+  if constexpr (kGrain) {
+    if (static_cast<int32_t>(p.grain[at]) > p.density_threshold) return false;
+  }
+  uint32_t c = dab_opacity(p.shape[at], p.opacity_scaled, p.opacity_factor);
+  const bool outside = p.crosses_edge && (!row.inside || x < 0 || x >= p.width);
+  uint32_t mv = 0xFFFFu;
+  if constexpr (kCover) {
+    if (!outside) {
+      const int64_t idx = row.plane_row + x;
+      if (p.texture) {
+        const uint32_t t = p.texture[idx];
+        if (t < 255u) c = (t * c) >> 8;
+      }
+      if (p.mask) {
+        mv = p.mask[idx];
+        if (!p.paint_regime && mv < 0xFFFFu) c = (mv * c) >> 16;
+      }
+    }
+  }
+  if (c == 0) return false;
+  if (p.solid) c = 0xFFFFu;
+
+  // Brush colour.
+  uint32_t b[3] = {p.colour[0], p.colour[1], p.colour[2]};
+  uint32_t sA = p.colour[3];
+  if (p.pickup) {
+    const uint16_t* bp = p.blend + at * 4;
+    b[0] = bp[0];
+    b[1] = bp[1];
+    b[2] = bp[2];
+    sA = bp[3];
+    if (p.image_brush && sA < 0xFFFFu) {
+      c = std::max((c * sA) >> 16, 1u);
+      sA = 0xFFFFu;
+    }
+  }
+  if (vary) {
+    const int32_t a = p.pix_vary;
+    const int64_t e = (int64_t{a & ~1} - 2 * (int64_t{*vary++} % a)) * 128;
+    for (uint32_t& v : b) v = clamp_signed(int64_t{v} + e);
+    if (!p.pickup) sA = clamp_signed(int64_t{sA} + e);
+  }
+  if (lum) {
+    const int32_t L = p.lum_vary;
+    const int32_t num = 128 - (L >> 1) + static_cast<int32_t>(*lum++) % L;
+    const float f = static_cast<float>(num) / 256.0f;
+    const bool up = f > 0.5f;
+    const float w = up ? (f - 0.5f) * 2.0f : (0.5f - f) * 2.0f;
+    for (uint32_t& v : b) v = lum_shift(v, up, w);
+  }
+  if (p.pickup && p.primary > 0) {
+    for (int i = 0; i < 3; ++i) b[i] = (b[i] * p.primary_complement + p.premix[i]) >> 8;
+    sA = (sA * p.primary_complement + p.premix[3]) >> 8;
+  }
+  o.c = c;
+  o.mv = mv;
+  o.b[0] = b[0];
+  o.b[1] = b[1];
+  o.b[2] = b[2];
+  o.sA = sA;
+  o.at = at;
+  o.outside = outside;
+  return true;
+}
+
 template <class Mix, bool kGrain, bool kCover>
 void lean_row(const DabParams& p, int32_t r);
 
@@ -238,133 +349,37 @@ template <class Mix, bool kFull, bool kGrain, bool kCover>
 void dab_row(const DabParams& p, int32_t r) {
   if constexpr (!kFull) {
     lean_row<Mix, kGrain, kCover>(p, r);
-    return;
-  }
-  if (r + kPrefetchRows < p.s) prefetch_row(p, r + kPrefetchRows);
-  const int32_t y = p.y0 + r;
-  const bool row_inside = y >= 0 && y < p.height;
-  if (!kFull && !row_inside) return;
-  const int64_t n = p.n;
-  const int32_t m_row = p.map[r];
-
-  const uint8_t* vary = nullptr;
-  const uint8_t* lum = nullptr;
-  if constexpr (kFull) {
+  } else {
+    if (r + kPrefetchRows < p.s) prefetch_row(p, r + kPrefetchRows);
+    const RowCursor rc = row_cursor(p, r);
     const RowVary rv = row_vary(p, r);
-    vary = rv.pix;
-    lum = rv.lum;
-  }
+    const uint8_t* vary = rv.pix;
+    const uint8_t* lum = rv.lum;
+    uint16_t* row = rc.inside ? p.target + static_cast<int64_t>(p.y0 + r) * p.stride : nullptr;
 
-  int32_t k_begin = 0, k_end = p.s;
-  if constexpr (!kFull) {
-    k_begin = std::max(0, -p.x0);
-    k_end = static_cast<int32_t>(std::min<int64_t>(p.s, int64_t{p.width} - p.x0));
-  }
-  uint16_t* row = row_inside ? p.target + static_cast<int64_t>(y) * p.stride : nullptr;
-  const int64_t plane_row = static_cast<int64_t>(y) * p.width;
-  const uint16_t* shape_row = p.shape + m_row * n;
-  const uint8_t* grain_row = kGrain ? p.grain + m_row * n : nullptr;
+    for (int32_t k = 0; k < p.s; ++k) {
+      PixelInputs in;
+      if (!pixel_inputs<kGrain, kCover>(p, rc, k, vary, lum, in)) continue;
+      uint16_t* bp = p.pickup ? p.blend + in.at * 4 : nullptr;
 
-  for (int32_t k = k_begin; k < k_end; ++k) {
-    const int32_t x = p.x0 + k;
-    int32_t sc = p.map[k];
-    int32_t sr = m_row;
-    const uint16_t* srow = shape_row;
-    const uint8_t* grow = grain_row;
-    if constexpr (kFull) {
-      if (p.rotate) {
-        const float cx = static_cast<float>(sc - p.half), cy = static_cast<float>(sr - p.half);
-        const float fu = cx * p.cos - cy * p.sin;
-        const float fv = cx * p.sin + cy * p.cos;
-        const int32_t u = static_cast<int32_t>(fu) + p.half;
-        const int32_t v = static_cast<int32_t>(fv) + p.half;
-        if (u >= 0 && u < p.size && v >= 0 && v < p.size) {
-          sr = v;
-          sc = u;
-          srow = p.shape + sr * n;
-          if constexpr (kGrain) grow = p.grain + sr * n;
-        }
+      // Destination: an outside pixel is never read.
+      uint16_t* px = in.outside ? nullptr : row + static_cast<int64_t>(p.x0 + k) * 4;
+      uint32_t d[3] = {0, 0, 0};
+      uint32_t dA = 0;
+      if (px) {
+        d[0] = px[0];
+        d[1] = px[1];
+        d[2] = px[2];
+        dA = px[3];
       }
+      uint32_t sA = in.sA;
+      Mixed mixed;
+      mix_pixel<Mix>(p, in.b, sA, d, dA, in.c, mixed);
+      if (p.pickup && p.remix) remix_pixel(p, bp, in.b, sA, mixed.d, dA);
+      if (px) write_pixel(p, px, mixed, dA, in.mv);
     }
-    if constexpr (kGrain) {
-      if (static_cast<int32_t>(grow[sc]) > p.density_threshold) continue;
-    }
-    uint32_t c = srow[sc];
-    if (p.opacity_scaled) c = (c * p.opacity_factor) >> 7;
-    bool outside = false;
-    if constexpr (kFull) outside = p.crosses_edge && (!row_inside || x < 0 || x >= p.width);
-    uint32_t mv = 0xFFFFu;
-    if constexpr (kCover) {
-      if (!outside) {
-        const int64_t idx = plane_row + x;
-        if (p.texture) {
-          const uint32_t t = p.texture[idx];
-          if (t < 255u) c = (t * c) >> 8;
-        }
-        if (p.mask) {
-          mv = p.mask[idx];
-          if (!p.paint_regime && mv < 0xFFFFu) c = (mv * c) >> 16;
-        }
-      }
-    }
-    if (c == 0) continue;
-    if (p.solid) c = 0xFFFFu;
-
-    // Brush colour.
-    uint32_t b[3] = {p.colour[0], p.colour[1], p.colour[2]};
-    uint32_t sA = p.colour[3];
-    uint16_t* bp = nullptr;
-    if constexpr (kFull) {
-      if (p.pickup) {
-        bp = p.blend + sr * 4 * n + sc * 4;
-        b[0] = bp[0];
-        b[1] = bp[1];
-        b[2] = bp[2];
-        sA = bp[3];
-        if (p.image_brush && sA < 0xFFFFu) {
-          c = std::max((c * sA) >> 16, 1u);
-          sA = 0xFFFFu;
-        }
-      }
-      if (vary) {
-        const int32_t a = p.pix_vary;
-        const int64_t e = (int64_t{a & ~1} - 2 * (int64_t{*vary++} % a)) * 128;
-        for (uint32_t& v : b) v = clamp_signed(int64_t{v} + e);
-        if (!p.pickup) sA = clamp_signed(int64_t{sA} + e);
-      }
-      if (lum) {
-        const int32_t L = p.lum_vary;
-        const int32_t num = 128 - (L >> 1) + static_cast<int32_t>(*lum++) % L;
-        const float f = static_cast<float>(num) / 256.0f;
-        const bool up = f > 0.5f;
-        const float w = up ? (f - 0.5f) * 2.0f : (0.5f - f) * 2.0f;
-        for (uint32_t& v : b) v = lum_shift(v, up, w);
-      }
-      if (p.pickup && p.primary > 0) {
-        for (int i = 0; i < 3; ++i) b[i] = (b[i] * p.primary_complement + p.premix[i]) >> 8;
-        sA = (sA * p.primary_complement + p.premix[3]) >> 8;
-      }
-    }
-
-    // Destination: an outside pixel is never read.
-    uint16_t* px = outside ? nullptr : row + static_cast<int64_t>(x) * 4;
-    uint32_t d[3] = {0, 0, 0};
-    uint32_t dA = 0;
-    if (px) {
-      d[0] = px[0];
-      d[1] = px[1];
-      d[2] = px[2];
-      dA = px[3];
-    }
-    Mixed mixed;
-    mix_pixel<Mix>(p, b, sA, d, dA, c, mixed);
-    if constexpr (kFull) {
-      if (p.pickup && p.remix) remix_pixel(p, bp, b, sA, mixed.d, dA);
-    }
-    if (px) write_pixel(p, px, mixed, dA, mv);
   }
 }
-
 
 // The row of a brush without pick-up, per-pixel variation or rotation: the
 // brush colour is the dab colour, only the columns inside the page are
@@ -409,8 +424,7 @@ void lean_row(const DabParams& p, int32_t r) {
     if constexpr (kGrain) {
       if (static_cast<int32_t>(grain_row[sc]) > density) continue;
     }
-    uint32_t c = shape_row[sc];
-    if (opacity_scaled) c = (c * opacity_factor) >> 7;
+    uint32_t c = dab_opacity(shape_row[sc], opacity_scaled, opacity_factor);
     const int32_t x = x0 + k;
     uint32_t mv = 0xFFFFu;
     if constexpr (kCover) {

@@ -29,10 +29,6 @@ struct VaryCursor {
   uint32_t next() { return table->data[pos++]; }
 };
 
-bool usable_table(int32_t amount, const RandArrayByte& t, int64_t n) {
-  return amount > 0 && t.data && t.length >= 2 * n;
-}
-
 }  // namespace
 
 void draw_dab_grit_mask(int32_t x, int32_t y) {
@@ -44,7 +40,8 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
   if (!g_mask.mask || !g_brush_planes.shape) return;
   for (int32_t i = 0; i < s; ++i)
     if (g_brush.scale_map[i] < 0 || g_brush.scale_map[i] >= size) return;
-  const bool pickup = g_brush.blend_strength != 0 && !g_brush.blend_disabled;
+  const DabBrushInputs in = dab_brush_inputs(g_brush);
+  const bool pickup = in.pickup;
   LayerRecord* buffer = pickup ? selected_blend_buffer() : nullptr;
   if (pickup && (!buffer || buffer->width != n || buffer->row_stride != 4 * n)) return;
 
@@ -60,20 +57,10 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
   }
   if (g_brush.erase) level = 65535;
 
-  // Grain pattern change, as for the colour dab.
-  if (g_tool.grain_cell_size != 0 && g_brush.grain_countdown < 1) {
-    int32_t k = engine_rand() % kGrainPatterns;
-    while (grain_at_pattern_start(k)) k = engine_rand() % kGrainPatterns;
-    const int64_t row = engine_rand() % kGrainMargin;
-    const int64_t col = engine_rand() % kGrainMargin;
-    g_brush.grain_pos = GrainPosition{k, row * n + col};
-    g_brush.grain_countdown = g_tool.grain_interval;
-  }
+  change_grain_pattern();
   const uint8_t* grain = g_tool.grain_cell_size != 0 ? grain_position_pointer() : nullptr;
 
-  const uint32_t primary = static_cast<uint32_t>(std::clamp(g_brush.primary_strength, 0, 256));
-  const uint32_t primary_c = static_cast<uint32_t>(std::clamp(g_brush.primary_complement, 0, 256));
-  const uint32_t premix = primary * static_cast<uint32_t>(level);
+  const uint32_t premix = in.primary * static_cast<uint32_t>(level);
 
   const int32_t cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
   const int32_t cx1 = static_cast<int32_t>(std::min<int64_t>(int64_t{x0} + s, w));
@@ -84,20 +71,15 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
   g_dirty.y1 = std::max(g_dirty.y1, cy1);
 
   const uint16_t* shape = g_brush_planes.shape;
-  const bool opacity_scaled = g_brush.opacity < 100;
-  const uint32_t opacity_factor = static_cast<uint32_t>(std::clamp(g_brush.opacity_factor, 0, 128));
-  const bool rotate = g_brush.rotate_mode == 1;
-  const float sn = g_brush.rotate_sin, cs = g_brush.rotate_cos;
+  const float sn = in.sin, cs = in.cos;
   const uint8_t* texture = g_mask.texture;
   uint16_t* mask = g_mask.mask;
   uint16_t* blend = pickup ? buffer->pixels : nullptr;
-  const uint32_t st = static_cast<uint32_t>(std::clamp(g_brush.blend_strength, 0, 256));
-  const uint32_t ic = static_cast<uint32_t>(std::clamp(g_brush.blend_complement, 0, 256));
-  const bool remix = pickup && g_brush.remix != 0;
+  const uint32_t st = in.strength, ic = in.strength_complement;
   const int32_t a = g_brush.pix_color_vary, L = g_brush.pix_lum_vary;
   VaryCursor vary, lum;
-  if (usable_table(a, g_brush.pix_color_table, n)) vary.table = &g_brush.pix_color_table;
-  if (usable_table(L, g_brush.pix_lum_table, n)) lum.table = &g_brush.pix_lum_table;
+  if (vary_table_usable(a, g_brush.pix_color_table, n)) vary.table = &g_brush.pix_color_table;
+  if (vary_table_usable(L, g_brush.pix_lum_table, n)) lum.table = &g_brush.pix_lum_table;
 
   for (int32_t py = cy0; py < cy1; ++py) {
     if (vary.table) vary.start_row(n, s);
@@ -105,7 +87,7 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
     const int32_t m = g_brush.scale_map[py - y0];
     for (int32_t px = cx0; px < cx1; ++px) {
       int32_t sr = m, sc = g_brush.scale_map[px - x0];
-      if (rotate) {
+      if (in.rotate) {
         const float fx = static_cast<float>(sc - half), fy = static_cast<float>(sr - half);
         const float fu = fx * cs - fy * sn;
         const float fv = fx * sn + fy * cs;
@@ -117,13 +99,12 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
         }
       }
       const int64_t si = int64_t{sr} * n + sc;
-      if (grain && static_cast<int32_t>(grain[si]) > g_brush.density_threshold) continue;
-      uint32_t c = shape[si];
-      if (opacity_scaled) c = ((c * opacity_factor) >> 7) & 0xFFFFu;
+      if (grain && static_cast<int32_t>(grain[si]) > in.density_threshold) continue;
+      uint32_t c = dab_opacity(shape[si], in);
       const int64_t idx = int64_t{py} * w + px;
       if (texture && texture[idx] < 255u) c = (c * texture[idx]) >> 8;
       if (c == 0) continue;
-      if (g_brush.solid_brush_mode) c = 0xFFFFu;
+      if (in.solid) c = 0xFFFFu;
 
       uint16_t* bv = blend ? blend + int64_t{sr} * 4 * n + sc : nullptr;
       uint32_t value = bv ? *bv : static_cast<uint32_t>(level);
@@ -145,10 +126,10 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
         }
         value = !(r > 0.0f) ? 0u : (r >= 65535.0f ? 65535u : static_cast<uint32_t>(r));
       }
-      if (pickup && primary > 0) value = (value * primary_c + premix) >> 8;
+      if (pickup && in.primary > 0) value = (value * in.primary_complement + premix) >> 8;
 
       const uint32_t old = mask[idx];
-      if (remix) *bv = static_cast<uint16_t>(std::min(((ic * old + st * value) >> 8) + 1u, 65535u));
+      if (in.remix) *bv = static_cast<uint16_t>(std::min(((ic * old + st * value) >> 8) + 1u, 65535u));
       const uint32_t nv = ((((65536u - c) * old) >> 8) + ((c * value) >> 8)) >> 8;
       mask[idx] = static_cast<uint16_t>(std::min(nv, 65535u));
     }

@@ -5,6 +5,7 @@
 
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/brush/brush_settings.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/mask/mask.h"
@@ -31,19 +32,11 @@ void set_tool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
   guarded_void("SetTool Excpt", [&] {
     engine_reseed();
     g_tool.shape_factor = shape_factor;
-    g_tool.grain_cell_size = cell_size;
-    g_tool.grain_cell_threshold = cell_threshold;
-    g_tool.grain_pixel_threshold = pixel_threshold;
-    g_tool.edge_softness = flag_byte(edge_softness);
-    g_brush.color_vary = color_vary;
-    g_tool.grain_interval = grain_interval;
-    g_brush.blend_strength = blend_strength;
-    g_brush.primary_strength = primary_strength;
-    g_brush.remix = flag_byte(remix);
-    g_tool.primary_priming = flag_byte(primary_priming);
-    g_tool.alpha_invert = flag_byte(alpha_invert);
-    g_tool.square_draw = flag_byte(square_draw);
-    g_tool.shape_rotation = shape_rotation;
+    const int32_t values[kToolArgumentCount] = {
+        cell_size,      cell_threshold, pixel_threshold,  edge_softness, color_vary,
+        grain_interval, blend_strength, primary_strength, remix,         primary_priming,
+        alpha_invert,   square_draw,    shape_rotation};
+    for (int i = 0; i < kToolArgumentCount; ++i) store_brush_value(kToolArguments[i], values[i]);
     g_brush.mix.code = 32;
     // A cell size of 0 or less means no grain.
     if (cell_size > 0) {
@@ -61,8 +54,8 @@ void set_tool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
     }
   }
   set_brush_shape(shape_path, shape_rotation);
-  if (g_brush.blend_strength > 0) g_brush.blend_complement = 256 - g_brush.blend_strength;
-  if (g_brush.primary_strength > 0) g_brush.primary_complement = 256 - g_brush.primary_strength;
+  // What follows from the tool values (the two strength complements) comes last.
+  for (BrushValue v : kToolArguments) follow_brush_value(v);
   g_brush.blend_disabled = 0;
   g_mask.mask_maker = 0;
   g_brush.erase = 0;

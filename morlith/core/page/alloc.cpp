@@ -1,12 +1,11 @@
 #include "morlith/core/page/alloc.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"
+#include "standins/imaging/scratch_plane.h"
 
 namespace mrl {
 
@@ -29,16 +28,9 @@ const bool g_memory_reducer_registered =
 
 void* raw_alloc(uint64_t bytes) {
   if (g_alloc_hook.hook && g_alloc_hook.hook(bytes, g_alloc_hook.ctx)) return nullptr;
-  void* p = std::malloc(bytes == 0 ? 1 : static_cast<size_t>(bytes));
-  // Page-sized planes are walked row by row across many pages: ask for huge
-  // pages so that the rows of a dab or a rectangle miss the TLB less.
-  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  if (p && bytes >= 4 * kHuge) {
-    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
-  }
-  return p;
+  // Page-sized planes are walked row by row across many pages: on huge pages
+  // the rows of a dab or a rectangle miss the TLB less.
+  return isl::huge_page_alloc(static_cast<size_t>(bytes));
 }
 
 // Shared retry loop: allocate, and while it fails ask the reducer to give back

@@ -14,10 +14,10 @@
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "morlith/imaging/shapes/magick_shape.h"
 #include "morlith/imaging/variant_random.h"
 #include "standins/effectscript/effectscript.h"
 #include "standins/imaging/artistic_effects.h"
+#include "standins/imaging/charcoal.h"
 #include "standins/imaging/noise_effects.h"
 #include "standins/imaging/tone_effects.h"
 
@@ -65,11 +65,14 @@ void BlockCharcoal(FilterRun& run) {
   composite_ending(filter_dst32(), kModeDodge, 255);
 }
 
-// MagickWand's charcoal drawing, radius and sigma 0..4 (the dialog's range).
+// MagickWand's charcoal drawing, our own (charcoal.h), radius and sigma 0..4
+// (the dialog's range).
 void BlockCharcoal2(FilterRun& run) {
   const double radius = std::clamp(static_cast<double>(run.s.slider_pct(1)) * 0.04, 0.0, 4.0);
   const double sigma = std::clamp(static_cast<double>(run.s.slider_pct(2)) * 0.04, 0.0, 4.0);
-  magick_block(run, wand::charcoal(radius, sigma));
+  straight_block(run, "charcoal failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return isl::charcoal_rgba(src, w, h, w * 4, dst, w * 4, radius, sigma) ? 1 : 0;
+  });
 }
 
 void BlockColorPencil(FilterRun& run) { pencil_steps(run); }

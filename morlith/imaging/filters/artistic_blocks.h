@@ -18,29 +18,29 @@ void BlockStipple(FilterRun& run);
 void BlockWatercolorAndInk(FilterRun& run);
 
 inline constexpr ControlInfo kCharcoalControls[] = {
-    {Control::slider1, "Lightness"},
-    {Control::slider2, "Darkness"},
+    {Control::slider1, "Lightness", 0, 1000, Scaling::raw},
+    {Control::slider2, "Darkness", 0, 1000, Scaling::raw},
 };
 inline constexpr ControlInfo kCharcoal2Controls[] = {
     {Control::slider1, "Radius"},
     {Control::slider2, "Sigma"},
 };
 inline constexpr ControlInfo kColorPencilControls[] = {
-    {Control::slider1, "Contrast"},
+    {Control::slider1, "Contrast", 0, 1000, Scaling::raw},
     {Control::slider2, "Saturation"},
     {Control::style1, "Mode", 0, 2, Scaling::raw},
 };
 inline constexpr ControlInfo kColorPencil2Controls[] = {{Control::slider1, "Contrast"}};
 inline constexpr ControlInfo kCrayonControls[] = {
-    {Control::slider1, "Contrast"},
+    {Control::slider1, "Contrast", 0, 1000, Scaling::raw},
     {Control::slider2, "Saturation"},
-    {Control::slider3, "Size"},
+    {Control::slider3, "Size", 0, 1000, Scaling::raw},
     {Control::style1, "Mode", 0, 2, Scaling::raw},
 };
 inline constexpr ControlInfo kPointillismControls[] = {
-    {Control::slider1, "Contrast"},
+    {Control::slider1, "Contrast", 0, 1000, Scaling::raw},
     {Control::slider2, "Saturation"},
-    {Control::slider3, "Size"},
+    {Control::slider3, "Size", 0, 1000, Scaling::raw},
     {Control::slider4, "Density"},
     {Control::style1, "Mode", 0, 2, Scaling::raw},
 };
@@ -56,9 +56,9 @@ inline constexpr ControlInfo kStippleControls[] = {
     {Control::style2, "Mode", 0, 1, Scaling::raw},
 };
 inline constexpr ControlInfo kWatercolorAndInkControls[] = {
-    {Control::slider1, "Contrast1"},
+    {Control::slider1, "Contrast1", 0, 1000, Scaling::raw},
     {Control::slider2, "Saturation"},
-    {Control::slider3, "Outline Strength"},
+    {Control::slider3, "Outline Strength", 0, 1000, Scaling::raw},
     {Control::flag1, "Super Contrast", 0, 1, Scaling::raw},
     {Control::flag2, "Fewer Lines", 0, 1, Scaling::raw},
 };

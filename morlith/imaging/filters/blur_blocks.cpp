@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "morlith/imaging/shapes/library_shape.h"
-#include "morlith/imaging/shapes/magick_shape.h"
+#include "standins/imaging/adaptive_blur.h"
 #include "standins/imaging/blur_effects.h"
 #include "standins/imaging/imaging.h"
 
@@ -116,15 +116,17 @@ void BlockNoiseReduction2(FilterRun& run) {
   });
 }
 
-// MagickWand's adaptive blur: radius pct1, sigma (pct2 - 50) / 10 + pct1. Its
-// kernels grow with the square of both, so they are held to what the dialog
-// can ask (radius 100, sigma 105); a negative sigma means no blur.
+// MagickWand's adaptive blur, our own (adaptive_blur.h): radius pct1, sigma
+// (pct2 - 50) / 10 + pct1, held to what the dialog can ask (radius 100, sigma
+// 105); a negative sigma means no blur. Colour only, alpha kept.
 void BlockHazeBlur(FilterRun& run) {
   constexpr float kMaxRadius = 100.0f, kMaxSigma = 105.0f;
   const float pct1 = run.s.slider_pct(1);
   const float radius = std::clamp(pct1, 0.0f, kMaxRadius);
   const float sigma = std::clamp((run.s.slider_pct(2) - 50.0f) * 0.1f + pct1, 0.0f, kMaxSigma);
-  magick_block(run, wand::adaptive_blur(radius, sigma));
+  straight_block(run, "adaptive blur failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return isl::adaptive_filter(src, w, h, w * 4, dst, w * 4, radius, sigma, isl::Adaptive::blur) ? 1 : 0;
+  });
 }
 
 }  // namespace mrl

@@ -12,6 +12,7 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/transform_shape.h"
+#include "standins/effectscript/effectscript.h"
 #include "standins/imaging/imaging.h"
 #include "standins/imaging/transform_list.h"
 #include "standins/imaging/warp.h"
@@ -350,11 +351,11 @@ void BlockDistortByScratchLayer(FilterRun& run) {
 void BlockTwirl(FilterRun& run) {
   const FilterSettings& s = run.s;
   const double x_amount = std::max(pct(s, 2), 1.0), y_amount = std::max(pct(s, 3), 1.0);
-  alpha_separated_vxl_block(run, 6,
-                            {{3, trunc_i32(pct(s, 1) * 7.2 - 360)},
-                             {4, trunc_i32(x_amount)},
-                             {5, trunc_i32(y_amount)},
-                             {7, s.flag_low(1)}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_TWIRL,
+                            {{VXL_TWIRL_ANGLE, trunc_i32(pct(s, 1) * 7.2 - 360)},
+                             {VXL_TWIRL_ACROSS, trunc_i32(x_amount)},
+                             {VXL_TWIRL_DOWN, trunc_i32(y_amount)},
+                             {VXL_TWIRL_SAME_WAY, s.flag_low(1)}},
                             Premultiply::yes);
 }
 
@@ -366,25 +367,25 @@ int32_t third(float p) { return trunc_i32(static_cast<double>(p * (1.0f / 3.0f))
 void BlockSineDistortion(FilterRun& run) {
   const FilterSettings& s = run.s;
   const PageSize p = page_size();
-  alpha_separated_vxl_block(run, 13,
-                            {{3, trunc_i32(p.w * 0.01 * pct(s, 1))},
-                             {4, trunc_i32(p.h * 0.01 * pct(s, 2))},
-                             {5, third(s.slider_pct(3))},
-                             {6, third(s.slider_pct(4))},
-                             {7, trunc_i32(p.w * 0.01 * pct(s, 5) - 1)},
-                             {8, trunc_i32(p.h * 0.01 * pct(s, 6) - 1)},
-                             {9, s.flag_low(1)}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_SINE_DISTORTION,
+                            {{VXL_SINE_AMPLITUDE_X, trunc_i32(p.w * 0.01 * pct(s, 1))},
+                             {VXL_SINE_AMPLITUDE_Y, trunc_i32(p.h * 0.01 * pct(s, 2))},
+                             {VXL_SINE_WAVES_X, third(s.slider_pct(3))},
+                             {VXL_SINE_WAVES_Y, third(s.slider_pct(4))},
+                             {VXL_SINE_PHASE_X, trunc_i32(p.w * 0.01 * pct(s, 5) - 1)},
+                             {VXL_SINE_PHASE_Y, trunc_i32(p.h * 0.01 * pct(s, 6) - 1)},
+                             {VXL_SINE_WRAP, s.flag_low(1)}},
                             Premultiply::yes);
 }
 
 void BlockKaleidoscope(FilterRun& run) {
   const FilterSettings& s = run.s;
   const PageSize p = page_size();
-  alpha_separated_vxl_block(run, 49,
-                            {{3, trunc_i32(p.w * 0.01 * pct(s, 1))},
-                             {4, trunc_i32(p.h * 0.01 * pct(s, 2))},
-                             {5, third(s.slider_pct(3))},
-                             {6, s.style1}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_KALEIDOSCOPE,
+                            {{VXL_KALEIDOSCOPE_X, trunc_i32(p.w * 0.01 * pct(s, 1))},
+                             {VXL_KALEIDOSCOPE_Y, trunc_i32(p.h * 0.01 * pct(s, 2))},
+                             {VXL_KALEIDOSCOPE_ZOOM, third(s.slider_pct(3))},
+                             {VXL_KALEIDOSCOPE_FACES, s.style1}},
                             Premultiply::yes);
 }
 

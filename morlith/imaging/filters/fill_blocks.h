@@ -8,6 +8,7 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/imaging/filter_table.h"
+#include "morlith/imaging/filters/patternizer_blocks.h"
 
 namespace mrl {
 
@@ -26,17 +27,12 @@ void free_pattern_explorer_cache();
 void BlockPatternExplorer(FilterRun& run);
 void BlockClipFill(FilterRun& run);
 
-inline constexpr ControlInfo kPatternExplorerControls[] = {
-    {Control::slider1, "Wave Amplitude"},
-    {Control::slider2, "Wave Length"},
-    {Control::slider3, "Distortion"},
-    {Control::slider4, "Rotation"},
-    {Control::slider5, "Tilt"},
-    {Control::slider6, "Scale"},
-    {Control::flag1, "Zoom Out", 0, 1, Scaling::raw},
-    {Control::flag2, "Twirl", 0, 1, Scaling::raw},
+inline constexpr ControlInfo kPatternExplorerOwnControls[] = {
     {Control::path, "Pattern", 0, 0, Scaling::raw},
 };
+// The tile transforms' controls, then the script that makes the picture.
+inline constexpr auto kPatternExplorerControls =
+    joined_controls(kPatternTileControls, kPatternExplorerOwnControls);
 
 inline constexpr ControlInfo kClipFillControls[] = {
     {Control::slider1, "Scale"},

@@ -76,12 +76,13 @@ void BlockVerticalFlip(FilterRun& run) {
   });
 }
 
-// Effect 51 turns the image about its centre: value 3 the angle
+// The rotation effect turns the image about its centre: value 3 the angle
 // (slider1 0..1000 gives -360..360 degrees), value 4 the scale in percent.
 void BlockRotate(FilterRun& run) {
   const int32_t angle = trunc_i32(static_cast<double>(run.s.slider_pct(1)) * 7.2 - 360.0);
   const int32_t scale = trunc_i32(static_cast<double>(run.s.slider_pct(2)) * 10.0);
-  alpha_separated_vxl_block(run, 51, {{3, angle}, {4, scale}}, Premultiply::yes);
+  alpha_separated_vxl_block(run, VXL_EFFECT_ROTATE, {{VXL_ROTATE_ANGLE, angle}, {VXL_ROTATE_SCALE, scale}},
+                            Premultiply::yes);
 }
 
 // Effect 54 on the alpha and the premultiplied colour: the bottom edge wider

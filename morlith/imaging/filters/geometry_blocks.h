@@ -25,6 +25,10 @@ inline constexpr ControlInfo kReduceControls[] = {
     {Control::style1, "Horizontal position", 0, 2, Scaling::raw},
     {Control::style2, "Vertical position", 0, 2, Scaling::raw},
 };
+inline constexpr ControlInfo kRotateControls[] = {
+    {Control::slider1, "Angle"},
+    {Control::slider2, "Scale"},
+};
 inline constexpr ControlInfo kTiltControls[] = {
     {Control::slider1, "Horizontal tilt"},
     {Control::slider2, "Vertical tilt"},

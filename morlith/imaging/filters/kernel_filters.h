@@ -21,6 +21,22 @@ inline constexpr ControlInfo kSmartBlurControls[] = {
     {Control::slider1, "Amount", 0, 1000, Scaling::fraction},
     {Control::slider2, "Threshold", 0, 1000, Scaling::fraction},
 };
+inline constexpr ControlInfo kNoiseReductionControls[] = {
+    {Control::slider1, "Amount", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kNoiseReductionRGBControls[] = {
+    {Control::slider1, "Red Amount", 0, 1000, Scaling::fraction},
+    {Control::slider2, "Red Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider3, "Green Amount", 0, 1000, Scaling::fraction},
+    {Control::slider4, "Green Threshold", 0, 1000, Scaling::fraction},
+    {Control::slider5, "Blue Amount", 0, 1000, Scaling::fraction},
+    {Control::slider6, "Blue Threshold", 0, 1000, Scaling::fraction},
+};
+inline constexpr ControlInfo kBasReliefControls[] = {
+    {Control::slider1, "Strength", 0, 1000, Scaling::fraction},
+    {Control::style1, "Mode", 0, 2, Scaling::raw},
+};
 inline constexpr ControlInfo kAdaptiveBlurControls[] = {
     {Control::slider1, "Threshold", 0, 1000, Scaling::fraction},
     {Control::slider2, "Light Detail", 0, 1000, Scaling::fraction},

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "morlith/imaging/shapes/library_shape.h"
-#include "morlith/imaging/shapes/magick_shape.h"
 #include "morlith/imaging/variant_random.h"
+#include "standins/imaging/enhance.h"
 #include "standins/imaging/noise_effects.h"
 
 namespace mrl {
@@ -33,8 +33,13 @@ void noise_adder(FilterRun& run, const char* what, NoiseCall call) {
 
 }  // namespace
 
-// MagickWand's noise-reducing enhancement of the layer.
-void BlockDenoise(FilterRun& run) { magick_block(run, wand::enhance()); }
+// MagickWand's noise-reducing enhancement of the layer, our own (enhance.h):
+// the same bytes.
+void BlockDenoise(FilterRun& run) {
+  straight_block(run, "enhance failed", [](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return isl::enhance_rgba(src, w, h, w * 4, dst, w * 4) ? 1 : 0;
+  });
+}
 
 void BlockDespeckle(FilterRun& run) {
   inplace_library_block(run, "IS3DespeckleImage failed", [](uint8_t* image, int32_t w, int32_t h) {

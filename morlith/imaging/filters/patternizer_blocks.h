@@ -33,7 +33,9 @@ void run_pattern_tile_effects(FilterRun& run, uint8_t* tile, int32_t tw, int32_t
 bool overlay_tiles(uint8_t* page, int32_t w, int32_t h, const uint8_t* tile, int32_t tw, int32_t th,
                    int32_t ox = 0, int32_t oy = 0);
 
-inline constexpr ControlInfo kPatternizerControls[] = {
+// The controls run_pattern_tile_effects reads, for every fill that runs the
+// tile transforms ("Patternizer" reads nothing else).
+inline constexpr ControlInfo kPatternTileControls[] = {
     {Control::slider1, "Wave Amplitude"},
     {Control::slider2, "Wave Length"},
     {Control::slider3, "Distortion"},

@@ -8,7 +8,7 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "morlith/imaging/shapes/magick_shape.h"
+#include "standins/imaging/adaptive_blur.h"
 #include "standins/imaging/blur_effects.h"
 #include "standins/imaging/sharpen_effects.h"
 #include "standins/imaging/tone_effects.h"
@@ -123,12 +123,15 @@ void BlockAdaptiveUnsharpMask(FilterRun& run) {
   load_rgba32_page(dst);
 }
 
-// MagickWand's adaptive sharpening: radius pct1, sigma the radius moved by
-// (pct2 - 50) x 0.1; both sliders are taken within the dialog's range.
+// MagickWand's adaptive sharpening, our own (adaptive_blur.h): radius pct1,
+// sigma the radius moved by (pct2 - 50) x 0.1; both sliders are taken within
+// the dialog's range. Colour only, alpha kept.
 void BlockAdaptiveSharpen(FilterRun& run) {
   const double radius = std::clamp(pct(run, 1), 0.0, 100.0);
   const double sigma = single((std::clamp(pct(run, 2), 0.0, 100.0) - 50.0) * 0.1 + radius);
-  magick_block(run, wand::adaptive_sharpen(radius, sigma));
+  straight_block(run, "adaptive sharpen failed", [&](const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
+    return isl::adaptive_filter(src, w, h, w * 4, dst, w * 4, radius, sigma, isl::Adaptive::sharpen) ? 1 : 0;
+  });
 }
 
 void BlockEnhanceDetail(FilterRun& run) {

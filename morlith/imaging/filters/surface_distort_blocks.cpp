@@ -2,6 +2,7 @@
 #include "morlith/imaging/filters/surface_distort_blocks.h"
 
 #include "morlith/imaging/shapes/effect_shape.h"
+#include "standins/effectscript/effectscript.h"
 
 namespace mrl {
 
@@ -13,46 +14,54 @@ double pct(const FilterSettings& s, int32_t n) { return static_cast<double>(s.sl
 
 void BlockScratch(FilterRun& run) {
   const FilterSettings& s = run.s;
-  alpha_separated_vxl_block(run, 56,
-                            {{3, s.variant},
-                             {4, trunc_i32(pct(s, 1))},
-                             {5, trunc_i32(pct(s, 2) * 4)},
-                             {6, trunc_i32(pct(s, 3) * 3.6)},
-                             {7, s.flag_low(1)},
-                             {9, s.flag_low(2)}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_SCRATCHES,
+                            {{VXL_SCRATCHES_SEED, s.variant},
+                             {VXL_SCRATCHES_FULLNESS, trunc_i32(pct(s, 1))},
+                             {VXL_SCRATCHES_LENGTH, trunc_i32(pct(s, 2) * 4)},
+                             {VXL_SCRATCHES_ANGLE, trunc_i32(pct(s, 3) * 3.6)},
+                             {VXL_SCRATCHES_BLEND, s.flag_low(1)},
+                             {VXL_SCRATCHES_FIXED_ANGLE, s.flag_low(2)}},
                             Premultiply::no);
 }
 
 void BlockWaves(FilterRun& run) {
   const FilterSettings& s = run.s;
-  alpha_separated_vxl_block(run, 16,
-                            {{3, trunc_i32(pct(s, 1) * 10)},
-                             {4, trunc_i32(pct(s, 2) * 5)},
-                             {6, trunc_i32(pct(s, 3) * 3.6)},
-                             {5, s.flag_low(1)}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_WAVES,
+                            {{VXL_WAVES_AMPLITUDE, trunc_i32(pct(s, 1) * 10)},
+                             {VXL_WAVES_LENGTH, trunc_i32(pct(s, 2) * 5)},
+                             {VXL_WAVES_DIRECTION, trunc_i32(pct(s, 3) * 3.6)},
+                             {VXL_WAVES_WRAP, s.flag_low(1)}},
                             Premultiply::yes);
 }
 
 void BlockDivider(FilterRun& run) {
   const FilterSettings& s = run.s;
-  alpha_separated_vxl_block(run, 17, {{3, trunc_i32(pct(s, 1))}, {4, trunc_i32(pct(s, 2))}}, Premultiply::no);
+  alpha_separated_vxl_block(
+      run, VXL_EFFECT_DIVIDER,
+      {{VXL_DIVIDER_COLUMNS, trunc_i32(pct(s, 1))}, {VXL_DIVIDER_ROWS, trunc_i32(pct(s, 2))}},
+      Premultiply::no);
 }
 
 void BlockCarpet(FilterRun& run) {
   const FilterSettings& s = run.s;
-  alpha_separated_vxl_block(run, 18, {{3, trunc_i32(pct(s, 1) * 5)}, {4, trunc_i32(pct(s, 2) * 5)}},
-                            Premultiply::no);
+  alpha_separated_vxl_block(
+      run, VXL_EFFECT_CARPET,
+      {{VXL_CARPET_WIDTH, trunc_i32(pct(s, 1) * 5)}, {VXL_CARPET_HEIGHT, trunc_i32(pct(s, 2) * 5)}},
+      Premultiply::no);
 }
 
 void BlockGlass(FilterRun& run) {
   const FilterSettings& s = run.s;
-  alpha_separated_vxl_block(run, 39,
-                            {{3, s.variant}, {4, trunc_i32(pct(s, 1) * 10)}, {5, trunc_i32(pct(s, 2) * 0.25)}},
+  alpha_separated_vxl_block(run, VXL_EFFECT_GLASS,
+                            {{VXL_GLASS_SEED, s.variant},
+                             {VXL_GLASS_DISTANCE, trunc_i32(pct(s, 1) * 10)},
+                             {VXL_GLASS_SMOOTHNESS, trunc_i32(pct(s, 2) * 0.25)}},
                             Premultiply::no);
 }
 
 void BlockVoxel(FilterRun& run) {
-  alpha_separated_vxl_block(run, 22, {{3, trunc_i32(pct(run.s, 1) + 4)}}, Premultiply::no);
+  alpha_separated_vxl_block(run, VXL_EFFECT_VOXEL, {{VXL_VOXEL_SIZE, trunc_i32(pct(run.s, 1) + 4)}},
+                            Premultiply::no);
 }
 
 }  // namespace mrl

@@ -17,6 +17,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/core/brush/brush_shape_picture.h"
+#include "standins/threads/parallel.h"
 
 namespace mrl {
 
@@ -305,6 +306,10 @@ struct ScanPass {
 // Four horizontal passes, then four vertical; forward runs stop two short of
 // the far edge, backward runs one short of the near edge, so Q and the
 // diagonal stay inside.
+// Pixels of a pass below which it stays on one thread, and the least a
+// thread is given (a pair costs a few nanoseconds).
+constexpr par::Grain kScanGrain{1 << 16, 1 << 15};
+
 constexpr ScanPass kScanPasses[8] = {
     {true, {0, 0}, {1, -2}, +1, {0, 0}, {1, -2}, +1},
     {true, {1, -1}, {0, 1}, -1, {1, -1}, {0, 1}, -1},
@@ -330,13 +335,26 @@ void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx) {
     const int64_t d_step = 4 * pass.dx + stride * pass.dy;
     const int32_t x0 = pass.x0.at(w), x1 = pass.x1.at(w);
     const int32_t y0 = pass.y0.at(h), y1 = pass.y1.at(h);
-    for (int32_t y = y0; y != y1; y += pass.dy) {
-      uint8_t* row = img + y * stride;
-      for (int32_t x = x0; x != x1; x += pass.dx) {
-        uint8_t* p = row + 4 * static_cast<int64_t>(x);
-        rule(p, p + q_step, p + d_step, ctx);
+    const int64_t rows = (int64_t(y1) - y0) * pass.dy, cols = (int64_t(x1) - x0) * pass.dx;
+    // The pixels of row or column indexes [first, last) of the pass's run, in
+    // the pass's order.
+    auto visit = [&](int64_t row_first, int64_t row_last, int64_t col_first, int64_t col_last) {
+      for (int64_t j = row_first; j < row_last; ++j) {
+        uint8_t* row = img + (y0 + j * pass.dy) * stride;
+        for (int64_t i = col_first; i < col_last; ++i) {
+          uint8_t* p = row + 4 * (x0 + i * pass.dx);
+          rule(p, p + q_step, p + d_step, ctx);
+        }
       }
-    }
+    };
+    // A horizontal pass chains along rows, a vertical one down columns: the
+    // rows, or the columns, are independent and go to the engine's threads.
+    if (pass.horizontal)
+      par::for_ranges(rows, par::threads_for(rows, cols, kScanGrain),
+                      [&](int64_t b, int64_t e, int32_t) { visit(b, e, 0, cols); });
+    else
+      par::for_ranges(cols, par::threads_for(cols, rows, kScanGrain),
+                      [&](int64_t b, int64_t e, int32_t) { visit(0, rows, b, e); });
   }
 }
 

@@ -157,7 +157,9 @@ void KernelCopyColumn(int32_t dst, int64_t src);
 // ---- the four-order scan ----
 // A pass visits P = (x, y) for y = y0, y0 + dy, ... != y1 and x likewise, and
 // hands the pair rule P, its neighbour Q one step along the pass axis (which
-// the rule may rewrite) and the diagonal D = (x + dx, y + dy).
+// the rule may rewrite) and the diagonal D = (x + dx, y + dy). A rule reads
+// only P and Q: the rows of a horizontal pass, and the columns of a vertical
+// one, then do not depend on each other, and run on the engine's threads.
 using ScanPairRule = void (*)(const uint8_t* p, uint8_t* q, const uint8_t* d, void* ctx);
 // Sets inPlace and runs four horizontal then four vertical passes; images
 // smaller than 3 x 3 are left alone. `per_pass` runs before each pass.

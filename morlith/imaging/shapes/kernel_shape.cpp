@@ -3,6 +3,7 @@
 namespace mrl {
 
 void run_kernel_block(FilterRun& run, InHouseFilterFn kernel, Premultiply pre) {
+  note_controls_forwarded();  // the kernel's record takes every value
   run_page_step(run, "in-house kernel did not run", {.premultiply = pre},
                 [&](uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
                   return RunInHouseKernelOn(kernel, src, dst, w, h, 0, run.s) != 0;

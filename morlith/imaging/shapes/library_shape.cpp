@@ -10,6 +10,11 @@ void library_block(FilterRun& run, const char* what, PageCall call) {
                 [&](uint8_t* src, uint8_t* dst, int32_t w, int32_t h) { return call(src, dst, w, h) != 0; });
 }
 
+void straight_block(FilterRun& run, const char* what, PageCall call) {
+  run_page_step(run, what, {},
+                [&](uint8_t* src, uint8_t* dst, int32_t w, int32_t h) { return call(src, dst, w, h) != 0; });
+}
+
 void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall call) {
   run_page_step(run, what, {.result = Result::source, .needs_destination = false},
                 [&](uint8_t* src, uint8_t*, int32_t w, int32_t h) { return call(src, w, h) != 0; });

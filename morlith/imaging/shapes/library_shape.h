@@ -37,6 +37,10 @@ struct Rgb24Pair {
 // Refill; premultiply the source; call src -> dst; on success un-premultiply
 // and load dst. `what` names the call in the run's failure notes.
 void library_block(FilterRun& run, const char* what, PageCall call);
+// Refill; call src -> dst; on success load dst. No premultiply: for the
+// operations of our own that take MagickWand's place, which see the colour as
+// it is.
+void straight_block(FilterRun& run, const char* what, PageCall call);
 // Refill; call on the source in place; on success load it. No premultiply.
 void inplace_library_block(FilterRun& run, const char* what, PageInPlaceCall call);
 // Both RGB24 buffers allocated (the source filled with the layer's colour);

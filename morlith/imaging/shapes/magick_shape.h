@@ -9,7 +9,7 @@ namespace mrl {
 // A new wand; the refilled source constituted into it, the call, and when it
 // reports success the wand's image exported into the destination and loaded.
 // The wand is destroyed in every case; a failed step is noted as the call's
-// failure ("MagickCharcoalImage failed").
+// failure ("MagickShadeImage failed").
 void magick_block(FilterRun& run, const WandCall& call);
 
 }  // namespace mrl

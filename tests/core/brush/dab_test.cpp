@@ -1074,6 +1074,36 @@ TEST_F(DabKernels, LaneKernelsMatchThePlainOnes) {
   }
 }
 
+// The lane rows weight the shape by the opacity with their own formula
+// (a high multiply below a factor of 128): the same coverage as the plain
+// rows' dab_opacity at every percent, over scattered shape values.
+TEST_F(DabKernels, LaneOpacityMatchesThePlainAtEveryPercent) {
+  for (LaneIsa isa : {LaneIsa::kSse41, LaneIsa::kAvx2}) {
+    if (static_cast<int>(isa) > static_cast<int>(best_lane_isa())) continue;
+    for (int32_t percent = 0; percent <= 101; ++percent) {
+      SCOPED_TRACE(::testing::Message() << lane_isa_name(isa) << " at " << percent << " %");
+      Options o;
+      o.opacity = percent;
+      o.opaque = percent % 2 == 0;
+      configure(o);
+      uint32_t v = 0x10001u * static_cast<uint32_t>(percent);
+      for (int32_t k = 0; k < kN * kN; ++k) g_brush_planes.shape[k] = static_cast<uint16_t>(v += 2654435761u);
+      g_brush_planes.shape[0] = 0xFFFF;
+      DabParams p;
+      ASSERT_TRUE(prepare_dab(o.x, o.y, p));
+      const Snapshot before = snapshot();
+      set_lane_isa(LaneIsa::kPlain);
+      run_dab_rows(p);
+      const Snapshot expected = snapshot();
+      restore(before);
+      set_lane_isa(isa);
+      run_dab_rows(p);
+      EXPECT_TRUE(snapshot().target == expected.target);
+    }
+  }
+  set_lane_isa(best_lane_isa());
+}
+
 }  // namespace
 
 // A seeded dab with per-pixel colour variation, through the exports: one

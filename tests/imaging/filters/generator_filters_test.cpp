@@ -15,6 +15,7 @@
 #include "morlith/outside/library_calls.h"
 #include "standins/effectscript/effectscript.h"
 #include "support/filter_call.h"
+#include "support/threads.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;
@@ -184,6 +185,43 @@ TEST_F(GeneratorFilters, DrawOnAnEmptyLayerTheSameForTheSameVariant) {
       EXPECT_NE(drawn(s, 8), a);
     } else {
       EXPECT_EQ(drawn(s, 8), a);
+    }
+  }
+}
+
+// The shape generators at the dialog's mid and full settings on a 300 x 200
+// page hold the pictures they drew on one thread, on one thread and on many.
+TEST_F(GeneratorFilters, ShapePicturesDoNotDependOnThreads) {
+  struct Case {
+    const char* name;
+    int32_t slider;
+    uint64_t fingerprint;
+  };
+  const Case cases[] = {
+      {"Points", 500, 0xcc62af427e907812ull},
+      {"Points", 1000, 0x81f105a3f1b05760ull},
+      {"Circles", 500, 0xa0abd5aa0a9e436aull},
+      {"Circles", 1000, 0x27ab3169fafe4017ull},
+      {"Rectangles", 500, 0x99e24dab788f60ccull},
+      {"Rectangles", 1000, 0xcf8f896436860313ull},
+      {"Trees", 500, 0xbc10ddf0b3b424efull},
+      {"Trees", 1000, 0x9d714ebc521c0ff7ull},
+  };
+  constexpr int32_t W = 300, H = 200;
+  const Pixels img = seeded_rgba(W, H, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.slider);
+    Settings s = with(c.name, {{1, c.slider}, {2, c.slider}, {3, c.slider}, {4, c.slider}, {5, c.slider}, {6, c.slider}});
+    for (const int32_t threads : {1, 8}) {
+      ipltest::use_threads(threads);
+      ready(W, H, img);
+      EXPECT_EQ(run(s), 1);
+      uint64_t h = 1469598103934665603ull;
+      for (uint8_t v : layer()) h = (h ^ v) * 1099511628211ull;
+      ipltest::use_threads(0);
+      EXPECT_EQ(h, c.fingerprint) << threads << " threads";
+      free_all_buffers();
+      MRL_DeleteImage();
     }
   }
 }

@@ -11,6 +11,8 @@
 
 #include "standins/effectscript/effectscript.h"
 #include "standins/effectscript/generator_canvas.h"
+#include "standins/effectscript/generators.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -285,6 +287,7 @@ TEST(GeneratorCanvas, OverlappingPartsOfOneShapeMixOnce) {
     c.begin(grey);
     vxl::stroke(c, path, 3.0, vxl::softness(3.0, 0));
     c.end();
+    c.finish();
     return img;
   };
   const Bytes once = stroked({{5, 5}, {40, 20}});
@@ -298,6 +301,7 @@ TEST(GeneratorCanvas, OverlappingPartsOfOneShapeMixOnce) {
   c.begin(grey);
   vxl::stroke(c, {{5, 5}, {40, 20}}, 3.0, vxl::softness(3.0, 0));
   c.end();
+  c.finish();
   EXPECT_EQ(at(twice, 22, 12)[0], 200);
 }
 
@@ -311,5 +315,103 @@ TEST(GeneratorCanvas, ShapesFarOutsideTouchNothing) {
   vxl::ring(c, -100, -100, 20, 2, 0);
   vxl::box(c, 100, 100, 120, 120, 0);
   c.end();
+  c.finish();
   EXPECT_EQ(drawn_pixels(img), 0);
+}
+
+namespace {
+
+// FNV-1a of the bytes.
+uint64_t fingerprint(const Bytes& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t v : b) h = (h ^ v) * 1099511628211ull;
+  return h;
+}
+
+// A picture with something to mix with: noise in every byte, alpha included.
+Bytes noisy_picture(int32_t w, int32_t h) {
+  Bytes b(size_t(w) * size_t(h) * 4);
+  uint32_t s = 5;
+  for (uint8_t& v : b) {
+    s = s * 214013u + 2531011u;
+    v = uint8_t(s >> 16);
+  }
+  return b;
+}
+
+struct Drawn {
+  const char* name;
+  int32_t effect;
+  Values values;
+  uint64_t normal, overlay;  // fingerprints with mix code Normal and Overlay
+};
+
+// Counts that run the canvas's work budget dry, outlines, dots and fills; the
+// fingerprints were taken from the drawing on one thread.
+const Drawn kDrawn[] = {
+    {"lines", VXL_EFFECT_LINES, {{4, 300}, {5, 80}, {6, 45}, {7, 6}, {17, 50}},
+     0xcd1f1d181677a9e2ull, 0x70ba5bc616a64db8ull},
+    {"dotted lines", VXL_EFFECT_LINES, {{4, 200}, {5, 60}, {7, 4}, {17, 30}, {18, 5}, {16, 1}},
+     0x249f87417cdb8f5bull, 0x1d06d08e57e02d4dull},
+    {"points", VXL_EFFECT_POINTS, {{4, 3000}, {5, 12}, {14, 50}},
+     0x66239f8bc5df9d60ull, 0xb763f6e2a59ee60bull},
+    {"rings", VXL_EFFECT_CIRCLES, {{4, 300}, {5, 60}, {7, 5}, {17, 60}},
+     0x8e39fa67697a4058ull, 0x60297abd20136254ull},
+    {"discs", VXL_EFFECT_CIRCLES, {{4, 200}, {5, 40}, {17, 20}, {16, 1}, {15, 1}},
+     0x5bfe4a7d77752fa5ull, 0x6d1c1d0d7232a6aaull},
+    {"dotted circles", VXL_EFFECT_CIRCLES, {{4, 80}, {5, 50}, {7, 3}, {17, 90}, {18, 6}},
+     0xc074530500b9d2e1ull, 0x6ce104987109ac66ull},
+    {"rectangles", VXL_EFFECT_RECTANGLES, {{4, 300}, {5, 100}, {6, 80}, {7, 6}, {17, 70}},
+     0xb792e1b3db95ddedull, 0xf6ba4bbd68570397ull},
+    {"boxes", VXL_EFFECT_RECTANGLES, {{4, 150}, {5, 60}, {6, 50}, {17, 40}, {16, 1}},
+     0x5e892c438bf01c64ull, 0x0a8c34132b4e0a1bull},
+    {"dotted rectangles", VXL_EFFECT_RECTANGLES, {{4, 60}, {5, 90}, {6, 70}, {7, 3}, {17, 100}, {18, 4}},
+     0xf356360bed8efc1aull, 0xb64fcf2b9649f77eull},
+    {"splines", VXL_EFFECT_SPLINES, {{4, 50}, {5, 8}, {7, 200}, {8, 4}, {17, 60}},
+     0x626360b5e1ad1c12ull, 0x2fe2a6483db67a1full},
+    {"worms", VXL_EFFECT_WORMS, {{4, 100}, {5, 200}, {6, 500}, {7, 4}, {16, 70}},
+     0x9498831df788dffeull, 0xc70f07407498c4ebull},
+    {"fibers", VXL_EFFECT_FIBERS, {{4, 60}, {5, 400}, {6, 6}, {12, 4}, {7, 2}, {11, 40}},
+     0xbff8348f811d9644ull, 0x0bc679b2bd17a0c6ull},
+    {"trees", VXL_EFFECT_TREES, {{4, 30}, {19, 40}, {5, 100}, {6, 8}, {8, 6}, {17, 80}},
+     0x34bb76098fdf91d1ull, 0x238c0510727a813eull},
+    {"blobs", VXL_EFFECT_BLOBS, {{4, 200}, {5, 30}},
+     0xe057e242e9093a43ull, 0xed5be1b532a4a33cull},
+    {"noise", VXL_EFFECT_NOISE, {{4, 6}, {5, 4}, {6, 60}},
+     0x1f5796ba5be93da8ull, 0x4f56e16218779635ull},
+    {"plasma", VXL_EFFECT_PLASMA, {{4, 250}},
+     0xd05f0000cf390095ull, 0x8a5fae46d8702248ull},
+    {"sine plasma", VXL_EFFECT_SINE_PLASMA, {{3, 20}, {4, 30}, {5, 120}, {6, 200}},
+     0xb00a5db3815db7a1ull, 0x1e66a4c7c052c8ddull},
+    {"fractal plasma", VXL_EFFECT_FRACTAL_PLASMA, {},
+     0xa7756caced27b83cull, 0x5f82fb7f1041b1ddull},
+    {"perlin noise", VXL_EFFECT_PERLIN_NOISE, {{4, 30}, {5, 20}},
+     0x4f858eab54d6d8daull, 0xa21bd0b4b1fddedcull},
+    {"pattern", VXL_EFFECT_PATTERN, {{3, 12}, {4, 9}, {5, 6}, {11, 60}, {6, 3}},
+     0xb8ed02dbb0476639ull, 0x3f16cc0d9ca0e4b0ull},
+};
+
+}  // namespace
+
+// Every generator draws the same picture on one thread and on many: what
+// parallel rows need is drawn from the generator first, in its order.
+TEST(GeneratorEffects, PicturesDoNotDependOnThreads) {
+  constexpr int32_t W = 160, H = 120;
+  for (const Drawn& d : kDrawn) {
+    SCOPED_TRACE(d.name);
+    const vxl::GeneratorEffect* g = vxl::find_generator(d.effect);
+    ASSERT_NE(g, nullptr);
+    for (const int32_t mix : {int32_t(vxl::kMixNormal), int32_t(vxl::kMixOverlay)}) {
+      Values v = d.values;
+      v.push_back({g->mix_index, mix});
+      if (g->seed_index >= 0) v.push_back({g->seed_index, 7});
+      const uint64_t want = mix == vxl::kMixNormal ? d.normal : d.overlay;
+      for (const int32_t threads : {1, 8}) {
+        ipltest::use_threads(threads);
+        const uint64_t got = fingerprint(draw(d.effect, v, noisy_picture(W, H), W, H));
+        ipltest::use_threads(0);
+        EXPECT_EQ(got, want) << threads << " threads, mix " << mix;
+      }
+    }
+  }
 }

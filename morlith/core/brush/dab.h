@@ -23,8 +23,8 @@ namespace mrl {
 // at least per_thread pixels a thread: a sleeping worker starts some tens of
 // microseconds after it is woken, so a dab of size 301 (90 thousand pixels)
 // paints in 1.0-1.1 ms a batch of 11 on every core against 2.2 ms on one
-// and 1.1-1.4 ms with at most one thread for 32768 pixels; smaller dabs (size
-// 181 and below) run on the calling thread (bench/dab_bench.cpp, quiet
+// and 1.1-1.4 ms on two threads; smaller dabs (size 181 and below) run on
+// the calling thread (bench/dab_bench.cpp, quiet
 // machine, 8 cores).
 constexpr par::Grain kDabGrain{1 << 15, 1 << 12};
 

@@ -16,7 +16,7 @@
 
 #include "bench_support.h"
 #include "morlith.h"
-#include "morlith/outside/magick.h"
+#include "morlith/outside/wand.h"
 
 namespace {
 

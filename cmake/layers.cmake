@@ -22,32 +22,57 @@ endif()
 set(MORLITH_LAYER_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
   <string> <utility> <vector>)
 
+# With EXCLUDE the layer's folder in the root is a real folder holding one
+# link per entry of the source folder but the excluded ones, so that the
+# headers of a sub-folder another layer builds stay out of sight.
 function(morlith_include_root target dir)
+  cmake_parse_arguments(R "" "" "EXCLUDE" ${ARGN})
   set(root ${MORLITH_INCLUDE_ROOTS}/${target})
   get_filename_component(parent ${root}/${dir} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
-  if(NOT EXISTS ${root}/${dir})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+  if(NOT R_EXCLUDE)
+    if(NOT EXISTS ${root}/${dir})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+  else()
+    if(IS_SYMLINK ${root}/${dir})
+      file(REMOVE ${root}/${dir})
+    endif()
+    file(MAKE_DIRECTORY ${root}/${dir})
+    file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/${dir}
+         ${PROJECT_SOURCE_DIR}/${dir}/*)
+    list(REMOVE_ITEM entries ${R_EXCLUDE})
+    foreach(e ${entries})
+      if(NOT EXISTS ${root}/${dir}/${e})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir}/${e} ${root}/${dir}/${e} SYMBOLIC)
+      endif()
+    endforeach()
   endif()
   set(MORLITH_LAYER_ROOT ${root} PARENT_SCOPE)
 endfunction()
 
-# morlith_layer(<target> DIR <folder> [EXCLUDE <sub-folders>...] [DEPS <targets and libraries>...])
+# morlith_layer(<target> DIR <folder> [EXCLUDE <sub-folders>...] [DEPS <targets and libraries>...]
+#               [PRIVATE_DEPS <libraries>...])
 # Every .cpp below the folder, except those below an EXCLUDE sub-folder (which
-# a layer of its own builds), compiled with the engine's warnings; the layers
-# and libraries in DEPS are the only ones whose headers it sees.
+# a layer of its own builds, and whose headers this layer does not see),
+# compiled with the engine's warnings; the layers and libraries in DEPS are
+# the only ones whose headers it sees. PRIVATE_DEPS are linked and seen by
+# this layer alone, not by the layers above it.
 function(morlith_layer target)
-  cmake_parse_arguments(L "" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${L_DIR}/*.cpp)
   foreach(sub ${L_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${L_DIR}/${sub}/")
   endforeach()
   add_library(${target} OBJECT ${sources})
-  morlith_include_root(${target} ${L_DIR})
+  morlith_include_root(${target} ${L_DIR} EXCLUDE ${L_EXCLUDE})
   target_include_directories(${target} PUBLIC ${MORLITH_LAYER_ROOT})
   target_compile_options(${target} PRIVATE ${MORLITH_WARN} ${MORLITH_FUZZ_COVERAGE})
   target_compile_definitions(${target} PRIVATE MORLITH_BUILDING=1)
   target_link_libraries(${target} PUBLIC ${L_DEPS})
+  if(L_PRIVATE_DEPS)
+    target_link_libraries(${target} PRIVATE ${L_PRIVATE_DEPS})
+  endif()
   list(LENGTH sources count)
   if(MORLITH_LAYER_PCH AND count GREATER_EQUAL 8)
     target_precompile_headers(${target} PRIVATE ${MORLITH_LAYER_PCH_HEADERS})

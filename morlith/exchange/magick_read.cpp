@@ -95,20 +95,9 @@ bool import_magick_bytes(const std::vector<uint8_t>& bytes) {
   if (!magick_ping_blob(bytes, coder, kHeaderSeconds, iw, ih) || !size_believed(iw, ih, bytes.size()))
     return false;
   const double seconds = kHeaderSeconds + kSecondsPerPixel * double(iw) * double(ih);
-  WandHolder holder(magick_read_blob(bytes, coder, seconds));
-  MagickWand* wand = holder.wand;
-  if (!wand) return false;
-  // The pixels must be those the header promised.
-  if (MagickGetImageWidth(wand) != iw || MagickGetImageHeight(wand) != ih) return false;
-  const int32_t w = int32_t(iw), h = int32_t(ih);
-  uint8_t* px = CreateNewRGBA(w, h);
-  if (!px) return false;
-  // Pixels that could not be exported are not an image: drop the buffer.
-  if (!MagickExportRGBA32(wand, px, w, h)) {
-    free_new_rgba();
-    return false;
-  }
-  return true;
+  // The pixels must be those the header promised; pixels that could not be
+  // exported are not an image: the buffer is dropped.
+  return magick_read_rgba32(bytes, coder, seconds, iw, ih, CreateNewRGBA, free_new_rgba);
 }
 
 bool read_through_magick(const char* path) {

@@ -115,13 +115,9 @@ const ResamplerRow& resampler_for(const char* name) {
 
 bool magick_resize(const ResamplerRow& r, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                    int32_t nw, int32_t nh) {
-  WandHolder m;
-  if (!m.wand || !MagickConstituteRGBA32(m.wand, src, w, h)) return false;
-  const auto cols = static_cast<size_t>(nw), rows = static_cast<size_t>(nh);
-  const MagickBooleanType done = r.kind == Resampler::MagickAdaptive
-                                     ? MagickAdaptiveResizeImage(m.wand, cols, rows)
-                                     : MagickResizeImage(m.wand, cols, rows, MitchellFilter, 1.0);
-  return done != MagickFalse && MagickExportRGBA32(m.wand, dst, nw, nh);
+  return magick_resize_rgba32(
+      src, w, h, dst, nw, nh,
+      r.kind == Resampler::MagickAdaptive ? WandResize::adaptive : WandResize::mitchell);
 }
 
 // ---- canvas anchors

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "morlith/outside/wand.h"
 #include "standins/imaging/size_rule.h"
 
 namespace mrl {
@@ -222,15 +223,38 @@ bool magick_ping_blob(std::span<const uint8_t> bytes, const char* coder, double 
   return true;
 }
 
-MagickWand* magick_read_blob(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds) {
+bool magick_read_rgba32(std::span<const uint8_t> bytes, const char* coder, double cpu_seconds,
+                        size_t expect_w, size_t expect_h, uint8_t* (*target)(int32_t width, int32_t height),
+                        void (*drop)()) {
   Image* image = bounded_read(bytes, coder, cpu_seconds, false);
-  if (!image) return nullptr;
+  if (!image) return false;
   // The wand takes the first frame (a coder may have read on past it).
   Image* rest = SplitImageList(image);
   if (rest) DestroyImageList(rest);
-  MagickWand* wand = NewMagickWandFromImage(image);
+  WandHolder holder(NewMagickWandFromImage(image));
   DestroyImage(image);
-  return wand;
+  MagickWand* wand = holder.wand;
+  if (!wand) return false;
+  if (MagickGetImageWidth(wand) != expect_w || MagickGetImageHeight(wand) != expect_h) return false;
+  const int32_t w = int32_t(expect_w), h = int32_t(expect_h);
+  uint8_t* px = target(w, h);
+  if (!px) return false;
+  if (!MagickExportRGBA32(wand, px, w, h)) {
+    drop();
+    return false;
+  }
+  return true;
+}
+
+bool magick_resize_rgba32(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t nw, int32_t nh,
+                          WandResize how) {
+  WandHolder m;
+  if (!m.wand || !MagickConstituteRGBA32(m.wand, src, w, h)) return false;
+  const auto cols = static_cast<size_t>(nw), rows = static_cast<size_t>(nh);
+  const MagickBooleanType done = how == WandResize::adaptive
+                                     ? MagickAdaptiveResizeImage(m.wand, cols, rows)
+                                     : MagickResizeImage(m.wand, cols, rows, MitchellFilter, 1.0);
+  return done != MagickFalse && MagickExportRGBA32(m.wand, dst, nw, nh);
 }
 
 void magick_set_deadline_scale(double scale) { g_deadline_scale = scale > 0 ? scale : 1.0; }

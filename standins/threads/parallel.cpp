@@ -53,7 +53,6 @@ thread_local bool t_inside_loop = false;
 // the worker moves kWoken to kRunning, or finds that the caller took it back
 // to kIdle; a running worker returns to kIdle when the loop has no chunk left.
 enum : uint32_t { kIdle = 0, kWoken = 1, kRunning = 2, kStop = 3 };
-constexpr int64_t kClosed = int64_t(1) << 40;
 
 struct Worker {
   alignas(64) std::atomic<uint32_t> state{kIdle};
@@ -105,21 +104,18 @@ class Pool {
     slots_.store(1, std::memory_order_relaxed);  // slot 0 is the caller's
     failure_ = nullptr;
     failed_.store(false, std::memory_order_relaxed);
-    helpers_ = helpers;
-    // The caller wakes one worker; each worker that starts wakes the next
-    // while chunks are left, so the caller pays for one wake-up and a small
-    // loop wakes few workers.
-    to_wake_.store(1, std::memory_order_relaxed);
-    wake(0);
+    // The caller wakes every worker the loop was given at once, so that
+    // their starts (tens of microseconds for a sleeping core) overlap; woken
+    // one by another, the last started after all the others' latencies
+    // (bench/threads_bench.cpp: a 3-Mpx pixel loop and Box Blur 25-35 %
+    // faster on a quiet machine).
+    for (int32_t i = 0; i < helpers; ++i) wake(i);
     t_inside_loop = true;
     work(0);
     t_inside_loop = false;
-    // No worker wakes another from here on. Take back every woken worker
-    // that has not started; wait for those that did. Workers are handled in
-    // the order they were woken, so one that wakes another is waited for
-    // before that other is looked at.
-    const int32_t woken = int32_t(std::min<int64_t>(to_wake_.exchange(kClosed, std::memory_order_acq_rel), helpers));
-    for (int32_t i = 0; i < woken; ++i) {
+    // Take back every woken worker that has not started; wait for those
+    // that did.
+    for (int32_t i = 0; i < helpers; ++i) {
       std::atomic<uint32_t>& s = workers_[size_t(i)]->state;
       uint32_t v = kWoken;
       if (s.compare_exchange_strong(v, kIdle, std::memory_order_acq_rel)) continue;
@@ -131,14 +127,6 @@ class Pool {
   void wake(int32_t i) {
     workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
     workers_[size_t(i)]->state.notify_one();
-  }
-
-  // Called by a worker that has started: wakes the next one while there are
-  // chunks nobody has taken.
-  void wake_next() {
-    if (next_.load(std::memory_order_relaxed) >= chunks_) return;
-    const int64_t i = to_wake_.fetch_add(1, std::memory_order_acq_rel);
-    if (i < helpers_) wake(int32_t(i));
   }
 
   void work(int32_t slot) {
@@ -185,7 +173,6 @@ class Pool {
       }
       if (s == kStop) return;
       if (s != kWoken || !w->state.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) continue;
-      wake_next();
       work(slots_.fetch_add(1, std::memory_order_relaxed));
       w->state.store(kIdle, std::memory_order_release);
       w->state.notify_all();
@@ -201,9 +188,7 @@ class Pool {
   RangeFn fn_ = nullptr;
   void* ctx_ = nullptr;
   int64_t items_ = 0, chunk_ = 1, chunks_ = 0;
-  int32_t helpers_ = 0;
   alignas(64) std::atomic<int64_t> next_{0};
-  alignas(64) std::atomic<int64_t> to_wake_{0};  // the next worker to wake; kClosed once the caller is done
   alignas(64) std::atomic<int32_t> slots_{0};
   std::atomic<bool> failed_{false};
   std::mutex failure_lock_;

@@ -11,9 +11,8 @@
 //   and claimed one at a time, so a worker the system does not schedule soon
 //   holds up nothing: the caller takes back a worker it woke that has not
 //   started yet instead of waiting for it;
-// - the caller wakes one worker and every worker that starts wakes the next
-//   while work is left, so a call costs the caller one wake-up and a loop
-//   that ends quickly wakes few threads;
+// - the caller wakes the loop's workers at once, so that their starts
+//   overlap;
 // - a loop called from inside another loop's body, or from a second host
 //   thread while a loop runs, runs on its own calling thread.
 //

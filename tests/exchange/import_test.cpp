@@ -29,6 +29,7 @@
 #include "morlith/exchange/file_probe.h"
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/outside/magick.h"
+#include "morlith/outside/wand.h"
 #include "support/hostile_files.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
 #include "morlith/imaging/shapes/transform_shape.h"
+#include "morlith/outside/wand.h"
 
 using namespace ipltest;
 using mrl::g_imaging;
@@ -261,13 +262,23 @@ TEST_F(Shapes, AlphaSeparatedBlockMovesAlphaThroughByteZeroThenColour) {
 TEST_F(Shapes, MagickBlockRunsTheOperationOnTheRefilledLayer) {
   MRL_IPLInit("");
   std::memset(src(), 0, W * H * 4);
-  mrl::magick_block(fresh_run(), "flop", [](MagickWand* wand) { return MagickFlopImage(wand); });
-  EXPECT_EQ(layer(), protected_first(mirrored(img_), img_));
-  // An operation that reports failure loads nothing and is noted.
+  mrl::magick_block(fresh_run(), mrl::wand::shade(30.0, 40.0));
+  // The same call on a wand of the test's own.
+  Pixels want(img_.size());
+  {
+    mrl::WandHolder m;
+    ASSERT_TRUE(mrl::MagickConstituteRGBA32(m.wand, img_.data(), W, H));
+    ASSERT_NE(MagickShadeImage(m.wand, MagickTrue, 30.0, 40.0), MagickFalse);
+    ASSERT_TRUE(mrl::MagickExportRGBA32(m.wand, want.data(), W, H));
+  }
+  EXPECT_EQ(run_->failures, "");
+  EXPECT_EQ(layer(), protected_first(want, img_));
+  // A call that fails loads nothing and is noted with the call's name.
   put_layer(img_);
-  mrl::magick_block(fresh_run(), "flop", [](MagickWand*) { return MagickFalse; });
+  mrl::magick_block(fresh_run(), mrl::WandCall{static_cast<mrl::WandOp>(255)});
   EXPECT_EQ(layer(), img_);
-  EXPECT_EQ(run_->failures, "flop");
+  EXPECT_EQ(run_->failures, "MagickWand call failed");
+  EXPECT_STREQ(mrl::wand_call_failure(mrl::wand::quantize(4, false)), "MagickQuantizeImage failed");
 }
 
 TEST_F(Shapes, TransformBlockProcessesWithTheBackgroundColour) {
@@ -320,10 +331,7 @@ TEST_F(Shapes, ShapesDoNothingWithoutTheFilterBuffers) {
   mrl::effect_block(run, "effect", [&](uint8_t*, int32_t, int32_t) { return ++calls > 0; });
   mrl::alpha_separated_block(run, "effect", [&](uint8_t*, int32_t, int32_t) { return ++calls > 0; },
                              mrl::Premultiply::yes);
-  mrl::magick_block(run, "op", [&](MagickWand*) {
-    ++calls;
-    return MagickTrue;
-  });
+  mrl::magick_block(run, mrl::wand::normalize());  // checked by the layer below
   mrl::kernel_block<mrl::FilterBoxBlur, mrl::Premultiply::yes>(run);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(layer(), img_);

@@ -7,7 +7,7 @@
 
 #include "support/page_fixture.h"
 #include "morlith/core/page/layers.h"
-#include "morlith/outside/magick.h"
+#include "morlith/outside/wand.h"
 #include "morlith/core/compositing/view.h"
 
 using namespace ipltest;

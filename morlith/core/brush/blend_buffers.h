@@ -24,9 +24,10 @@ namespace mrl {
 
 constexpr int32_t kBlendBuffers = 20;
 // The mix runs its rows in parallel from this many pixels of the brush
-// square on, at least per_thread pixels a thread: a worker's wake-up costs
-// about as much as mixing 20-40 thousand pixels (bench/threads_bench.cpp).
-constexpr par::Grain kBlendMixGrain{1 << 16, 1 << 15};
+// square on, at least per_thread pixels a thread: a 128 x 128 mix takes
+// 13 us on every core against 19 us on one, 256 x 256 31 us against 42
+// (bench/blend_buffers_bench.cpp, quiet machine, 8 cores).
+constexpr par::Grain kBlendMixGrain{1 << 14, 1 << 12};
 
 struct BlendBuffers {
   LayerRecord buffers[kBlendBuffers];  // pixels N x N RGBA64, stride 4N

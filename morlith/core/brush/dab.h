@@ -19,11 +19,14 @@
 
 namespace mrl {
 
-// Rows of a dab run in parallel only from this many pixels (rows x columns)
-// on, and each thread gets at least per_thread pixels: waking a worker costs
-// about as much as painting 20-40 thousand pixels of a typical dab, so
-// smaller dabs run on the calling thread (bench/threads_bench.cpp).
-constexpr par::Grain kDabGrain{1 << 16, 1 << 15};
+// Rows of a dab run in parallel from this many pixels (rows x columns) on,
+// at least per_thread pixels a thread: a sleeping worker starts some tens of
+// microseconds after it is woken, so a dab of size 301 (90 thousand pixels)
+// paints in 1.0-1.1 ms a batch of 11 on every core against 2.2 ms on one
+// and 1.1-1.4 ms on two threads; smaller dabs (size 181 and below) run on
+// the calling thread (bench/dab_bench.cpp, quiet
+// machine, 8 cores).
+constexpr par::Grain kDabGrain{1 << 15, 1 << 12};
 
 // A dab centre farther than this from the page's origin is taken as this far:
 // such a dab lies wholly outside any page either way, and every coordinate

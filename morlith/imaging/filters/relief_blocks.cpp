@@ -166,8 +166,7 @@ void BlockEmboss3(FilterRun& run) {
 void BlockEmboss4(FilterRun& run) {
   const double azimuth = static_cast<double>(run.s.slider_pct(1)) * 3.6;
   const double elevation = static_cast<double>(run.s.slider_pct(2));
-  magick_block(run, "MagickShadeImage failed",
-               [&](MagickWand* wand) { return MagickShadeImage(wand, MagickTrue, azimuth, elevation); });
+  magick_block(run, wand::shade(azimuth, elevation));
 }
 
 // Square of 2 trunc(pct1 x 0.25 + 1) - 1 pixels: 1 (none) to 51.

@@ -378,33 +378,27 @@ void BlockColorize(FilterRun& run) {
 
 // ---- MagickWand ----
 
-void BlockNormalize(FilterRun& run) {
-  magick_block(run, "MagickNormalizeImage failed", [](MagickWand* wand) { return MagickNormalizeImage(wand); });
-}
+void BlockNormalize(FilterRun& run) { magick_block(run, wand::normalize()); }
 
 // Contrast pct1 x 0.2 about a midpoint of 10.0 (in MagickWand's quantum
 // units, so the curve is centred near black).
 void BlockSigmoidalContrast(FilterRun& run) {
-  const MagickBooleanType sharpen = run.s.flag_set(1) ? MagickTrue : MagickFalse;
+  const bool sharpen = run.s.flag_set(1);
   const double contrast = static_cast<double>(run.s.slider_pct(1)) * 0.2;
-  magick_block(run, "MagickSigmoidalContrastImage failed", [&](MagickWand* wand) {
-    return MagickSigmoidalContrastImage(wand, sharpen, contrast, 10.0);
-  });
+  magick_block(run, wand::sigmoidal_contrast(sharpen, contrast));
 }
 
 void BlockDarkness(FilterRun& run) {
   const double factor = 1.0 - static_cast<double>(run.s.slider_pct(1)) * 0.01;
-  magick_block(run, "MagickBlueShiftImage failed", [&](MagickWand* wand) { return MagickBlueShiftImage(wand, factor); });
+  magick_block(run, wand::blue_shift(factor));
 }
 
 void BlockReduceColors(FilterRun& run) {
   static constexpr size_t kColours[] = {2, 3, 4, 8, 16, 32, 64, 128, 256};
   const int32_t style = run.s.style1;
   const size_t colours = style >= 0 && style <= 8 ? kColours[style] : 4;
-  const MagickBooleanType dither = run.s.flag_set(1) ? MagickTrue : MagickFalse;
-  magick_block(run, "MagickQuantizeImage failed", [&](MagickWand* wand) {
-    return MagickQuantizeImage(wand, colours, RGBColorspace, 0, dither, MagickFalse);
-  });
+  const bool dither = run.s.flag_set(1);
+  magick_block(run, wand::quantize(colours, dither));
 }
 
 // ---- RGB24 ----

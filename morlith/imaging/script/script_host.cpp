@@ -181,6 +181,9 @@ bool run_script_filter(const ScriptFilterArgs& args) {
   return true;
 }
 
+// The script block runs scripts through the host.
+const bool g_script_block_registered = (set_script_filter_run(run_script_filter), true);
+
 void reset_script_host() {
   close_recorded_script();
   g_script_pixels = ScriptPixels{};

@@ -7,23 +7,14 @@
 // but the buffers, the layer, the mask and the files it wrote.
 #pragma once
 
-#include <cstdint>
+#include "morlith/imaging/filters/script_blocks.h"
 
 namespace mrl {
 
-// The settings as the dispatcher passes them: sliders 0..1000, style indices
-// from 0, flags whole (only the low byte counts).
-struct ScriptFilterArgs {
-  const char* path = nullptr;  // null: the script cannot be loaded
-  int32_t variant = 0;
-  int32_t slider[6] = {};
-  int32_t style1 = 0, style2 = 0;
-  int32_t flag[6] = {};
-};
-
 // One run: a fresh interpreter with the standard libraries, the engine's
 // functions and globals; nothing when a filter buffer is missing. True when
-// the script ran to its end (false also without the buffers).
+// the script ran to its end (false also without the buffers). The script
+// block reaches it through set_script_filter_run.
 bool run_script_filter(const ScriptFilterArgs& args);
 
 // The recorded painting script a run's painting functions write, at most one

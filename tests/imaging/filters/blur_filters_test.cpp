@@ -8,7 +8,7 @@
 #include <string>
 
 #include "morlith/core/page/alloc.h"
-#include "morlith/outside/magick.h"
+#include "morlith/outside/wand.h"
 #include "standins/imaging/blur_effects.h"
 #include "support/page_fixture.h"
 

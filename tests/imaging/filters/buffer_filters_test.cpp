@@ -10,7 +10,7 @@
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "standins/imaging/imaging.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
-#include "morlith/outside/magick.h"
+#include "morlith/outside/wand.h"
 
 using namespace ipltest;
 using mrl::g_imaging;

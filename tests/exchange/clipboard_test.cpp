@@ -25,6 +25,8 @@
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
 
+namespace clipboard_test {
+
 namespace {
 
 using fixtures::Pixels;
@@ -729,3 +731,5 @@ TEST_F(ClipboardTest, ShapeFilesAreGreyPicturesOfTheShape) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

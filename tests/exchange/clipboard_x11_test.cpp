@@ -17,6 +17,8 @@
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
 
+namespace clipboard_x11_test {
+
 namespace {
 
 class ClipboardX11Test : public ::testing::Test {
@@ -138,3 +140,5 @@ TEST_F(ClipboardX11Test, SuccessiveCopiesEachReplaceTheLast) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_x11_test

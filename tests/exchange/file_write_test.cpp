@@ -4,7 +4,6 @@
 // failed write.
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,6 +18,8 @@
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
+
+namespace file_write_test {
 
 namespace {
 
@@ -524,3 +525,5 @@ TEST_F(FileWrite, ReducedCopiesOfNothingWriteNothing) {
 }
 
 }  // namespace
+
+}  // namespace file_write_test

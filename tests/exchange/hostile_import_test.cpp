@@ -19,6 +19,8 @@
 #include "support/image_fixtures.h"
 #include "support/memory_ceiling.h"
 
+namespace hostile_import_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -138,3 +140,5 @@ TEST(HostileImport, MetafileWithoutAPageOrOnAnEmptyPageIsNotRead) {
   MRL_DeleteImage();
   MRL_DeleteNewRGBA();
 }
+
+}  // namespace hostile_import_test

@@ -32,6 +32,8 @@
 #include "morlith/outside/wand.h"
 #include "support/hostile_files.h"
 
+namespace import_test {
+
 namespace {
 
 using namespace image_fixtures;
@@ -858,3 +860,5 @@ TEST(ImportProbe, PngSize) {
 }
 
 }  // namespace
+
+}  // namespace import_test

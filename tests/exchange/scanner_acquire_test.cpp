@@ -12,6 +12,8 @@
 #include "standins/scanner/scanner.h"
 #include "support/sane_test_config.h"
 
+namespace scanner_acquire_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -78,3 +80,5 @@ TEST_F(ScannerAcquire, ShortFrameGivesZeroAndLeavesTheImportBufferAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace scanner_acquire_test

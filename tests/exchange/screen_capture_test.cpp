@@ -14,6 +14,8 @@
 #include "support/xvfb_display.h"
 #include "support/x_root.h"
 
+namespace screen_capture_test {
+
 namespace {
 
 constexpr int kScreenW = 32, kScreenH = 24;
@@ -147,3 +149,5 @@ TEST(ScreenCaptureWithoutDisplay, BothCallsGiveZeroAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace screen_capture_test

@@ -25,6 +25,8 @@
 #include "support/seeded_images.h"
 #include "support/temp_dir.h"
 
+namespace sequence_writers_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -450,3 +452,5 @@ TEST_F(WritersTest, PdfSlideShowAndADocumentListedAsItsOwnPicture) {
 }
 
 }  // namespace
+
+}  // namespace sequence_writers_test

@@ -19,6 +19,8 @@
 #include "morlith/exchange/import_buffer.h"
 #include "support/guarded_buffer.h"
 
+namespace caller_buffers_test {
+
 namespace {
 
 constexpr int32_t kW = 8, kH = 6, kSlot = 2;
@@ -188,7 +190,8 @@ TEST_P(RefusedArguments, TouchNothingOutsideOrInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CallerBuffers, RefusedArguments,
-                         ::testing::Combine(::testing::Range(size_t{0}, all_cases().size()), ::testing::Bool()),
+                         ::testing::Combine(::testing::Range(size_t{0}, all_cases().size()),
+                                            ::testing::Values(false, true)),
                          case_name);
 
 // The same exports with the arguments a caller should pass still work: the
@@ -220,3 +223,5 @@ TEST(CallerBuffers, ExactStridesAndSizesStillTransfer) {
   MRL_DeleteImage();
   MRL_DeleteNewRGBA();
 }
+
+}  // namespace caller_buffers_test

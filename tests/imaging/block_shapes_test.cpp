@@ -18,6 +18,8 @@
 #include "morlith/imaging/shapes/transform_shape.h"
 #include "morlith/outside/wand.h"
 
+namespace block_shapes_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -355,3 +357,5 @@ TEST_F(Shapes, EffectScriptBlockFollowsTheRunProtocol) {
   mrl::alpha_separated_vxl_block(run, 9999, {}, mrl::Premultiply::yes);
   EXPECT_EQ(layer(), img_);
 }
+
+}  // namespace block_shapes_test

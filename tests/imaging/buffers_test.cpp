@@ -10,6 +10,8 @@
 #include "morlith/outside/wand.h"
 #include "morlith/core/compositing/view.h"
 
+namespace imaging_buffers_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -259,3 +261,5 @@ TEST_F(IplBuffers, GaussianBlurOfTheLayerSpreadsASpeckAndKeepsAUniformLayer) {
   for (int i = 0; i < 7 * 7 * 4; ++i) ASSERT_EQ(px[i], static_cast<uint16_t>(i * 977)) << i;
   MRL_DeleteLayer(4);
 }
+
+}  // namespace imaging_buffers_test

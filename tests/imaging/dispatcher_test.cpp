@@ -13,6 +13,8 @@
 #include "morlith/imaging/dispatcher.h"
 #include "morlith/imaging/filter_table.h"
 
+namespace dispatcher_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -274,3 +276,5 @@ TEST(FilterTable, SharedNamesRunTheirOwnersBlock) {
       EXPECT_EQ(block_of(std::string(family) + kind), block_of(std::string(family) + " Utility"))
           << family << kind;
 }
+
+}  // namespace dispatcher_test

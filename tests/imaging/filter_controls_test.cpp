@@ -16,6 +16,8 @@
 #include "morlith/imaging/filter_table.h"
 #include "support/page_fixture.h"
 
+namespace filter_controls_test {
+
 using namespace ipltest;
 using mrl::Control;
 using mrl::ControlSet;
@@ -244,3 +246,5 @@ TEST_F(FilterControls, KernelRowsActOnNoControlTheyDoNotDescribe) {
   }
   EXPECT_GT(kernel_rows, 20);
 }
+
+}  // namespace filter_controls_test

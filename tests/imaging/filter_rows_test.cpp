@@ -16,6 +16,8 @@
 #include "morlith/imaging/filter_table.h"
 #include "support/page_fixture.h"
 
+namespace filter_rows_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -176,3 +178,5 @@ TEST_F(FilterRows, RandomFiltersFollowTheirVariantAlone) {
     EXPECT_NE(result(name, 78, 1), first) << name;
   }
 }
+
+}  // namespace filter_rows_test

@@ -14,6 +14,8 @@
 #include "support/page_fixture.h"
 #include "support/threads.h"
 
+namespace filter_threads_test {
+
 using namespace ipltest;
 
 namespace {
@@ -73,3 +75,5 @@ TEST_F(FilterThreads, EveryNamedFilterGivesOnePictureOnEveryThreadCount) {
 }
 
 }  // namespace
+
+}  // namespace filter_threads_test

@@ -15,6 +15,8 @@
 #include "morlith/imaging/page_geometry.h"
 #include "support/seeded_images.h"
 
+namespace page_geometry_test {
+
 namespace {
 
 using fixtures::Pixels;
@@ -377,3 +379,5 @@ TEST_F(PageGeometry, ALayerOfAnotherSizeIsTakenAsItsPartOfThePage) {
   for (int32_t y = 0; y < 2; ++y) std::memcpy(&page_image[size_t(y * 6 * 4)], &small[size_t(y * 3 * 4)], 12);
   EXPECT_EQ(get(9), turned_clockwise(page_image, 6, 4));
 }
+
+}  // namespace page_geometry_test

@@ -22,6 +22,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/history/undo.h"
 
+namespace blend_buffers_test {
+
 namespace {
 
 using namespace mrl;
@@ -759,3 +761,5 @@ TEST_F(BlendBufferPage, MixLaneRowsMatchThePlainLoop) {
 }
 
 }  // namespace
+
+}  // namespace blend_buffers_test

@@ -18,6 +18,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/frame.h"
 
+namespace brush_settings_test {
+
 namespace {
 
 using namespace mrl;
@@ -222,3 +224,5 @@ TEST_F(BrushSettings, SetToolStoresItsValuesThroughTheirRows) {
 }
 
 }  // namespace
+
+}  // namespace brush_settings_test

@@ -19,6 +19,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/random.h"
 
+namespace brush_test {
+
 namespace {
 
 using namespace mrl;
@@ -816,3 +818,5 @@ TEST_F(BrushPicture, FailedAllocationsFallBackOrLeaveThePatterns) {
 }
 
 }  // namespace
+
+}  // namespace brush_test

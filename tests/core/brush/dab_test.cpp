@@ -24,6 +24,8 @@
 #include "morlith/core/page/random.h"
 #include "morlith/core/history/undo.h"
 
+namespace dab_test {
+
 namespace {
 
 using namespace mrl;
@@ -162,8 +164,6 @@ TEST(MixCodes, AmountBlendAndLowCodes) {
   EXPECT_EQ(m.rgb[0], 65533u);
   EXPECT_EQ(m.alpha, 65535u);
 }
-
-
 
 // Code 32's division through the multiplier table gives the integer quotient
 // exactly, over every destination alpha and a spread of coverages.
@@ -1137,3 +1137,5 @@ TEST(SeededDab, OnePictureOnEveryThreadCountAndEveryRun) {
     for (int32_t threads : {1, 2, 6})
       for (bool split : {false, true}) EXPECT_TRUE(picture(threads, split) == one) << threads << " " << split;
 }
+
+}  // namespace dab_test

@@ -22,6 +22,8 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/brush/image_brush.h"
 
+namespace image_brush_test {
+
 namespace {
 
 using namespace mrl;
@@ -613,7 +615,6 @@ TEST_F(ImageBrushTest, SaveWithoutPictureOrPlaceWritesNothing) {
   EXPECT_EQ(g_image_brush.width, 2);
 }
 
-
 // ---- through a pick-up dab ----
 
 // A 64 x 48 page with layer 2 current and one blend buffer; solid image-brush
@@ -694,3 +695,5 @@ TEST_F(ImageBrushDab, EachPaintedPixelTakesItsBrushPixel) {
 }
 
 }  // namespace
+
+}  // namespace image_brush_test

@@ -10,6 +10,8 @@
 
 #include "morlith/core/brush/lane_kernels.h"
 
+namespace brush_lane_kernels_test {
+
 namespace {
 
 using namespace mrl;
@@ -55,3 +57,5 @@ TEST(LaneKernels, DivisionIsTheIntegerQuotient) {
 }
 
 }  // namespace
+
+}  // namespace brush_lane_kernels_test

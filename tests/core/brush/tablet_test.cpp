@@ -11,6 +11,8 @@
 #include "standins/tablet/tablet_library.h"
 #include "standins/window/window_services.h"
 
+namespace tablet_test {
+
 namespace {
 
 // Points the engine at one of our tablet libraries and opens the same library
@@ -367,3 +369,5 @@ TEST_F(Tablet, SecondInitClosesTheFirstContext) {
 }
 
 }  // namespace
+
+}  // namespace tablet_test

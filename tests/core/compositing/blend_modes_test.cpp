@@ -11,6 +11,8 @@
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/layers.h"
 
+namespace blend_modes_test {
+
 using namespace mrl;
 
 namespace {
@@ -464,3 +466,5 @@ TEST_F(BlendTest, OpaqueDestinationStaysOpaque) {
     EXPECT_EQ(not_opaque, 0) << "mode " << mode;
   }
 }
+
+}  // namespace blend_modes_test

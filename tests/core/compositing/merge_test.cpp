@@ -15,6 +15,8 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/core/compositing/merge.h"
 
+namespace merge_test {
+
 using namespace mrl;
 
 namespace {
@@ -437,3 +439,5 @@ TEST_F(MergeTest, Rgba32MergeOnSeveralThreadsMatchesOne) {
   }
   ipltest::use_threads(0);
 }
+
+}  // namespace merge_test

@@ -17,6 +17,8 @@ MergeRowFn merge_normal_row_avx2();
 MergeRowFn merge_normal_row_avx512();
 }  // namespace mrl
 
+namespace normal_lanes_test {
+
 namespace {
 
 std::vector<uint16_t> pixels(int32_t n, uint32_t seed, bool runs) {
@@ -57,3 +59,5 @@ TEST(NormalLanes, EveryCaseAsThePlainKernel) {
 }
 
 }  // namespace
+
+}  // namespace normal_lanes_test

@@ -17,6 +17,8 @@
 #include "morlith/core/compositing/render.h"
 #include "morlith/core/compositing/view.h"
 
+namespace render_test {
+
 using namespace mrl;
 
 namespace {
@@ -1006,3 +1008,5 @@ TEST_F(RenderTest, SetGridBlursTheCurrentLayerOncePerCall) {
 }
 
 }  // namespace
+
+}  // namespace render_test

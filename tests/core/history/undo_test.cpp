@@ -12,6 +12,8 @@
 #include "morlith/core/history/undo.h"
 #include "standins/system/memory_status.h"
 
+namespace undo_test {
+
 using namespace mrl;
 
 namespace {
@@ -633,3 +635,5 @@ TEST_F(UndoTest, FadeSwapsTheLayerPartAtThePositionWithoutMovingIt) {
 }
 
 }  // namespace
+
+}  // namespace undo_test

@@ -12,6 +12,8 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
 
+namespace mask_test {
+
 namespace {
 
 using namespace mrl;
@@ -826,3 +828,5 @@ TEST_F(TexturePage, PaperLayerTextureLimitsApplyWrites) {
 }
 
 }  // namespace
+
+}  // namespace mask_test

@@ -27,6 +27,8 @@
 #include "support/temp_dir.h"
 #include "support/threads.h"
 
+namespace engine_state_test {
+
 namespace {
 
 // Writable objects that are no state of the engine, with the reason.
@@ -391,3 +393,5 @@ TEST(EngineState, ResetTwiceChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace engine_state_test

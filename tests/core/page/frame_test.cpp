@@ -5,6 +5,8 @@
 #include "morlith.h"
 #include "morlith/core/page/random.h"
 
+namespace frame_test {
+
 TEST(LastError, KeepsFirst511Characters) {
   const std::string longer(600, 'x');
   MRL_SetLastError(longer.c_str());
@@ -20,3 +22,5 @@ TEST(Random, FollowsTheLinearCongruentialSequence) {
   EXPECT_EQ(mrl::engine_rand(), 18467);
   EXPECT_EQ(mrl::engine_rand(), 6334);
 }
+
+}  // namespace frame_test

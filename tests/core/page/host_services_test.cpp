@@ -21,6 +21,8 @@
 #include "morlith/core/history/undo.h"
 #include "standins/window/window_services.h"
 
+namespace host_services_test {
+
 using namespace mrl;
 
 namespace {
@@ -282,3 +284,5 @@ TEST(HiddenWindow, CloseDestroysAndDestroyPostsQuit) {
 }
 
 }  // namespace
+
+}  // namespace host_services_test

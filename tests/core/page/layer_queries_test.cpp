@@ -8,6 +8,8 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 
+namespace layer_queries_test {
+
 using namespace mrl;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(LayerQueryTest, TransparencyAndSingleColour) {
 }
 
 }  // namespace
+
+}  // namespace layer_queries_test

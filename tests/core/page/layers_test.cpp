@@ -16,6 +16,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/history/undo.h"
 
+namespace layers_test {
+
 using namespace mrl;
 
 namespace {
@@ -425,3 +427,5 @@ TEST_F(LayerTest, BlurPaintLayerAlphaDoesNothingWithoutItsPlanes) {
 }
 
 }  // namespace
+
+}  // namespace layers_test

@@ -19,6 +19,8 @@
 #include "morlith/core/compositing/view.h"
 #include "morlith/core/page/page_buffers.h"
 
+namespace page_test {
+
 using namespace mrl;
 
 namespace {
@@ -346,3 +348,5 @@ TEST_F(PageTest, DeletionFreesEveryPagePlaneAndKeepsGeometry) {
 }
 
 }  // namespace
+
+}  // namespace page_test

@@ -8,6 +8,8 @@
 #include "morlith/core/page/frame.h"
 #include "support/threads.h"
 
+namespace colour_space_test {
+
 using namespace mrl;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(ColourSpace, FindUnusedColorPastTheColoursOfBlueZero) {
   }
   ipltest::use_threads(1);
 }
+
+}  // namespace colour_space_test

@@ -9,6 +9,8 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 
+namespace layer_alpha_test {
+
 using namespace mrl;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(LayerAlphaTest, BlobFromImage) {
 }
 
 }  // namespace
+
+}  // namespace layer_alpha_test

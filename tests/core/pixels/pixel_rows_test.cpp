@@ -10,6 +10,8 @@
 
 #include "standins/imaging/lane_level.h"
 
+namespace pixel_rows_test {
+
 namespace {
 
 struct Level {
@@ -78,3 +80,5 @@ TEST(PixelRows, RowsOfEveryLength) {
 }
 
 }  // namespace
+
+}  // namespace pixel_rows_test

@@ -19,6 +19,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/pixels/pixel_formats.h"
 
+namespace pixel_transfer_test {
+
 namespace {
 
 using Px16 = std::array<uint16_t, 4>;
@@ -932,3 +934,5 @@ TEST(PixelTransferPage, RoundTripOnACreatedPage) {
   MRL_DeleteLayer(3);
   MRL_DeleteImage();
 }
+
+}  // namespace pixel_transfer_test

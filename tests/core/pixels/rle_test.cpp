@@ -19,6 +19,8 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/pixels/rle_codec.h"
 
+namespace rle_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -760,3 +762,5 @@ TEST(RlePage, CompressedLayerThroughTheLayerExports) {
 }
 
 }  // namespace
+
+}  // namespace rle_test

@@ -19,6 +19,8 @@
 #include "standins/window/system_parameters.h"
 #include "standins/window/window_services.h"
 
+namespace probes_test {
+
 using namespace mrl;
 
 namespace {
@@ -412,3 +414,5 @@ TEST(SystemInfo, WindowBasePositionSetsTheRestoredRectangle) {
 }
 
 }  // namespace
+
+}  // namespace probes_test

@@ -13,6 +13,8 @@
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 
+namespace artistic_filters_test {
+
 using namespace ipltest;
 using namespace ipltest::filter_call;
 
@@ -193,3 +195,5 @@ TEST_F(ArtisticFilters, WatercolorAndInkKeepsTheBrightnessOfItsWash) {
   other.variant = 9;
   EXPECT_NE(filtered(other), inked);
 }
+
+}  // namespace artistic_filters_test

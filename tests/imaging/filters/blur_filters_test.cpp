@@ -12,6 +12,8 @@
 #include "standins/imaging/blur_effects.h"
 #include "support/page_fixture.h"
 
+namespace blur_filters_test {
+
 using namespace ipltest;
 
 namespace {
@@ -348,3 +350,5 @@ TEST(BlurMoreBuffer, WhatDoesNothing) {
   mrl::set_alloc_fail_hook(nullptr, nullptr);
   EXPECT_EQ(buf, src);
 }
+
+}  // namespace blur_filters_test

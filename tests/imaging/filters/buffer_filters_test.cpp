@@ -12,6 +12,8 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/outside/wand.h"
 
+namespace buffer_filters_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -258,3 +260,5 @@ TEST_F(Filters, DenoiseRunsMagickWandOnTheLayer) {
   ASSERT_EQ(run({"Denoise"}), 1);
   EXPECT_EQ(layer(), want);
 }
+
+}  // namespace buffer_filters_test

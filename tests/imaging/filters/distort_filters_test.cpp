@@ -15,6 +15,8 @@
 #include "standins/imaging/warp.h"
 #include "support/page_fixture.h"
 
+namespace distort_filters_test {
+
 using namespace ipltest;
 
 namespace {
@@ -372,3 +374,5 @@ TEST_F(Distortions, PushCarriesTheMarkedPixelToTheTarget) {
   EXPECT_EQ(mrl::g_dirty.x1, 0);
   EXPECT_EQ(mrl::g_dirty.x0, w - 1);
 }
+
+}  // namespace distort_filters_test

@@ -16,6 +16,8 @@
 #include "support/page_fixture.h"
 #include "support/refused_allocations.h"
 
+namespace filter_scratch_test {
+
 namespace {
 
 using ipltest::filter_call::Settings;
@@ -101,3 +103,5 @@ TEST_F(FilterScratch, FreeingTheFilterBuffersFreesTheArena) {
 }
 
 }  // namespace
+
+}  // namespace filter_scratch_test

@@ -18,6 +18,8 @@
 #include "support/threads.h"
 #include "support/page_fixture.h"
 
+namespace generator_filters_test {
+
 using namespace ipltest;
 using ipltest::filter_call::run;
 using ipltest::filter_call::Settings;
@@ -225,3 +227,5 @@ TEST_F(GeneratorFilters, ShapePicturesDoNotDependOnThreads) {
     }
   }
 }
+
+}  // namespace generator_filters_test

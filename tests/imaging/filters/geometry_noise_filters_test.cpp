@@ -21,6 +21,8 @@
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 
+namespace geometry_noise_filters_test {
+
 using namespace ipltest;
 using namespace ipltest::filter_call;
 
@@ -317,3 +319,5 @@ TEST_F(PageFilters, RadiantMergesAtMostAt250) {
   EXPECT_NE(full, img);
   EXPECT_NE(full, less);
 }
+
+}  // namespace geometry_noise_filters_test

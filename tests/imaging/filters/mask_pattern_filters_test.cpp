@@ -14,6 +14,8 @@
 #include "standins/effectscript/effectscript.h"
 #include "support/page_fixture.h"
 
+namespace mask_pattern_filters_test {
+
 using namespace ipltest;
 
 namespace {
@@ -313,3 +315,5 @@ TEST_F(MaskPatternFilters, TransparentLayersStayTransparent) {
 }
 
 }  // namespace
+
+}  // namespace mask_pattern_filters_test

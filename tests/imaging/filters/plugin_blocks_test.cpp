@@ -11,6 +11,8 @@
 #include "support/page_fixture.h"
 #include "support/pe_fixtures.h"
 
+namespace plugin_blocks_test {
+
 using namespace ipltest;
 
 TEST(PluginQueue, EntriesComeOutNewestFirstThenEmpty) {
@@ -63,3 +65,5 @@ TEST_F(PluginBlock, RunningAPluginFailsAndLeavesTheLayer) {
     }
   }
 }
+
+}  // namespace plugin_blocks_test

@@ -17,6 +17,8 @@
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 
+namespace relief_filters_test {
+
 using namespace ipltest;
 using namespace ipltest::filter_call;
 
@@ -308,3 +310,5 @@ TEST_F(ReliefFilters, MaximumGrowsAndMinimumShrinksTheLayer) {
       }
     }
 }
+
+}  // namespace relief_filters_test

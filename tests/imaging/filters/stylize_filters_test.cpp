@@ -21,6 +21,8 @@
 #include "support/page_fixture.h"
 #include "support/refused_allocations.h"
 
+namespace stylize_filters_test {
+
 using namespace ipltest;
 
 namespace {
@@ -387,3 +389,5 @@ TEST_F(StylizeFilters, AFailedCallLeavesTheLayerAlone) {
     EXPECT_EQ(layer(), img) << s.name;
   }
 }
+
+}  // namespace stylize_filters_test

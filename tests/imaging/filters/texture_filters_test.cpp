@@ -32,6 +32,8 @@
 #include "support/page_fixture.h"
 #include "support/temp_dir.h"
 
+namespace texture_filters_test {
+
 using namespace ipltest;
 
 namespace {
@@ -626,3 +628,5 @@ TEST_F(TextureFilters, ClipFillFallsBackToAnEarlierImportAndWithoutMemoryToTheUn
     EXPECT_EQ(layer(), unscaled);
   }
 }
+
+}  // namespace texture_filters_test

@@ -9,6 +9,8 @@
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/imaging/filters/tone_adjust.h"
 
+namespace tone_adjust_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -176,3 +178,5 @@ TEST(ToneAdjust, ZeroShiftsAreTheRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace tone_adjust_test

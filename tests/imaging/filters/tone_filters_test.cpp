@@ -13,6 +13,8 @@
 #include "standins/imaging/tone_effects.h"
 #include "support/page_fixture.h"
 
+namespace tone_filters_test {
+
 using namespace ipltest;
 using mrl::g_imaging;
 
@@ -406,3 +408,5 @@ TEST_F(ToneFilters, PhotoDetailerAndToneMapping) {
   EXPECT_LT(mapped[(w - 2) * 4] - mapped[4], 225 - 30);
   for (size_t i = 3; i < mapped.size(); i += 4) ASSERT_EQ(mapped[i], 140);
 }
+
+}  // namespace tone_filters_test

@@ -10,6 +10,8 @@
 #include "morlith/imaging/inhouse/divide_u16.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
+namespace box_blur_test {
+
 namespace {
 
 using Pixels = std::vector<uint8_t>;
@@ -177,3 +179,5 @@ TEST(BoxBlur, SixteenBitDivisionIsExact) {
     for (uint32_t n = 0; n < 65536; n += 7) ASSERT_EQ(div(static_cast<uint16_t>(n)), n / d) << n << " / " << d;
   }
 }
+
+}  // namespace box_blur_test

@@ -7,6 +7,8 @@
 #include "support/inhouse_run.h"
 #include "support/page_fixture.h"
 
+namespace channel_filters_test {
+
 namespace {
 
 using namespace inhouse_run;
@@ -253,3 +255,5 @@ TEST(InHouseChannelFilters, TinyImagesAtTheirDefaults) {
 }
 
 }  // namespace
+
+}  // namespace channel_filters_test

@@ -18,6 +18,8 @@
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 
+namespace inhouse_filters_test {
+
 namespace {
 
 using namespace mrl;
@@ -609,3 +611,5 @@ TEST_F(InHouseDispatch, KernelNamesRunTheirKernelOnTheLayer) {
 }
 
 }  // namespace
+
+}  // namespace inhouse_filters_test

@@ -16,6 +16,8 @@
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "support/seeded_images.h"
 
+namespace inhouse_frame_test {
+
 namespace {
 
 using namespace mrl;
@@ -346,3 +348,5 @@ TEST(InHouseHelpers, CommitLoadsThePageAndRefreshesTheSource) {
 }
 
 }  // namespace
+
+}  // namespace inhouse_frame_test

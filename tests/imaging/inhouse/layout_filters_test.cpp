@@ -9,6 +9,8 @@
 #include "support/inhouse_run.h"
 #include "support/page_fixture.h"
 
+namespace layout_filters_test {
+
 namespace {
 
 using namespace inhouse_run;
@@ -371,3 +373,5 @@ TEST(InHouseLayoutFilters, TinyImagesStayInsideAndUnchangedWhereNothingMaps) {
 }
 
 }  // namespace
+
+}  // namespace layout_filters_test

@@ -9,6 +9,8 @@
 #include "support/inhouse_run.h"
 #include "support/page_fixture.h"
 
+namespace mask_filters_test {
+
 namespace {
 
 using namespace inhouse_run;
@@ -175,3 +177,5 @@ TEST_F(InHouseMaskFilters, TinyPagesKeepTheirMaskAndImage) {
 }
 
 }  // namespace
+
+}  // namespace mask_filters_test

@@ -10,6 +10,8 @@
 #include "support/inhouse_run.h"
 #include "support/page_fixture.h"
 
+namespace vignette_test {
+
 namespace {
 
 using namespace inhouse_run;
@@ -153,3 +155,5 @@ TEST_F(InHouseVignetteDispatch, TheNameRunsTheKernelOnTheLayer) {
 }
 
 }  // namespace
+
+}  // namespace vignette_test

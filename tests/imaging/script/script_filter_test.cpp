@@ -27,6 +27,8 @@
 #include "morlith/imaging/script/script_host.h"
 #include "standins/scripthost/script_services.h"
 
+namespace script_filter_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -890,3 +892,5 @@ TEST_F(ScriptFilter, AMissingScriptsFolderRecordsNothingSilently) {
 }
 
 }  // namespace
+
+}  // namespace script_filter_test

@@ -14,6 +14,8 @@
 
 #include "morlith/imaging/script/script_patterns.h"
 
+namespace script_patterns_test {
+
 namespace {
 
 // Every value of a call as text, numbers exactly; an error as its text.
@@ -177,3 +179,5 @@ TEST_F(Interpreters, VeryDeepPatternsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace script_patterns_test

@@ -10,6 +10,8 @@
 #include "morlith/imaging/tools/tool_values.h"
 #include "morlith/imaging/tools/tools.h"
 
+namespace fill_tool_test {
+
 namespace {
 
 using tooltest::Pixels;
@@ -179,3 +181,5 @@ TEST_F(FloodFillTool, FloodMaskColouring) {
   EXPECT_TRUE(page_marked_dirty());
   MRL_ColorRGBA32FromFloodMask(nullptr, mask.data(), 9, 8, 7, 6);  // harmless
 }
+
+}  // namespace fill_tool_test

@@ -8,6 +8,8 @@
 #include "imaging/tools/tool_page.h"
 #include "morlith/imaging/tools/tools.h"
 
+namespace mask_tools_test {
+
 namespace {
 
 using tooltest::Pixels;
@@ -193,3 +195,5 @@ TEST_F(PanTool, CoverageAndMissingBuffers) {
   MRL_IPLPan(1, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(layer(), Pixels(6 * 4 * 4, 0));
 }
+
+}  // namespace mask_tools_test

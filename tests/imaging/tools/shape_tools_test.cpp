@@ -8,6 +8,8 @@
 #include "imaging/tools/tool_page.h"
 #include "morlith/imaging/tools/tools.h"
 
+namespace shape_tools_test {
+
 namespace {
 
 using tooltest::Pixels;
@@ -135,3 +137,5 @@ TEST_F(ShapeTools, ZeroLengthGradientsAndMissingLayersChangeNothing) {
   EXPECT_FALSE(page_marked_dirty());
   EXPECT_EQ(mrl::g_imaging.tool_dst32.data, nullptr);
 }
+
+}  // namespace shape_tools_test

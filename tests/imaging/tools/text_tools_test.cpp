@@ -16,6 +16,8 @@
 #include "support/file_decoders.h"
 #include "support/temp_dir.h"
 
+namespace text_tools_test {
+
 namespace {
 
 using tooltest::Pixels;
@@ -394,3 +396,5 @@ TEST_F(TextBrushClips, NamesLongerThan255AreNotWritten) {
     rmdir(sub.c_str());
   }
 }
+
+}  // namespace text_tools_test

@@ -14,6 +14,8 @@
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
 
+namespace clipboard_layer_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -126,3 +128,5 @@ TEST(ClipboardLayer, FormsForOtherPrograms) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_layer_test

@@ -22,6 +22,8 @@
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
 
+namespace x11_clipboard_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -232,3 +234,5 @@ TEST(X11ClipboardLost, TheServerGoingAwayEndsOnlyTheConnection) {
 }
 
 }  // namespace
+
+}  // namespace x11_clipboard_test

@@ -11,6 +11,8 @@
 #include "standins/effectscript/effectscript.h"
 #include "support/effect_run.h"
 
+namespace distortions_test {
+
 namespace {
 
 using namespace effecttest;
@@ -134,3 +136,5 @@ TEST(DistortingEffects, ScriptsRunThem) {
   VXL_Finish();
   std::remove(p.c_str());
 }
+
+}  // namespace distortions_test

@@ -12,6 +12,8 @@
 #include "standins/threads/parallel.h"
 #include "support/effect_run.h"
 
+namespace edge_bump_effects_test {
+
 namespace {
 
 using namespace effecttest;
@@ -229,3 +231,5 @@ TEST(ExtremeEffects, MaximumGrowsAndMinimumShrinksAllFourBytes) {
   EXPECT_EQ(run(VXL_EFFECT_MINIMUM, {{3, 3}}, opaque, w, h), opaque);
   EXPECT_EQ(run(VXL_EFFECT_MAXIMUM, {{3, 30}}, opaque, w, h), opaque);
 }
+
+}  // namespace edge_bump_effects_test

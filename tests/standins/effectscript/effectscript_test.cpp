@@ -11,6 +11,8 @@
 
 #include "standins/effectscript/effectscript.h"
 
+namespace effectscript_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -277,3 +279,5 @@ TEST(EffectScript, ColorizeKeepsLightnessAndAlpha) {
   // Out-of-range values are clamped: as pure blue.
   EXPECT_EQ(colorized(img, -7, -1, 900), colorized(img, 0, 0, 255));
 }
+
+}  // namespace effectscript_test

@@ -14,6 +14,8 @@
 #include "standins/effectscript/generators.h"
 #include "support/threads.h"
 
+namespace generators_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -415,3 +417,5 @@ TEST(GeneratorEffects, PicturesDoNotDependOnThreads) {
     }
   }
 }
+
+}  // namespace generators_test

@@ -10,6 +10,8 @@
 #include "standins/effectscript/effectscript.h"
 #include "support/effect_run.h"
 
+namespace pattern_effects_test {
+
 namespace {
 
 using namespace effecttest;
@@ -221,3 +223,5 @@ TEST(PatternEffects, ScratchesDragTheirStartPixelAlongTheLine) {
   Bytes flat(img.size(), 77);
   EXPECT_EQ(run(VXL_EFFECT_SCRATCHES, {{3, 3}, {4, 100}, {5, 10}, {7, 1}}, flat, w, h), flat);
 }
+
+}  // namespace pattern_effects_test

@@ -17,6 +17,8 @@
 #include "standins/effectscript/effectscript.h"
 #include "standins/effectscript/script.h"
 
+namespace script_budget_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -169,3 +171,5 @@ TEST(EffectScriptBudget, EllipsesInTheirBoxMatchAWholePicturePass) {
     EXPECT_EQ(got, want);
   }
 }
+
+}  // namespace script_budget_test

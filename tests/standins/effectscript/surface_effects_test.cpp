@@ -8,6 +8,8 @@
 #include "standins/effectscript/effectscript.h"
 #include "support/effect_run.h"
 
+namespace surface_effects_test {
+
 namespace {
 
 using namespace effecttest;
@@ -160,3 +162,5 @@ TEST(SurfaceEffects, TiltNarrowsOneEdgeInPerspective) {
     EXPECT_EQ(run(VXL_EFFECT_TILT, {{3, 100000}, {4, sign * 100000}}, img, w, h), half) << sign;
   }
 }
+
+}  // namespace surface_effects_test

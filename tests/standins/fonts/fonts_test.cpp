@@ -11,6 +11,8 @@
 
 #include "standins/fonts/fonts.h"
 
+namespace fonts_test {
+
 namespace {
 
 SfFont font(int32_t height, int32_t weight = 0, const char* face = "DejaVu Sans") {
@@ -238,3 +240,5 @@ TEST(FontDialog, NoneAnswersAsCancelled) {
   EXPECT_EQ(sf_choose_font(nullptr), 0);
   EXPECT_EQ(sf_dialog_error(), uint32_t(SF_CDERR_STRUCTSIZE));
 }
+
+}  // namespace fonts_test

@@ -13,6 +13,8 @@
 #include "standins/imaging/adaptive_blur.h"
 #include "support/threads.h"
 
+namespace adaptive_blur_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -179,3 +181,5 @@ TEST(ImagingAdaptiveFilter, ResultDoesNotDependOnThreads) {
     EXPECT_EQ(one, seven);
   }
 }
+
+}  // namespace adaptive_blur_test

@@ -12,6 +12,8 @@
 #include "standins/imaging/artistic_effects.h"
 #include "support/test_random.h"
 
+namespace artistic_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -346,3 +348,5 @@ TEST(ImagingHalftone, DotsCoverTheShareOfInkAndKeepAlpha) {
   EXPECT_EQ(soft[size_t(5 * w + 5)], 0);
   EXPECT_EQ(soft[0], 255);
 }
+
+}  // namespace artistic_effects_test

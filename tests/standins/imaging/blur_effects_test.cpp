@@ -9,6 +9,8 @@
 
 #include "standins/imaging/blur_effects.h"
 
+namespace blur_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -385,3 +387,5 @@ TEST(ImagingBilateral, NoBlurValuesCopyAndBadArgumentsFail) {
   // Huge radius and sigma are cut to the limits and still run.
   EXPECT_EQ(is5_BilateralFilterImage(src.data(), w, h, 3, w * 3, dst.data(), w * 3, INT32_MAX, 0, 1e300, 263), 1);
 }
+
+}  // namespace blur_effects_test

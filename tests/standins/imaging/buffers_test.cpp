@@ -7,6 +7,8 @@
 
 #include "standins/imaging/imaging.h"
 
+namespace imaging_buffers_test {
+
 namespace {
 
 std::vector<uint8_t> ramp(size_t n, uint32_t mul = 7) {
@@ -217,3 +219,5 @@ TEST(ImagingDib, BitmapsWithoutAlphaGetTheDefault) {
   ASSERT_EQ(IS3DIBToRGBA(d24.data(), uint32_t(d24.size()), 255, out.data()), 1);
   EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
 }
+
+}  // namespace imaging_buffers_test

@@ -12,6 +12,8 @@
 #include "standins/imaging/charcoal.h"
 #include "support/threads.h"
 
+namespace charcoal_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -141,3 +143,5 @@ TEST(ImagingCharcoal, ResultDoesNotDependOnThreads) {
   ipltest::use_threads(0);
   EXPECT_EQ(one, many);
 }
+
+}  // namespace charcoal_test

@@ -7,6 +7,8 @@
 
 #include "standins/imaging/drawing.h"
 
+namespace drawing_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -142,3 +144,5 @@ TEST(ImagingDrawing, BadArgumentsFail) {
   EXPECT_EQ(IS3FillTransparentRectOnImage(img.data(), 4, 4, 1, 4, &r, 1, std::nan(""), 0), 1);
   EXPECT_EQ(img, Bytes(16, 3));
 }
+
+}  // namespace drawing_test

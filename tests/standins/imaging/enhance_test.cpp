@@ -8,6 +8,8 @@
 #include "standins/imaging/enhance.h"
 #include "support/threads.h"
 
+namespace enhance_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -75,3 +77,5 @@ TEST(ImagingEnhance, ResultDoesNotDependOnThreads) {
   ipltest::use_threads(0);
   EXPECT_EQ(one, many);
 }
+
+}  // namespace enhance_test

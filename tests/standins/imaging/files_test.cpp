@@ -22,6 +22,8 @@
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
 
+namespace files_test {
+
 namespace {
 
 using namespace image_fixtures;
@@ -761,3 +763,5 @@ TEST(ImagingFiles, GifWithADeferredClearIsRead) {
     EXPECT_FALSE(read_bytes("deferred_cut.gif", cut).ok);
   }
 }
+
+}  // namespace files_test

@@ -8,6 +8,8 @@
 #include "standins/imaging/fills.h"
 #include "standins/imaging/gradients.h"
 
+namespace fills_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -201,3 +203,5 @@ TEST(GradientFill, DegenerateRequestsFailAndLeaveTheImage) {
   EXPECT_EQ(ISE3GradientFillImageLinear(img.data(), 4, 4, 2, 16, 0, 0, 3, 0, stops, 2, 1, 1.0, 0), 0);
   EXPECT_EQ(img, before);
 }
+
+}  // namespace fills_test

@@ -9,6 +9,8 @@
 
 #include "standins/imaging/blur_effects.h"
 
+namespace gaussian_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -138,3 +140,5 @@ TEST(ImagingGaussian, ThreadCountDoesNotChangeTheResult) {
   ipltest::use_threads(0);
   EXPECT_EQ(one, many);
 }
+
+}  // namespace gaussian_test

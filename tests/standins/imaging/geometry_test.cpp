@@ -7,6 +7,8 @@
 
 #include "standins/imaging/imaging.h"
 
+namespace geometry_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -248,3 +250,5 @@ TEST(ImagingChannels, ReorderGreySplitAndCombine) {
     EXPECT_EQ(only_first[i * 4 + 1], 0x55);
   }
 }
+
+}  // namespace geometry_test

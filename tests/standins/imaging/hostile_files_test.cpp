@@ -12,6 +12,8 @@
 #include "support/hostile_files.h"
 #include "support/memory_ceiling.h"
 
+namespace hostile_files_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -114,3 +116,5 @@ TEST(ImagingHostileFiles, TheSizeRuleIsTheEnginesAllocatorLimit) {
   std::remove(path.c_str());
   EXPECT_EQ(IS_MAX_IMAGE_BYTES, 0xFFFFFFFFull);
 }
+
+}  // namespace hostile_files_test

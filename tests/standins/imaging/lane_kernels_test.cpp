@@ -22,6 +22,8 @@
 #include "standins/imaging/sharpen_rows.h"
 #include "standins/imaging/warp_rows.h"
 
+namespace imaging_lane_kernels_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -436,3 +438,5 @@ TEST(ImagingLanes, RadialSineAndCosine) {
 }
 
 }  // namespace
+
+}  // namespace imaging_lane_kernels_test

@@ -23,6 +23,8 @@
 #include "standins/threads/parallel.h"
 #include "support/refused_allocations.h"
 
+namespace lane_paths_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -288,3 +290,5 @@ TEST(ImagingLanePaths, TriangleShortcutsAreTheGeneralPath) {
 }
 
 }  // namespace
+
+}  // namespace lane_paths_test

@@ -13,6 +13,8 @@
 #include "standins/imaging/multi_gif.h"
 #include "support/temp_dir.h"
 
+namespace multi_gif_test {
+
 namespace {
 
 std::vector<uint8_t> palette_of(uint8_t base) {
@@ -107,3 +109,5 @@ TEST(MultiGif, WithoutLoopingNoExtensionAndNullIsSafe) {
 }
 
 }  // namespace
+
+}  // namespace multi_gif_test

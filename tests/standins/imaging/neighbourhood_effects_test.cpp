@@ -12,6 +12,8 @@
 
 #include "standins/imaging/neighbourhood_effects.h"
 
+namespace neighbourhood_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -173,3 +175,5 @@ TEST(ImagingNeighbourhood, BadPlanesFailAndLeaveTheTarget) {
     EXPECT_EQ(dst, before) << f.name;
   }
 }
+
+}  // namespace neighbourhood_effects_test

@@ -11,6 +11,8 @@
 #include "standins/imaging/noise_effects.h"
 #include "support/test_random.h"
 
+namespace noise_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -297,3 +299,5 @@ TEST(ImagingNoisePatterns, ColouredNoiseMixesTowardsTheColourInCells) {
   EXPECT_EQ(ISE3GenerateColoredNoise(out.data(), w, h, w * 3, 0, 4, -1), 0);
   EXPECT_EQ(out, solid);
 }
+
+}  // namespace noise_effects_test

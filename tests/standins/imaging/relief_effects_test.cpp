@@ -11,6 +11,8 @@
 #include "standins/imaging/relief_effects.h"
 #include "support/test_random.h"
 
+namespace relief_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -340,3 +342,5 @@ TEST(ImagingGauzy, BlurSpreadsBySize) {
   Bytes out(speck.size());
   EXPECT_EQ(ISE3GauzyRGB(speck.data(), w, h, w * 3, speck.data(), w * 3, 0.2, 0, 0, 2), 0);
 }
+
+}  // namespace relief_effects_test

@@ -6,6 +6,8 @@
 
 #include "standins/imaging/seam_carve.h"
 
+namespace seam_carve_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -138,3 +140,5 @@ TEST(SeamCarve, RefusedRequestsLeaveTheTargetAlone) {
   EXPECT_EQ(ISE40_SeamCarve(same.data(), 6, 4, 4, 24, nullptr, 0, same.data(), 20, -1, 1000, 1), 0);  // overlap
   EXPECT_EQ(same, src);
 }
+
+}  // namespace seam_carve_test

@@ -9,6 +9,8 @@
 #include "standins/imaging/blur_effects.h"
 #include "standins/imaging/sharpen_effects.h"
 
+namespace sharpen_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -127,3 +129,5 @@ TEST(ImagingSharpeners, AdaptiveSparesFaintDetailAndMasksKeepChannels) {
     ASSERT_EQ(unsharp[i], img[i]) << i;
   }
 }
+
+}  // namespace sharpen_effects_test

@@ -8,6 +8,8 @@
 
 #include "standins/imaging/stylize_effects.h"
 
+namespace stylize_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -226,3 +228,5 @@ TEST(ImagingGlows, NoSizeOrOpacityChangesNothing) {
   EXPECT_EQ(ISE40_OuterGlowRGBA(img.data(), 2, 2, 4, 3, 1.0, 0, 0, 0), 0);  // row too short
   EXPECT_EQ(ISE40_InnerGlowRGBA(nullptr, 2, 2, 8, 3, 1.0, 0, 0, 0), 0);
 }
+
+}  // namespace stylize_effects_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace text_test {
+
 namespace {
 
 SfFont dejavu(int32_t height) {
@@ -144,3 +146,5 @@ TEST(TextDraw, RefusalsLeaveTheImage) {
   EXPECT_EQ(is5_DrawSmoothTextOnRGBA2(nullptr, w, h, w * 4, "A", &f, &box, 4, 0, 0, ~0u), 0);
   EXPECT_EQ(img, before);
 }
+
+}  // namespace text_test

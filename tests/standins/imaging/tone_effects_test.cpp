@@ -11,6 +11,8 @@
 
 #include "standins/imaging/tone_effects.h"
 
+namespace tone_effects_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -548,3 +550,5 @@ TEST(ToneEffects, ToneMappingIsLocal) {
                             100.0, 10, 1.0, 0),
             0);
 }
+
+}  // namespace tone_effects_test

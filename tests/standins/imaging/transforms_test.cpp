@@ -15,6 +15,8 @@
 #include "standins/imaging/transform_list.h"
 #include "standins/imaging/warp.h"
 
+namespace transforms_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -493,3 +495,5 @@ TEST(PushWarp, PointsOffThePageAreClippedToIt) {
   EXPECT_EQ(is5_PushImage(src.data(), w, h, 4, w * 4, const_cast<uint8_t*>(src.data()), 0, 0, to, from, 0), 0);
   EXPECT_EQ(keep, Bytes(src.size(), 0x11));
 }
+
+}  // namespace transforms_test

@@ -18,6 +18,8 @@
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 
+namespace writers_test {
+
 namespace {
 
 using namespace image_fixtures;
@@ -539,3 +541,5 @@ TEST(Quantiser, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace writers_test

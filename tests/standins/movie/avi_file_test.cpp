@@ -12,6 +12,8 @@
 #include "support/riff_reader.h"
 #include "support/temp_dir.h"
 
+namespace avi_file_test {
+
 namespace {
 
 using image_fixtures::Bytes;
@@ -130,3 +132,5 @@ TEST(MovieLayer, TheDefaultChoiceIsUncompressed) {
 }
 
 }  // namespace
+
+}  // namespace avi_file_test

@@ -13,6 +13,8 @@
 #include "support/seeded_images.h"
 #include "support/temp_dir.h"
 
+namespace image_pdf_test {
+
 namespace {
 
 using image_fixtures::write_file;
@@ -89,3 +91,5 @@ TEST(ImagePdf, NothingIsDeletedOrWrittenWhenTheDocumentFails) {
 }
 
 }  // namespace
+
+}  // namespace image_pdf_test

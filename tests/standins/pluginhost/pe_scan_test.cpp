@@ -12,6 +12,8 @@
 #include "standins/pluginhost/pluginhost.h"
 #include "support/pe_fixtures.h"
 
+namespace pe_scan_test {
+
 namespace {
 
 using fixtures::Bytes;
@@ -152,3 +154,5 @@ TEST_F(PluginScan, SeededMutationsNeverCrash) {
     EXPECT_LE(scan_bytes(b), 4) << i;
   }
 }
+
+}  // namespace pe_scan_test

@@ -13,6 +13,8 @@
 #include "standins/scanner/scanner.h"
 #include "support/sane_test_config.h"
 
+namespace scanner_test {
+
 namespace {
 
 using sanetest::Config;
@@ -205,3 +207,5 @@ TEST_F(ScannerLayer, NullArgumentsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace scanner_test

@@ -11,6 +11,8 @@
 #include "support/xvfb_display.h"
 #include "support/x_root.h"
 
+namespace screen_test {
+
 namespace {
 
 constexpr int kRootW = 40, kRootH = 30;
@@ -123,3 +125,5 @@ TEST(ScreenLayerWithoutDisplay, NothingIsCopied) {
 }
 
 }  // namespace
+
+}  // namespace screen_test

@@ -7,6 +7,8 @@
 
 #include "standins/scripthost/script_services.h"
 
+namespace script_services_test {
+
 namespace {
 
 TEST(ScriptServices, DefaultsWriteToStandardError) {
@@ -50,3 +52,5 @@ TEST(ScriptServices, AnEscapePressIsReportedByOnePoll) {
 }
 
 }  // namespace
+
+}  // namespace script_services_test

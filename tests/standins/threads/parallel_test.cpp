@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace parallel_test {
+
 namespace {
 
 // The thread limit and the split rule for one test, put back afterwards.
@@ -173,3 +175,5 @@ TEST(ThreadPool, AChildAfterForkRunsItsLoops) {
 }
 
 }  // namespace
+
+}  // namespace parallel_test

@@ -2,7 +2,8 @@
 # by a relative path that climbs out of its folder ("../"): such an include
 # would step around the layers' include roots.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/morlith/*.h ${SOURCE_DIR}/morlith/*.cpp
-  ${SOURCE_DIR}/standins/*.h ${SOURCE_DIR}/standins/*.cpp ${SOURCE_DIR}/standins/*.cc)
+  ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/platform/*.cc
+  ${SOURCE_DIR}/libraries/*.h ${SOURCE_DIR}/libraries/*.cpp)
 set(bad "")
 foreach(f ${sources})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")

@@ -8,8 +8,8 @@
 
 #include "morlith.h"
 #include "morlith/core/brush/tablet.h"
-#include "standins/tablet/tablet_library.h"
-#include "standins/window/window_services.h"
+#include "platform/tablet/tablet_library.h"
+#include "platform/window/window_services.h"
 
 namespace {
 

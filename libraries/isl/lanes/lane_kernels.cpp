@@ -3,7 +3,7 @@
 #include "libraries/isl/drawing/fill_rows.h"
 #include "libraries/isl/effects/gaussian_fir.h"
 #include "libraries/isl/geometry/geometry_rows.h"
-#include "libraries/isl/lanes/lane_level.h"
+#include "libraries/isl/lane_level.h"
 #include "libraries/isl/statistics/neighbourhood_rows.h"
 #include "libraries/isl/geometry/radial_math.h"
 #include "libraries/isl/geometry/resample_rows.h"

@@ -16,7 +16,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-#include "libraries/isl/lanes/lanes_avx2.h"
+#include "libraries/isl/lanes_avx2.h"
 #include "libraries/isl/drawing/fill_lanes.h"
 #include "libraries/isl/effects/gaussian_fir_lanes.h"
 #include "libraries/isl/geometry/geometry_lanes.h"

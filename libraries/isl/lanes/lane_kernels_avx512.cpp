@@ -21,7 +21,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx512bw,avx512vl,avx512vnni")
 
-#include "libraries/isl/lanes/lanes_avx512.h"
+#include "libraries/isl/lanes_avx512.h"
 #include "libraries/isl/drawing/fill_lanes.h"
 #include "libraries/isl/effects/gaussian_fir_lanes.h"
 #include "libraries/isl/geometry/geometry_lanes.h"

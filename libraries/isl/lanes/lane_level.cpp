@@ -1,4 +1,4 @@
-#include "libraries/isl/lanes/lane_level.h"
+#include "libraries/isl/lane_level.h"
 
 #include <atomic>
 

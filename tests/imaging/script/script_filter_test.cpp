@@ -593,7 +593,7 @@ TEST_F(ScriptFilter, NoPrecompiledChunkThroughAnyDoor) {
 // a real shared object; it would be mapped into the process if it were
 // opened.
 TEST_F(ScriptFilter, NoNativeModuleIsLoadedWhateverCpathSays) {
-  fs::copy_file(MORLITH_TABLET_STANDIN, dir_ / "evil.so");
+  fs::copy_file(MORLITH_TABLET_DRIVER, dir_ / "evil.so");
   run("package.cpath = '" + dir_.string() +
       "/?.so;./?.so' "
       "local ok, err = pcall(require, 'evil') "

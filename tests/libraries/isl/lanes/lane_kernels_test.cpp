@@ -15,7 +15,7 @@
 #include "libraries/isl/effects/gaussian_fir.h"
 #include "libraries/isl/geometry/geometry_rows.h"
 #include "libraries/isl/lanes/lane_kernels.h"
-#include "libraries/isl/lanes/lane_level.h"
+#include "libraries/isl/lane_level.h"
 #include "libraries/isl/statistics/neighbourhood_rows.h"
 #include "libraries/isl/geometry/radial_maps.h"
 #include "libraries/isl/geometry/resample_rows.h"

@@ -13,7 +13,7 @@
 #include "libraries/isl/blur_effects.h"
 #include "libraries/isl/fills.h"
 #include "libraries/isl/isl.h"
-#include "libraries/isl/lanes/lane_level.h"
+#include "libraries/isl/lane_level.h"
 #include "libraries/isl/neighbourhood_effects.h"
 #include "libraries/isl/geometry/resample_kernels.h"
 #include "libraries/isl/scratch.h"

@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
   // The layers' own symbols: who defines what, and what each leaves open.
   std::map<std::string, std::string> defined_by;
   size_t undefined_count = 0;
-  for (auto& [name, layer] : layers) {
+  for (auto& entry : layers) {
+    const std::string& name = entry.first;
+    auto& layer = entry.second;  // a plain reference: clang 14 does not capture structured bindings
     if (!run_nm("-P -g", layer.objects, [&](const std::string& sym, char type) {
           if (type == 'U')
             layer.undefined.insert(sym);
@@ -105,10 +107,12 @@ int main(int argc, char** argv) {
 
   // What each outside library defines.
   std::map<std::string, std::set<std::string>> library_of;  // symbol -> libraries
-  for (const auto& [lib, files] : library_files)
-    run_nm("-D -P --defined-only", files, [&](const std::string& sym, char type) {
+  for (const auto& entry : library_files) {
+    const std::string& lib = entry.first;
+    run_nm("-D -P --defined-only", entry.second, [&](const std::string& sym, char type) {
       if (strong(type)) library_of[sym].insert(lib);
     });
+  }
 
   // Each layer's dependency closure over the layers.
   auto closure = [&](const std::string& start) {

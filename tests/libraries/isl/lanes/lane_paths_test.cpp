@@ -119,12 +119,14 @@ TEST(ImagingLanePaths, BlursAndSharpening) {
 TEST(ImagingLanePaths, ResizesMirrorsAndTurns) {
   const Bytes src = picture(kW, kH, 4, 9);
   for (int32_t code : {IS_RESIZE_BILINEAR, IS_RESIZE_LANCZOS3, IS_RESIZE_AREA_AVERAGE, IS_RESIZE_BOX})
-    for (auto [dw, dh] : {std::pair{50, 33}, std::pair{203, 139}, std::pair{64, 67}, std::pair{1, 1}})
+    for (const auto& size : {std::pair{50, 33}, std::pair{203, 139}, std::pair{64, 67}, std::pair{1, 1}}) {
+      const int32_t dw = size.first, dh = size.second;  // plain names: clang 14 captures no structured binding
       same_everywhere("resize " + std::to_string(code) + " to " + std::to_string(dw) + "x" + std::to_string(dh), [&] {
         Bytes dst(size_t(dw) * dh * 4, 0);
         EXPECT_EQ(is5_ResizeImage(src.data(), kW, kH, kW * 4, dst.data(), dw, dh, dw * 4, 4, code, 0), 1);
         return dst;
       });
+    }
   for (int32_t bpp : {1, 3, 4, 8})
     for (int32_t turn : {0, 1, 2}) {
       const Bytes img = picture(kW, kH, bpp, uint32_t(bpp + 7 * turn));
@@ -192,7 +194,8 @@ TEST(ImagingLanePaths, FloodFillAndColourReplace) {
 // The halving by the triangle, 1 3 3 1 on each axis with the edge pixels
 // repeated: (T + 32) >> 6 of the exact weighted sum T.
 TEST(ImagingLanePaths, TriangleHalvingIsTheTwoPassArithmetic) {
-  for (auto [w, h] : {std::pair{2, 2}, std::pair{4, 6}, std::pair{130, 66}, std::pair{202, 134}}) {
+  for (const auto& size : {std::pair{2, 2}, std::pair{4, 6}, std::pair{130, 66}, std::pair{202, 134}}) {
+    const int32_t w = size.first, h = size.second;
     const Bytes src = picture(w, h, 4, uint32_t(w));
     Bytes dst(size_t(w / 2) * (h / 2) * 4, 0);
     ASSERT_EQ(is5_ResizeImage(src.data(), w, h, w * 4, dst.data(), w / 2, h / 2, w * 2, 4, IS_RESIZE_BILINEAR, 0), 1);
@@ -216,8 +219,9 @@ TEST(ImagingLanePaths, TriangleHalvingIsTheTwoPassArithmetic) {
 // The doubling by the triangle, 1 3 (3 1 for odd output pixels) on each
 // axis with the edge pixels repeated: (T + 8) >> 4 of the exact sum T.
 TEST(ImagingLanePaths, TriangleDoublingIsTheTwoPassArithmetic) {
-  for (auto [w, h] :
+  for (const auto& size :
        {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 9}, std::pair{65, 33}, std::pair{101, 40}}) {
+    const int32_t w = size.first, h = size.second;
     const Bytes src = picture(w, h, 4, uint32_t(w));
     Bytes dst(size_t(w * 2) * (h * 2) * 4, 0);
     ASSERT_EQ(
@@ -265,8 +269,9 @@ TEST(ImagingLanePaths, ResizeWithoutWorkingMemoryFails) {
 
 // The halving and the doubling by the triangle give the general path's bytes.
 TEST(ImagingLanePaths, TriangleShortcutsAreTheGeneralPath) {
-  for (auto [w, h] :
+  for (const auto& size :
        {std::pair{2, 2}, std::pair{6, 4}, std::pair{34, 18}, std::pair{130, 66}, std::pair{202, 35}}) {
+    const int32_t w = size.first, h = size.second;
     const Bytes src = picture(w, h, 4, uint32_t(w * 3));
     for (int32_t scale : {2, -2}) {
       const int32_t dw = scale > 0 ? w * 2 : w / 2, dh = scale > 0 ? h * 2 : h / 2;

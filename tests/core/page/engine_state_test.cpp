@@ -54,10 +54,13 @@ constexpr NotState kNotState[] = {
     {"mrl::(anonymous namespace)::g_deadline_scale", "a seam below core, reset by the \"ImageMagick deadline\" owner"},
 };
 
-// Objects the compiler and the sanitizers make, and the load-time
-// registration flags (const, written once when the library loads).
+// Objects the compiler and the sanitizers make (under clang also the fuzzing
+// coverage's counters and the unnamed source locations the sanitizers mark
+// once reported), and the load-time registration flags (const, written once
+// when the library loads).
 bool made_by_the_build(const std::string& name) {
-  for (const char* prefix : {"guard variable for ", "DW.ref.", "__odr_asan", "__tls_guard"})
+  for (const char* prefix :
+       {"guard variable for ", "DW.ref.", "__odr_asan", "__tls_guard", "__sancov_", "__unnamed_"})
     if (name.rfind(prefix, 0) == 0) return true;
   const std::string flag = "_registered";
   return name.size() > flag.size() && name.compare(name.size() - flag.size(), flag.size(), flag) == 0;
@@ -181,6 +184,18 @@ const mrl::StateOwner* owner_holding(uintptr_t at, uint64_t size) {
   return nullptr;
 }
 
+// Clang's AddressSanitizer counts a global's trailing red zone in its
+// symbol's size: there only the object's start is checked.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSymbolSizeIsTheObjects = false;
+#else
+constexpr bool kSymbolSizeIsTheObjects = true;
+#endif
+#else
+constexpr bool kSymbolSizeIsTheObjects = true;
+#endif
+
 TEST(EngineState, EveryWritableObjectOfTheEngineHasAnOwner) {
   const std::vector<std::string> paths = engine_object_paths();
   ASSERT_GT(paths.size(), 100u) << MORLITH_ENGINE_OBJECTS;
@@ -204,7 +219,7 @@ TEST(EngineState, EveryWritableObjectOfTheEngineHasAnOwner) {
     const std::vector<Symbol> copies = program.find(s);
     EXPECT_FALSE(copies.empty()) << s.name << " (" << s.file << ") is not in the test program";
     for (const Symbol& c : copies) {
-      EXPECT_NE(owner_holding(program.address(c), c.size), nullptr)
+      EXPECT_NE(owner_holding(program.address(c), kSymbolSizeIsTheObjects ? c.size : 0), nullptr)
           << s.name << " (" << s.file << ", " << s.size
           << " bytes) lies in no registered record: register it with own_state beside its definition";
       ++owned;

@@ -3,11 +3,13 @@
 // per-thread scratch named below), and reset_engine() puts every record back
 // as the library loaded it.
 #include <gtest/gtest.h>
+#include <cxxabi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -82,6 +84,20 @@ bool writable(const std::string& section) {
   return false;
 }
 
+// An optimiser's copy of an object keeps its name with a suffix (".0": clang
+// shrinks a flag to a byte that way), which objdump does not demangle.
+std::string without_clone_suffix(const std::string& name) {
+  if (name.rfind("_Z", 0) != 0) return name;
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return name;
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.substr(0, dot).c_str(), nullptr, nullptr, &status);
+  if (status != 0 || !plain) return name;
+  std::string out(plain);
+  std::free(plain);
+  return out;
+}
+
 // The writable objects of `objdump -t -C -w` over the given files, each with
 // the file symbol that precedes it; `files` counts the files read.
 std::vector<Symbol> writable_objects(const std::vector<std::string>& paths, int32_t* files = nullptr) {
@@ -112,6 +128,7 @@ std::vector<Symbol> writable_objects(const std::vector<std::string>& paths, int3
     std::string name = at == std::string::npos ? "" : line.substr(at);
     for (const char* vis : {".hidden ", ".protected ", ".internal "})
       if (name.rfind(vis, 0) == 0) name = name.substr(std::strlen(vis));
+    name = without_clone_suffix(name);
     if (flags[6] == 'f' && section == "*ABS*") {
       file = name;
       continue;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds build-san: the engine, its tests and the fuzz targets
-# under AddressSanitizer and UndefinedBehaviorSanitizer, at -O1. With
+# under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised. With
 # clang (when installed) the engine's objects also carry the coverage that
 # libFuzzer steers by, so the fuzz targets link the very objects the tests
 # link and nothing is compiled twice; with another compiler the fuzz targets
@@ -23,10 +23,10 @@ generator=()
 if command -v ninja >/dev/null && { [ ${#fresh[@]} -gt 0 ] || [ ! -f build-san/CMakeCache.txt ]; }; then
   generator=(-G Ninja)
 fi
-# Optimised a little (-O1, line tables for the reports): the tests run twice
-# as fast under the sanitizers as unoptimised, for about the same compile.
+# Unoptimised, with line tables only for the reports' stacks: at -O1 the
+# tests ran in half the time but the build took twice as long, more in all.
 cmake "${fresh[@]}" -S . -B build-san "${generator[@]}" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O0 -gline-tables-only" \
   -DMORLITH_SANITIZE=ON -DMORLITH_FUZZ=ON -DMORLITH_WERROR=OFF \
   -DBUILD_TESTING=ON -DMORLITH_BUILD_BENCH=OFF -DMORLITH_BUILD_EXAMPLES=ON >/dev/null
 targets=()

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "peer_cases.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace {
 

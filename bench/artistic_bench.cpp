@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/imaging/artistic_effects.h"
-#include "standins/imaging/noise_effects.h"
-#include "standins/imaging/sharpen_effects.h"
+#include "libraries/isl/artistic_effects.h"
+#include "libraries/isl/noise_effects.h"
+#include "libraries/isl/sharpen_effects.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "morlith.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/threads/parallel.h"
+#include "libraries/vxl/vxl.h"
+#include "platform/threads/parallel.h"
 
 namespace bench {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/imaging/blur_effects.h"
+#include "libraries/isl/blur_effects.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 // in parallel: the memory traffic of a dab (each pixel read and written once)
 // without its arithmetic, as the bound a dab's rate is held to.
 #include <benchmark/benchmark.h>
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/transform_list.h"
-#include "standins/imaging/warp.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/transform_list.h"
+#include "libraries/isl/warp.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "morlith.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/imaging/filter_table.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 extern char** environ;
 

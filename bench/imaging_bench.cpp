@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace {
 

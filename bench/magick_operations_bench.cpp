@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/imaging/adaptive_blur.h"
-#include "standins/imaging/charcoal.h"
-#include "standins/imaging/enhance.h"
+#include "libraries/isl/adaptive_blur.h"
+#include "libraries/isl/charcoal.h"
+#include "libraries/isl/enhance.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/imaging/neighbourhood_effects.h"
+#include "libraries/isl/neighbourhood_effects.h"
 
 namespace {
 

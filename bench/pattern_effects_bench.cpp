@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 
 namespace {
 

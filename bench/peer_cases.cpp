@@ -14,14 +14,14 @@
 #include "morlith.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/fills.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/neighbourhood_effects.h"
-#include "standins/imaging/sharpen_effects.h"
-#include "standins/imaging/transform_list.h"
-#include "standins/imaging/warp.h"
-#include "standins/threads/parallel.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/fills.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/neighbourhood_effects.h"
+#include "libraries/isl/sharpen_effects.h"
+#include "libraries/isl/transform_list.h"
+#include "libraries/isl/warp.h"
+#include "platform/threads/parallel.h"
 
 namespace peers {
 namespace {

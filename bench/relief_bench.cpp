@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/relief_effects.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/relief_effects.h"
 
 namespace {
 

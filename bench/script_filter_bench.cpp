@@ -15,7 +15,7 @@
 #include "bench_support.h"
 #include "morlith.h"
 #include "morlith/imaging/shapes/page_images.h"
-#include "standins/scripthost/script_services.h"
+#include "platform/scripthost/script_services.h"
 
 namespace {
 

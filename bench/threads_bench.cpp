@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "bench_support.h"
 #include "morlith/imaging/filters/tone_adjust.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/isl/tone_effects.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bench_support.h"
 #include "morlith.h"
-#include "standins/imaging/fills.h"
-#include "standins/imaging/gradients.h"
+#include "libraries/isl/fills.h"
+#include "libraries/isl/gradients.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fuzz_target.h"
 #include "seed_files.h"
-#include "standins/clipboard/backend.h"
+#include "platform/clipboard/backend.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "standins/effectscript/script.h"
+#include "libraries/vxl/scripts/script.h"
 
 namespace fuzz {
 

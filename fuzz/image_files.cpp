@@ -4,9 +4,9 @@
 
 #include "fuzz_target.h"
 #include "seed_files.h"
-#include "standins/imaging/codec.h"
-#include "standins/imaging/formats.h"
-#include "standins/imaging/metafile.h"
+#include "libraries/isl/codecs/codec.h"
+#include "libraries/isl/codecs/formats.h"
+#include "libraries/isl/codecs/metafile.h"
 
 namespace fuzz {
 

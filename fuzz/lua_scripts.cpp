@@ -15,7 +15,7 @@
 #include "morlith.h"
 #include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_host.h"
-#include "standins/scripthost/script_services.h"
+#include "platform/scripthost/script_services.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_target.h"
 #include "seed_files.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace fuzz {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "standins/pluginhost/pluginhost.h"
+#include "platform/pluginhost/pluginhost.h"
 #include "support/pe_fixtures.h"
 
 namespace fuzz {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "support/hostile_files.h"
 #include "support/image_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "support/image_fixtures.h"
 
 namespace fuzz {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "standins/effectscript/effectscript.h"
-#include "standins/effectscript/script.h"
-#include "standins/threads/parallel.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/vxl/scripts/script.h"
+#include "platform/threads/parallel.h"
 
 namespace {
 

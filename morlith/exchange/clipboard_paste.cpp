@@ -17,8 +17,8 @@
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/clipboard_session.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/clipboard/clipboard.h"
-#include "standins/imaging/imaging.h"
+#include "platform/clipboard/clipboard.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

@@ -8,7 +8,7 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/clipboard/clipboard.h"
+#include "platform/clipboard/clipboard.h"
 
 namespace mrl {
 

@@ -12,7 +12,7 @@
 #include "morlith/exchange/clipboard_session.h"
 #include "morlith/exchange/file_write.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 namespace {

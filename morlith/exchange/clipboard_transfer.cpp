@@ -17,8 +17,8 @@
 #include "morlith/exchange/file_read.h"
 #include "morlith/exchange/file_write.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/clipboard/clipboard.h"
-#include "standins/imaging/imaging.h"
+#include "platform/clipboard/clipboard.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 namespace {

@@ -1,6 +1,6 @@
 #include "morlith/exchange/file_probe.h"
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 
 namespace mrl {

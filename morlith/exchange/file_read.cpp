@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"

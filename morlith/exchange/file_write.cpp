@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/quantize.h"
-#include "standins/imaging/size_rule.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/quantize.h"
+#include "libraries/isl/size_rule.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"

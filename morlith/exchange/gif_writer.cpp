@@ -10,9 +10,9 @@
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/exchange/sequence_writers.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/multi_gif.h"
-#include "standins/imaging/quantize.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/multi_gif.h"
+#include "libraries/isl/quantize.h"
 
 namespace mrl {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

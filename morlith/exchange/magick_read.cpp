@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "standins/imaging/size_rule.h"
+#include "libraries/isl/size_rule.h"
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/exchange/import_buffer.h"

@@ -14,8 +14,8 @@
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/exchange/sequence_writers.h"
-#include "standins/imaging/imaging.h"
-#include "standins/movie/movie.h"
+#include "libraries/isl/isl.h"
+#include "libraries/movie/movie.h"
 
 namespace mrl {
 

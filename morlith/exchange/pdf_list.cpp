@@ -4,7 +4,7 @@
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"
-#include "standins/pdf/image_pdf.h"
+#include "libraries/pdf/image_pdf.h"
 
 namespace mrl {
 namespace {

@@ -2,8 +2,8 @@
 // import buffer.
 #include <cstdint>
 
-#include "standins/imaging/camera_raw.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/camera_raw.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/exchange/import_buffer.h"

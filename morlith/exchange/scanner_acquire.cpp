@@ -1,13 +1,13 @@
 // Scanner acquisition: one image from the chosen source into the import
 // buffer. There is no source-selection dialog: selecting takes the configured
-// or the first device (standins/scanner).
+// or the first device (platform/scanner).
 #include <memory>
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/scanner/scanner.h"
+#include "platform/scanner/scanner.h"
 
 namespace mrl {
 namespace {

@@ -10,8 +10,8 @@
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/imaging/imaging.h"
-#include "standins/screen/screen.h"
+#include "libraries/isl/isl.h"
+#include "platform/screen/screen.h"
 
 namespace mrl {
 namespace {

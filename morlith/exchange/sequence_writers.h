@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/multi_gif.h"
-#include "standins/movie/movie.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/multi_gif.h"
+#include "libraries/movie/movie.h"
 
 namespace mrl {
 

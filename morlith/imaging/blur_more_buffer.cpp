@@ -7,7 +7,7 @@
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/pixels/caller_buffers.h"
-#include "standins/imaging/blur_effects.h"
+#include "libraries/isl/blur_effects.h"
 
 extern "C" {
 

@@ -11,9 +11,9 @@
 #include "morlith/core/page/random.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/shapes/page_images.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/transform_list.h"
-#include "standins/imaging/warp.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/transform_list.h"
+#include "libraries/isl/warp.h"
 
 namespace mrl {
 

@@ -1,5 +1,5 @@
 // Start and stop of the imaging libraries and the MagickWand environment.
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/common.h"
 #include "morlith/outside/magick.h"

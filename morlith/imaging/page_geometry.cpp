@@ -14,8 +14,8 @@
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/fn_ref.h"
 #include "morlith/outside/magick.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/seam_carve.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/seam_carve.h"
 
 namespace mrl {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "morlith/imaging/filter_settings.h"
-#include "standins/imaging/random_source.h"
+#include "libraries/isl/random_source.h"
 
 namespace mrl {
 

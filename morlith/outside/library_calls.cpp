@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "morlith/outside/wand.h"
-#include "standins/imaging/size_rule.h"
+#include "libraries/isl/size_rule.h"
 
 namespace mrl {
 

@@ -18,7 +18,7 @@
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/clipboard/clipboard.h"
+#include "platform/clipboard/clipboard.h"
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
 #include "support/seeded_images.h"

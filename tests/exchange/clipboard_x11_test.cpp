@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "morlith.h"
-#include "standins/clipboard/clipboard.h"
+#include "platform/clipboard/clipboard.h"
 #include "support/clipboard_peer.h"
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"

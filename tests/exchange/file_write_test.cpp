@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "support/file_decoders.h"

@@ -19,8 +19,8 @@
 #include <tuple>
 #include <vector>
 
-#include "standins/imaging/camera_raw.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/camera_raw.h"
+#include "libraries/isl/isl.h"
 #include "support/image_fixtures.h"
 #include "support/raw_fixture.h"
 #include "morlith.h"

@@ -9,7 +9,7 @@
 
 #include "morlith.h"
 #include "morlith/exchange/import_buffer.h"
-#include "standins/scanner/scanner.h"
+#include "platform/scanner/scanner.h"
 #include "support/sane_test_config.h"
 
 namespace {

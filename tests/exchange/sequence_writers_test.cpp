@@ -18,7 +18,7 @@
 
 #include "morlith.h"
 #include "morlith/exchange/sequence_writers.h"
-#include "standins/movie/movie.h"
+#include "libraries/movie/movie.h"
 #include "support/image_fixtures.h"
 #include "support/poppler_tools.h"
 #include "support/riff_reader.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "support/page_fixture.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/compositing/merge.h"

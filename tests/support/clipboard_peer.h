@@ -1,4 +1,4 @@
-// Runs the clipboard peer (tests/standins/clipboard/clipboard_peer.cpp), a
+// Runs the clipboard peer (tests/platform/clipboard/clipboard_peer.cpp), a
 // separate program that reads or owns the CLIPBOARD selection on the display
 // DISPLAY names.
 #pragma once

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 
 namespace effecttest {
 

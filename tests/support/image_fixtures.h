@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace image_fixtures {
 

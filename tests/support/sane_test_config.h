@@ -5,7 +5,7 @@
 // sets the test devices up.
 #pragma once
 
-#include "standins/scanner/scanner.h"
+#include "platform/scanner/scanner.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>

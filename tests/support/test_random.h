@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "standins/imaging/random_source.h"
+#include "libraries/isl/random_source.h"
 
 namespace test_random {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace ipltest {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"

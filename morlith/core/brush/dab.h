@@ -15,7 +15,7 @@
 
 #include "morlith/core/brush/dab_inputs.h"
 #include "morlith/core/brush/mix_codes.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

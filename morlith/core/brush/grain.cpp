@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/brush.h"
 #include "morlith/core/brush/brush_shape_picture.h"

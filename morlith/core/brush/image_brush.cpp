@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/blend_buffers.h"

@@ -3,7 +3,7 @@
 // layer.
 #include <cstring>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/brush_shape_picture.h"
 #include "morlith/core/page/common.h"

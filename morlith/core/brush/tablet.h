@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "standins/tablet/tablet_library.h"
+#include "platform/tablet/tablet_library.h"
 
 namespace mrl {
 

@@ -10,7 +10,7 @@
 
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/pixels/colour_space.h"
-#include "standins/imaging/lane_level.h"
+#include "libraries/isl/lane_level.h"
 
 namespace mrl {
 

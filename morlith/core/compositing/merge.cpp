@@ -12,7 +12,7 @@
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/pixels/pixel_formats.h"
 #include "morlith/core/pixels/pixel_transfer.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

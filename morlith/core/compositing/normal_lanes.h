@@ -1,5 +1,5 @@
 // The Normal merge of RGBA64 rows over a lane type L of the imaging layer
-// (standins/imaging/lanes_avx2.h, lanes_avx512.h), one pixel a 64-bit lane:
+// (libraries/isl/lanes_avx2.h, lanes_avx512.h), one pixel a 64-bit lane:
 // the cases and the double-precision arithmetic of the plain Normal kernel
 // (blend_modes.cpp: a transparent source leaves the pixel, a transparent
 // destination takes the source, an opaque source is copied, the rest

@@ -9,7 +9,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-#include "standins/imaging/lanes_avx2.h"
+#include "libraries/isl/lanes_avx2.h"
 #include "morlith/core/compositing/normal_lanes.h"
 
 namespace mrl {

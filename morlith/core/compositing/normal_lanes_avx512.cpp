@@ -14,7 +14,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx512bw,avx512vl,avx512vnni")
 
-#include "standins/imaging/lanes_avx512.h"
+#include "libraries/isl/lanes_avx512.h"
 #include "morlith/core/compositing/normal_lanes.h"
 
 namespace mrl {

@@ -22,7 +22,7 @@
 #include "morlith/core/pixels/caller_buffers.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/compositing/view.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

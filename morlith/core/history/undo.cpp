@@ -20,7 +20,7 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
-#include "standins/system/memory_status.h"
+#include "platform/system/memory_status.h"
 
 namespace mrl {
 

@@ -5,7 +5,7 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/engine_state.h"
-#include "standins/imaging/scratch_plane.h"
+#include "libraries/isl/scratch_plane.h"
 
 namespace mrl {
 

@@ -6,7 +6,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/frame.h"
-#include "standins/window/window_services.h"
+#include "platform/window/window_services.h"
 
 namespace mrl {
 

@@ -11,7 +11,7 @@
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/random.h"
-#include "standins/window/window_services.h"
+#include "platform/window/window_services.h"
 
 namespace mrl {
 

@@ -9,7 +9,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/core/page/page_buffers.h"
-#include "standins/imaging/scratch.h"
+#include "libraries/isl/scratch.h"
 
 namespace mrl {
 

@@ -9,7 +9,7 @@
 #include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

@@ -2,7 +2,7 @@
 
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
-#include "standins/imaging/random_source.h"
+#include "libraries/isl/random_source.h"
 
 namespace mrl {
 

@@ -4,9 +4,9 @@
 // The layers below core cannot reach the registry, so core owns them here.
 #include "morlith/core/page/engine_state.h"
 #include "morlith/outside/magick.h"
-#include "standins/system/memory_status.h"
-#include "standins/threads/parallel.h"
-#include "standins/window/system_parameters.h"
+#include "platform/system/memory_status.h"
+#include "platform/threads/parallel.h"
+#include "platform/window/system_parameters.h"
 
 namespace mrl {
 

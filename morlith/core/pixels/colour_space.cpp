@@ -9,8 +9,8 @@
 
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
-#include "standins/imaging/scratch.h"
-#include "standins/threads/parallel.h"
+#include "libraries/isl/scratch.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/common.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "morlith/core/pixels/pixel_formats.h"
-#include "standins/imaging/lane_level.h"
+#include "libraries/isl/lane_level.h"
 
 namespace mrl {
 namespace {

@@ -1,7 +1,7 @@
 // Row kernels of the pixel conversions every filter pays: the layer's 16-bit
 // values to the 8-bit filter buffers and back, and the premultiply pair. The
 // plain versions are the reference; the lane versions (one table for each
-// lane level of the imaging layer, standins/imaging/lane_level.h) give the
+// lane level of the imaging layer, libraries/isl/lane_level.h) give the
 // same bytes.
 #pragma once
 

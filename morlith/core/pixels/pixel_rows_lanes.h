@@ -1,5 +1,5 @@
 // The pixel conversions' row kernels over a lane type L of the imaging layer
-// (standins/imaging/lanes_avx2.h, lanes_avx512.h): the bytes of the plain
+// (libraries/isl/lanes_avx2.h, lanes_avx512.h): the bytes of the plain
 // versions of pixel_rows.h. Included by one file per instruction set, under
 // its target.
 #pragma once

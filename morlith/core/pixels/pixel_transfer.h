@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "morlith/core/page/layers.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

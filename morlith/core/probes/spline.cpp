@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/probes/probes.h"

@@ -5,9 +5,9 @@
 
 #include "morlith.h"
 #include "morlith/core/page/frame.h"
-#include "standins/system/memory_status.h"
-#include "standins/window/system_parameters.h"
-#include "standins/window/window_services.h"
+#include "platform/system/memory_status.h"
+#include "platform/window/system_parameters.h"
+#include "platform/window/window_services.h"
 
 namespace mrl {
 

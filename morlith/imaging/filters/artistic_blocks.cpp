@@ -15,11 +15,11 @@
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/variant_random.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/artistic_effects.h"
-#include "standins/imaging/charcoal.h"
-#include "standins/imaging/noise_effects.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/artistic_effects.h"
+#include "libraries/isl/charcoal.h"
+#include "libraries/isl/noise_effects.h"
+#include "libraries/isl/tone_effects.h"
 
 namespace mrl {
 

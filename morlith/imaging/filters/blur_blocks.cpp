@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "morlith/imaging/shapes/library_shape.h"
-#include "standins/imaging/adaptive_blur.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/adaptive_blur.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

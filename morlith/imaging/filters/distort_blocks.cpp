@@ -12,10 +12,10 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/transform_shape.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/transform_list.h"
-#include "standins/imaging/warp.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/transform_list.h"
+#include "libraries/isl/warp.h"
 
 namespace mrl {
 

@@ -10,8 +10,8 @@
 #include "morlith/exchange/import_buffer.h"
 #include "morlith/imaging/filters/patternizer_blocks.h"
 #include "morlith/imaging/shapes/page_images.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

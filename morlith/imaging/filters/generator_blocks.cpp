@@ -12,7 +12,7 @@
 
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/page_images.h"
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 
 namespace mrl {
 

@@ -6,8 +6,8 @@
 
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

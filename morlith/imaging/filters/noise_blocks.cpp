@@ -5,8 +5,8 @@
 
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/variant_random.h"
-#include "standins/imaging/enhance.h"
-#include "standins/imaging/noise_effects.h"
+#include "libraries/isl/enhance.h"
+#include "libraries/isl/noise_effects.h"
 
 namespace mrl {
 

@@ -6,9 +6,9 @@
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/variant_random.h"
-#include "standins/imaging/artistic_effects.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/noise_effects.h"
+#include "libraries/isl/artistic_effects.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/noise_effects.h"
 
 namespace mrl {
 

@@ -11,7 +11,7 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/outside/library_calls.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

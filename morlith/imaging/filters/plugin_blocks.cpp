@@ -13,8 +13,8 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/imaging/shapes/page_images.h"
-#include "standins/imaging/imaging.h"
-#include "standins/pluginhost/pluginhost.h"
+#include "libraries/isl/isl.h"
+#include "platform/pluginhost/pluginhost.h"
 
 namespace mrl {
 

@@ -12,10 +12,10 @@
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
 #include "morlith/imaging/variant_random.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/artistic_effects.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/relief_effects.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/artistic_effects.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/relief_effects.h"
 
 namespace mrl {
 

@@ -8,10 +8,10 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "standins/imaging/adaptive_blur.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/sharpen_effects.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/isl/adaptive_blur.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/sharpen_effects.h"
+#include "libraries/isl/tone_effects.h"
 
 namespace mrl {
 

@@ -13,11 +13,11 @@
 #include "morlith/imaging/filters/tone_blocks.h"
 #include "morlith/imaging/shapes/kernel_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/neighbourhood_effects.h"
-#include "standins/imaging/stylize_effects.h"
-#include "standins/imaging/transform_list.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/neighbourhood_effects.h"
+#include "libraries/isl/stylize_effects.h"
+#include "libraries/isl/transform_list.h"
 
 namespace mrl {
 

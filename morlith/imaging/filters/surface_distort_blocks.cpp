@@ -2,7 +2,7 @@
 #include "morlith/imaging/filters/surface_distort_blocks.h"
 
 #include "morlith/imaging/shapes/effect_shape.h"
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 
 namespace mrl {
 

@@ -20,10 +20,10 @@
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/outside/library_calls.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/relief_effects.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/relief_effects.h"
+#include "libraries/isl/tone_effects.h"
 
 namespace mrl {
 

@@ -7,7 +7,7 @@
 #include "morlith/core/pixels/colour_space.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/pixels/caller_buffers.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

@@ -18,10 +18,10 @@
 #include "morlith/imaging/shapes/effect_shape.h"
 #include "morlith/imaging/shapes/library_shape.h"
 #include "morlith/imaging/shapes/magick_shape.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/tone_effects.h"
 
 namespace mrl {
 

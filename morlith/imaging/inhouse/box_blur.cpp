@@ -33,7 +33,7 @@
 #include "morlith/imaging/inhouse/box_blur_lanes.h"
 #include "morlith/imaging/inhouse/divide_u16.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

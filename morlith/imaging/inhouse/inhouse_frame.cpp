@@ -17,7 +17,7 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/core/brush/brush_shape_picture.h"
-#include "standins/threads/parallel.h"
+#include "platform/threads/parallel.h"
 
 namespace mrl {
 

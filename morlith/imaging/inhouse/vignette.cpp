@@ -10,8 +10,8 @@
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
 #include "morlith/imaging/shapes/library_shape.h"
-#include "standins/imaging/blur_effects.h"
-#include "standins/imaging/drawing.h"
+#include "libraries/isl/blur_effects.h"
+#include "libraries/isl/drawing.h"
 
 namespace mrl {
 

@@ -19,7 +19,7 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
-#include "standins/scripthost/script_services.h"
+#include "platform/scripthost/script_services.h"
 
 namespace mrl {
 

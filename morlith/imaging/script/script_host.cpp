@@ -16,7 +16,7 @@
 #include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
 #include "morlith/imaging/script/script_libraries.h"
-#include "standins/scripthost/script_services.h"
+#include "platform/scripthost/script_services.h"
 
 namespace mrl {
 

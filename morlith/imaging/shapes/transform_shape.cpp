@@ -1,7 +1,7 @@
 #include "morlith/imaging/shapes/transform_shape.h"
 
 #include "morlith/core/pixels/pixel_transfer.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

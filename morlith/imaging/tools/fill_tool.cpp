@@ -17,7 +17,7 @@
 #include "morlith/core/probes/probes.h"
 #include "morlith/imaging/tools/tool_values.h"
 #include "morlith/imaging/tools/tools.h"
-#include "standins/imaging/fills.h"
+#include "libraries/isl/fills.h"
 
 namespace mrl {
 

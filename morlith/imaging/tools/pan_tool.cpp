@@ -12,7 +12,7 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/tools/tool_values.h"
 #include "morlith/imaging/tools/tools.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 
 namespace mrl {
 

@@ -14,8 +14,8 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/tools/tool_values.h"
 #include "morlith/imaging/tools/tools.h"
-#include "standins/imaging/drawing.h"
-#include "standins/imaging/gradients.h"
+#include "libraries/isl/drawing.h"
+#include "libraries/isl/gradients.h"
 
 namespace mrl {
 

@@ -11,8 +11,8 @@
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/tools/text_tools.h"
 #include "morlith/imaging/tools/tool_values.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/text.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/text.h"
 
 namespace mrl {
 

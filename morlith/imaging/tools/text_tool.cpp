@@ -6,7 +6,7 @@
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/imaging/tools/text_tools.h"
 #include "morlith/imaging/tools/tool_values.h"
-#include "standins/imaging/text.h"
+#include "libraries/isl/text.h"
 
 namespace mrl {
 

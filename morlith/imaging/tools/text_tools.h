@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "standins/fonts/fonts.h"
+#include "platform/fonts/fonts.h"
 
 namespace mrl {
 

@@ -7,7 +7,7 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/page_buffers.h"
-#include "standins/imaging/scratch.h"
+#include "libraries/isl/scratch.h"
 
 namespace mrl {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/brush/blend_buffers.h"

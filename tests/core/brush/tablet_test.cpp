@@ -8,8 +8,8 @@
 
 #include "morlith.h"
 #include "morlith/core/brush/tablet.h"
-#include "standins/tablet/tablet_library.h"
-#include "standins/window/window_services.h"
+#include "platform/tablet/tablet_library.h"
+#include "platform/window/window_services.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class Tablet : public ::testing::Test {
   void SetUp() override {
     sw_set_screen_size(1600, 900);
     window_ = sw_create_plain_window(100, 200, 640, 480);
-    use_library(MORLITH_TABLET_STANDIN);
+    use_library(MORLITH_TABLET_DRIVER);
   }
 
   void TearDown() override {
@@ -95,7 +95,7 @@ TEST_F(Tablet, MissingLibraryBehavesAsNoTabletAndIsLookedForAgain) {
   MRL_CloseTablet();
 
   // Once the library can be found, the next call loads it.
-  setenv(mrl::kTabletLibrarySetting, MORLITH_TABLET_STANDIN, 1);
+  setenv(mrl::kTabletLibrarySetting, MORLITH_TABLET_DRIVER, 1);
   EXPECT_NE(MRL_InitTablet(window_), 0);
   EXPECT_EQ(st_->open_contexts, 1);
 }
@@ -110,7 +110,7 @@ TEST_F(Tablet, LibraryWithoutTheCallsBehavesAsNoTablet) {
 }
 
 TEST_F(Tablet, MissingQueueResizeFailsInitButLeavesTheContextOpen) {
-  use_library(MORLITH_TABLET_STANDIN_PARTIAL);
+  use_library(MORLITH_TABLET_DRIVER_PARTIAL);
   EXPECT_EQ(MRL_InitTablet(window_), 0);
   EXPECT_EQ(st_->open_contexts, 1);
   push(0x10, 5, 6, 1023);
@@ -171,7 +171,7 @@ TEST_F(Tablet, InitFailuresAnswerZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    use_library(MORLITH_TABLET_STANDIN);
+    use_library(MORLITH_TABLET_DRIVER);
     c.arrange(*st_);
     EXPECT_EQ(MRL_InitTablet(window_), 0);
     EXPECT_EQ(st_->open_calls, c.open_calls);
@@ -210,7 +210,7 @@ TEST_F(Tablet, PressureIsScaledToOneThroughHundred) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " raw " << c.raw);
-    use_library(MORLITH_TABLET_STANDIN);
+    use_library(MORLITH_TABLET_DRIVER);
     st_->pressure_axis.minimum = c.min;
     st_->pressure_axis.maximum = c.max;
     read_pressures({c.raw});

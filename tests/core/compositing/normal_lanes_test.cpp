@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "morlith/core/compositing/blend_modes.h"
-#include "standins/imaging/lane_level.h"
+#include "libraries/isl/lane_level.h"
 
 namespace mrl {
 void merge_normal_row_plain(const CompositeParams& p, const uint16_t* src, const uint16_t* mask, uint16_t* dst,

@@ -10,7 +10,7 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/history/undo.h"
-#include "standins/system/memory_status.h"
+#include "platform/system/memory_status.h"
 
 using namespace mrl;
 

@@ -21,7 +21,7 @@
 #include "morlith/core/page/engine_state.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/random.h"
-#include "standins/system/memory_status.h"
+#include "platform/system/memory_status.h"
 #include "support/filter_call.h"
 #include "support/seeded_images.h"
 #include "support/temp_dir.h"

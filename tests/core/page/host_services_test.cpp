@@ -19,7 +19,7 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/random.h"
 #include "morlith/core/history/undo.h"
-#include "standins/window/window_services.h"
+#include "platform/window/window_services.h"
 
 using namespace mrl;
 

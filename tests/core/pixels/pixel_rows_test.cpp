@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "standins/imaging/lane_level.h"
+#include "libraries/isl/lane_level.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/frame.h"
@@ -15,9 +15,9 @@
 #include "morlith/core/mask/mask.h"
 #include "morlith/core/probes/probes.h"
 #include "morlith/core/history/undo.h"
-#include "standins/system/memory_status.h"
-#include "standins/window/system_parameters.h"
-#include "standins/window/window_services.h"
+#include "platform/system/memory_status.h"
+#include "platform/window/system_parameters.h"
+#include "platform/window/window_services.h"
 
 using namespace mrl;
 

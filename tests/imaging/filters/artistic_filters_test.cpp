@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "morlith/core/page/random.h"
-#include "standins/imaging/artistic_effects.h"
+#include "libraries/isl/artistic_effects.h"
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 

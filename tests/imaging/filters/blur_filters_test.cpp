@@ -9,7 +9,7 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/outside/wand.h"
-#include "standins/imaging/blur_effects.h"
+#include "libraries/isl/blur_effects.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;

@@ -8,7 +8,7 @@
 #include "morlith/core/page/layers.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/pixels/pixel_transfer.h"
-#include "standins/imaging/imaging.h"
+#include "libraries/isl/isl.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/outside/wand.h"
 

@@ -10,9 +10,9 @@
 
 #include "morlith/core/history/undo.h"
 #include "morlith/core/page/page_buffers.h"
-#include "standins/effectscript/effectscript.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/warp.h"
+#include "libraries/vxl/vxl.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/warp.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;

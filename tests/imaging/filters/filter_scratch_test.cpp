@@ -13,7 +13,7 @@
 
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
-#include "standins/imaging/scratch.h"
+#include "libraries/isl/scratch.h"
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 #include "support/refused_allocations.h"

@@ -13,7 +13,7 @@
 #include "morlith/imaging/filters/generator_blocks.h"
 #include "morlith/imaging/shapes/page_images.h"
 #include "morlith/outside/library_calls.h"
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 #include "support/filter_call.h"
 #include "support/threads.h"
 #include "support/page_fixture.h"

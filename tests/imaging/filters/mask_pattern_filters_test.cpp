@@ -11,7 +11,7 @@
 
 #include "morlith/imaging/filters/patternizer_blocks.h"
 #include "morlith/outside/library_calls.h"
-#include "standins/effectscript/effectscript.h"
+#include "libraries/vxl/vxl.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;

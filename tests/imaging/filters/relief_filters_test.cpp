@@ -12,8 +12,8 @@
 
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/core/page/random.h"
-#include "standins/imaging/imaging.h"
-#include "standins/imaging/relief_effects.h"
+#include "libraries/isl/isl.h"
+#include "libraries/isl/relief_effects.h"
 #include "support/filter_call.h"
 #include "support/page_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
-#include "standins/imaging/tone_effects.h"
+#include "libraries/isl/tone_effects.h"
 #include "support/page_fixture.h"
 
 using namespace ipltest;

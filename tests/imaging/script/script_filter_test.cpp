@@ -25,7 +25,7 @@
 #include "morlith/imaging/script/script_budget.h"
 #include "morlith/imaging/script/script_functions.h"
 #include "morlith/imaging/script/script_host.h"
-#include "standins/scripthost/script_services.h"
+#include "platform/scripthost/script_services.h"
 
 namespace {
 
@@ -593,7 +593,7 @@ TEST_F(ScriptFilter, NoPrecompiledChunkThroughAnyDoor) {
 // a real shared object; it would be mapped into the process if it were
 // opened.
 TEST_F(ScriptFilter, NoNativeModuleIsLoadedWhateverCpathSays) {
-  fs::copy_file(MORLITH_TABLET_STANDIN, dir_ / "evil.so");
+  fs::copy_file(MORLITH_TABLET_DRIVER, dir_ / "evil.so");
   run("package.cpath = '" + dir_.string() +
       "/?.so;./?.so' "
       "local ok, err = pcall(require, 'evil') "

@@ -12,7 +12,7 @@
 
 #include "imaging/tools/tool_page.h"
 #include "morlith/imaging/tools/text_tools.h"
-#include "standins/imaging/text.h"
+#include "libraries/isl/text.h"
 #include "support/file_decoders.h"
 #include "support/temp_dir.h"
 

@@ -1,0 +1,241 @@
+#include "platform/threads/parallel.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace par {
+namespace {
+
+// Chunks a thread's share is cut into: enough that the caller and the
+// threads that did start can take over a share whose thread starts late.
+constexpr int64_t kChunksPerThread = 4;
+// No loop uses more threads than this, whatever the machine.
+constexpr int32_t kThreadCap = 256;
+
+int32_t leading_number(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || v < 1) return 0;
+  return int32_t(std::min<long>(v, kThreadCap));
+}
+
+int32_t affinity_count() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(CPU_COUNT(&set), 1, kThreadCap);
+  return std::clamp(int32_t(std::thread::hardware_concurrency()), 1, kThreadCap);
+}
+
+int32_t default_threads() {
+  if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
+  if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
+  return affinity_count();
+}
+
+std::atomic<int32_t> g_limit{0};  // 0: the default
+std::atomic<bool> g_split_everything{false};
+
+// Set on the pool's workers for good and on a caller while its loop runs: a
+// loop started there runs on its own thread.
+thread_local bool t_inside_loop = false;
+
+// A worker's state. The caller moves it from kIdle to kWoken and wakes it;
+// the worker moves kWoken to kRunning, or finds that the caller took it back
+// to kIdle; a running worker returns to kIdle when the loop has no chunk left.
+enum : uint32_t { kIdle = 0, kWoken = 1, kRunning = 2, kStop = 3 };
+
+struct Worker {
+  alignas(64) std::atomic<uint32_t> state{kIdle};
+  std::thread thread;
+};
+
+class Pool {
+ public:
+  ~Pool() { stop(); }
+
+  void run(int64_t items, int32_t threads, RangeFn fn, void* ctx) {
+    if (threads > 1 && items > 1 && !t_inside_loop) {
+      std::unique_lock lock(busy_, std::try_to_lock);
+      if (lock.owns_lock() && !stopped_) return run_locked(items, threads, fn, ctx);
+    }
+    fn(ctx, 0, items, 0);
+  }
+
+  // Workers of the parent do not exist in a child after fork(): forget them
+  // (they stay reachable, so no leak is reported) and start new ones there.
+  void forget_workers() {
+    for (std::unique_ptr<Worker>& w : workers_) lost_.push_back(w.release());
+    workers_.clear();
+  }
+
+  void stop() {
+    std::lock_guard lock(busy_);
+    stopped_ = true;
+    for (std::unique_ptr<Worker>& w : workers_) {
+      w->state.store(kStop, std::memory_order_release);
+      w->state.notify_all();
+    }
+    for (std::unique_ptr<Worker>& w : workers_)
+      if (w->thread.joinable()) w->thread.join();
+    workers_.clear();
+  }
+
+ private:
+  void run_locked(int64_t items, int32_t threads, RangeFn fn, void* ctx) {
+    const int32_t helpers = start_workers(std::min<int64_t>(threads, items) - 1);
+    if (helpers == 0) return fn(ctx, 0, items, 0);
+    const int64_t chunks = std::min<int64_t>(items, int64_t(helpers + 1) * kChunksPerThread);
+    fn_ = fn;
+    ctx_ = ctx;
+    items_ = items;
+    chunk_ = (items + chunks - 1) / chunks;
+    chunks_ = (items + chunk_ - 1) / chunk_;
+    next_.store(0, std::memory_order_relaxed);
+    slots_.store(1, std::memory_order_relaxed);  // slot 0 is the caller's
+    failure_ = nullptr;
+    failed_.store(false, std::memory_order_relaxed);
+    // The caller wakes every worker the loop was given at once, so that
+    // their starts (tens of microseconds for a sleeping core) overlap; woken
+    // one by another, the last started after all the others' latencies
+    // (bench/threads_bench.cpp: a 3-Mpx pixel loop and Box Blur 25-35 %
+    // faster on a quiet machine).
+    for (int32_t i = 0; i < helpers; ++i) wake(i);
+    t_inside_loop = true;
+    work(0);
+    t_inside_loop = false;
+    // Take back every woken worker that has not started; wait for those
+    // that did.
+    for (int32_t i = 0; i < helpers; ++i) {
+      std::atomic<uint32_t>& s = workers_[size_t(i)]->state;
+      uint32_t v = kWoken;
+      if (s.compare_exchange_strong(v, kIdle, std::memory_order_acq_rel)) continue;
+      while ((v = s.load(std::memory_order_acquire)) != kIdle) s.wait(v, std::memory_order_acquire);
+    }
+    if (failed_.load(std::memory_order_relaxed)) std::rethrow_exception(failure_);
+  }
+
+  void wake(int32_t i) {
+    workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
+    workers_[size_t(i)]->state.notify_one();
+  }
+
+  void work(int32_t slot) {
+    for (;;) {
+      const int64_t c = next_.fetch_add(1, std::memory_order_relaxed);
+      if (c >= chunks_) return;
+      const int64_t b = c * chunk_;
+      try {
+        fn_(ctx_, b, std::min(b + chunk_, items_), slot);
+      } catch (...) {
+        // The first failure ends the loop: no chunk starts after it, and the
+        // caller rethrows it once every thread has left.
+        next_.store(chunks_, std::memory_order_relaxed);
+        std::lock_guard lock(failure_lock_);
+        if (!failed_.exchange(true, std::memory_order_relaxed)) failure_ = std::current_exception();
+        return;
+      }
+    }
+  }
+
+  // Makes sure `wanted` workers exist (as many as can be started); returns
+  // how many do.
+  int32_t start_workers(int64_t wanted) {
+    wanted = std::min<int64_t>(wanted, kThreadCap - 1);
+    while (int64_t(workers_.size()) < wanted) {
+      auto w = std::make_unique<Worker>();
+      try {
+        w->thread = std::thread(&Pool::serve, this, w.get());
+      } catch (const std::exception&) {
+        break;
+      }
+      workers_.push_back(std::move(w));
+    }
+    return int32_t(std::min<int64_t>(wanted, int64_t(workers_.size())));
+  }
+
+  void serve(Worker* w) {
+    t_inside_loop = true;
+    for (;;) {
+      uint32_t s = w->state.load(std::memory_order_acquire);
+      if (s == kIdle) {
+        w->state.wait(kIdle, std::memory_order_acquire);
+        continue;
+      }
+      if (s == kStop) return;
+      if (s != kWoken || !w->state.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) continue;
+      work(slots_.fetch_add(1, std::memory_order_relaxed));
+      w->state.store(kIdle, std::memory_order_release);
+      w->state.notify_all();
+    }
+  }
+
+  std::mutex busy_;  // one loop at a time runs on the pool
+  bool stopped_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<Worker*> lost_;
+
+  // The loop that runs: written by its caller before it wakes any worker.
+  RangeFn fn_ = nullptr;
+  void* ctx_ = nullptr;
+  int64_t items_ = 0, chunk_ = 1, chunks_ = 0;
+  alignas(64) std::atomic<int64_t> next_{0};
+  alignas(64) std::atomic<int32_t> slots_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex failure_lock_;
+  std::exception_ptr failure_;
+};
+
+// Made on first use; its workers are joined when the library is unloaded or
+// the process ends.
+Pool& pool() {
+  static Pool p;
+  static const bool fork_handler = [] {
+    pthread_atfork(nullptr, nullptr, [] { pool().forget_workers(); });
+    return true;
+  }();
+  (void)fork_handler;
+  return p;
+}
+
+}  // namespace
+
+int32_t max_threads() {
+  int32_t n = g_limit.load(std::memory_order_relaxed);
+  if (n > 0) return n;
+  static const int32_t fallback = default_threads();
+  return fallback;
+}
+
+int32_t processors() { return affinity_count(); }
+
+void set_split_everything(bool on) { g_split_everything.store(on, std::memory_order_relaxed); }
+
+void set_max_threads(int32_t n) { g_limit.store(std::clamp(n, 0, kThreadCap), std::memory_order_relaxed); }
+
+int32_t threads_for(int64_t items, int64_t cost, Grain grain) {
+  const int32_t limit = max_threads();
+  if (items <= 1 || limit <= 1) return 1;
+  if (g_split_everything.load(std::memory_order_relaxed)) return int32_t(std::min<int64_t>(items, limit));
+  cost = std::max<int64_t>(cost, 1);
+  const int64_t work = items > INT64_MAX / cost ? INT64_MAX : items * cost;
+  if (work < grain.serial_below) return 1;
+  const int64_t fed = grain.per_thread > 0 ? work / grain.per_thread : limit;
+  return int32_t(std::clamp<int64_t>(std::min<int64_t>(fed, items), 1, limit));
+}
+
+void run_ranges(int64_t items, int32_t threads, RangeFn fn, void* ctx) {
+  if (items <= 0) return;
+  pool().run(items, std::min(threads, max_threads()), fn, ctx);
+}
+
+}  // namespace par

@@ -1,0 +1,207 @@
+// The scanner layer over SANE's own test backend, enabled by a test-only
+// configuration folder: device listing and the choice of source, colour asked
+// for whatever the device starts in, every frame layout giving the same
+// picture, and devices that fail or come up short.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scanner/scanner.h"
+#include "support/sane_test_config.h"
+
+namespace {
+
+using sanetest::Config;
+using sanetest::kTestHeight;
+using sanetest::kTestWidth;
+using Settings = std::map<std::string, std::string>;
+
+struct ImageDeleter {
+  void operator()(ScannerImage* p) const { scanner_free_image(p); }
+};
+using Scan = std::unique_ptr<ScannerImage, ImageDeleter>;
+
+struct Picture {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// One scan with the test device set up by `settings`; false when it fails.
+bool scan_with(const Settings& settings, Picture& out) {
+  Config::get().test_backend(settings);
+  Scan scan(scanner_acquire());
+  if (!scan) return false;
+  out.w = scanner_image_width(scan.get());
+  out.h = scanner_image_height(scan.get());
+  out.rgba.assign(size_t(out.w) * out.h * 4, 0);
+  return scanner_image_to_rgba(scan.get(), out.rgba.data()) == 1;
+}
+
+bool all_pixels(const Picture& p, uint8_t r, uint8_t g, uint8_t b) {
+  for (size_t i = 0; i < p.rgba.size(); i += 4)
+    if (p.rgba[i] != r || p.rgba[i + 1] != g || p.rgba[i + 2] != b || p.rgba[i + 3] != 255)
+      return false;
+  return true;
+}
+
+class ScannerLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Config::get();
+    scanner_reset();
+  }
+  void TearDown() override {
+    Config::get().no_backends();
+    scanner_reset();
+  }
+};
+
+TEST_F(ScannerLayer, WithoutDevicesNothingIsAvailableSelectedOrAcquired) {
+  Config::get().no_backends();
+  EXPECT_EQ(scanner_available(), 0);
+  EXPECT_EQ(scanner_select_source(), 0);
+  EXPECT_STREQ(scanner_selected_source(), "");
+  EXPECT_EQ(scanner_acquire(), nullptr);
+}
+
+TEST_F(ScannerLayer, SelectionTakesTheConfiguredDeviceWhenListedElseTheFirst) {
+  Config::get().test_backend();
+  EXPECT_EQ(scanner_available(), 1);
+  struct Case {
+    const char* configured;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{nullptr, "test:0"}, Case{"test:1", "test:1"},
+                        Case{"no-such:device", "test:0"}, Case{"", "test:0"}}) {
+    sanetest::DefaultDevice configured(c.configured);
+    EXPECT_EQ(scanner_select_source(), 1) << (c.configured ? c.configured : "(unset)");
+    EXPECT_STREQ(scanner_selected_source(), c.chosen) << (c.configured ? c.configured : "(unset)");
+  }
+}
+
+TEST_F(ScannerLayer, SelectionSurvivesTheDevicesGoingAway) {
+  Config::get().test_backend();
+  sanetest::DefaultDevice configured("test:1");
+  ASSERT_EQ(scanner_select_source(), 1);
+  Config::get().no_backends();
+  EXPECT_EQ(scanner_select_source(), 0);
+  EXPECT_STREQ(scanner_selected_source(), "test:1");
+  EXPECT_EQ(scanner_acquire(), nullptr);
+}
+
+TEST_F(ScannerLayer, AcquiresTheAnnouncedSizeInColourThoughTheDeviceStartsInGrey) {
+  Picture white;
+  ASSERT_TRUE(scan_with({}, white));
+  EXPECT_EQ(white.w, kTestWidth);
+  EXPECT_EQ(white.h, kTestHeight);
+  EXPECT_TRUE(all_pixels(white, 255, 255, 255));
+
+  // The colour pattern has pixels whose channels differ: colour was asked for.
+  Picture pattern;
+  ASSERT_TRUE(scan_with({{"test-picture", "\"Color pattern\""}, {"br_x", "5.0"}}, pattern));
+  bool coloured = false;
+  for (size_t i = 0; i < pattern.rgba.size(); i += 4)
+    coloured |= pattern.rgba[i] != pattern.rgba[i + 1] || pattern.rgba[i + 1] != pattern.rgba[i + 2];
+  EXPECT_TRUE(coloured);
+}
+
+TEST_F(ScannerLayer, EveryFrameLayoutGivesTheSamePicture) {
+  // The test device draws its 8-bit and its 16-bit colour pattern differently:
+  // each layout is held to the single-pass scan of its own depth.
+  struct Case {
+    const char* what;
+    Settings changes;
+  };
+  const std::vector<Case> by_depth[2] = {
+      {{"three passes", {{"three-pass", "true"}}},
+       {"parameters fuzzy before the start", {{"fuzzy-parameters", "true"}}},
+       {"three passes, blue first", {{"three-pass", "true"}, {"three-pass-order", "BGR"}}},
+       {"one byte a read", {{"read-limit", "true"}, {"read-limit-size", "1"}}}},
+      {{"three passes of 16 bits", {{"three-pass", "true"}}},
+       {"three passes of 16 bits, green first", {{"three-pass", "true"}, {"three-pass-order", "GBR"}}},
+       {"16 bits, three bytes a read", {{"read-limit", "true"}, {"read-limit-size", "3"}}}},
+  };
+  const char* depths[2] = {"8", "16"};
+  for (int d = 0; d < 2; ++d) {
+    const Settings base = {{"test-picture", "\"Color pattern\""}, {"br_x", "5.0"}, {"depth", depths[d]}};
+    Picture reference;
+    ASSERT_TRUE(scan_with(base, reference)) << depths[d];
+    for (const Case& c : by_depth[d]) {
+      Settings s = base;
+      for (const auto& [k, v] : c.changes) s[k] = v;
+      Picture p;
+      ASSERT_TRUE(scan_with(s, p)) << c.what;
+      EXPECT_EQ(p.w, reference.w) << c.what;
+      EXPECT_EQ(p.h, reference.h) << c.what;
+      EXPECT_EQ(p.rgba, reference.rgba) << c.what;
+    }
+  }
+}
+
+TEST_F(ScannerLayer, SixteenBitSamplesGiveTheirHighByte) {
+  // The 16-bit pattern holds a red ramp 0x0000, 0x0100, 0x0200, ...: its high
+  // bytes count up by one, its low bytes stay 0.
+  Picture p;
+  ASSERT_TRUE(scan_with({{"test-picture", "\"Color pattern\""}, {"br_x", "5.0"}, {"depth", "16"}}, p));
+  bool ramp = false;
+  for (int y = 0; y < p.h && !ramp; ++y)
+    for (int x = 0; x + 16 <= p.w && !ramp; ++x) {
+      bool run = true;
+      for (int i = 0; i < 16 && run; ++i) run = p.rgba[(size_t(y) * p.w + x + i) * 4] == i;
+      ramp = run;
+    }
+  EXPECT_TRUE(ramp);
+}
+
+TEST_F(ScannerLayer, OneBitColourIsFullIntensityForASetBit) {
+  Picture p;
+  ASSERT_TRUE(scan_with({{"depth", "1"}, {"test-picture", "\"Solid white\""}}, p));
+  EXPECT_TRUE(all_pixels(p, 255, 255, 255));
+  ASSERT_TRUE(scan_with({{"depth", "1"}, {"test-picture", "\"Solid black\""}}, p));
+  EXPECT_TRUE(all_pixels(p, 0, 0, 0));
+}
+
+TEST_F(ScannerLayer, LinesPaddedPastTheirPixelsAreCutToThePixels) {
+  Picture padded;
+  ASSERT_TRUE(scan_with({{"ppl-loss", "3"}}, padded));
+  EXPECT_EQ(padded.w, kTestWidth - 3);
+  EXPECT_EQ(padded.h, kTestHeight);
+  EXPECT_TRUE(all_pixels(padded, 255, 255, 255));
+}
+
+TEST_F(ScannerLayer, HandScannerOfUnknownLengthGivesWholeLines) {
+  Picture p;
+  // The test device scans a fixed width in this mode: a low resolution keeps
+  // the picture small.
+  ASSERT_TRUE(scan_with({{"hand-scanner", "true"}, {"resolution", "10.0"}}, p));
+  EXPECT_GT(p.w, 0);
+  EXPECT_GT(p.h, 0);
+  EXPECT_TRUE(all_pixels(p, 255, 255, 255));
+}
+
+TEST_F(ScannerLayer, FailingOrShortReadsGiveNoImage) {
+  for (const char* status : {"\"SANE_STATUS_EOF\"", "\"SANE_STATUS_JAMMED\"",
+                             "\"SANE_STATUS_IO_ERROR\"", "\"SANE_STATUS_NO_DOCS\""}) {
+    Config::get().test_backend({{"read-status-code", status}});
+    EXPECT_EQ(scanner_acquire(), nullptr) << status;
+  }
+}
+
+TEST_F(ScannerLayer, NullArgumentsAreRefused) {
+  Config::get().test_backend();
+  Scan scan(scanner_acquire());
+  ASSERT_TRUE(scan);
+  std::vector<uint8_t> px(4, 7);
+  EXPECT_EQ(scanner_image_to_rgba(nullptr, px.data()), 0);
+  EXPECT_EQ(scanner_image_to_rgba(scan.get(), nullptr), 0);
+  EXPECT_EQ(px, std::vector<uint8_t>(4, 7));
+  EXPECT_EQ(scanner_image_width(nullptr), 0);
+  EXPECT_EQ(scanner_image_height(nullptr), 0);
+  scanner_free_image(nullptr);
+}
+
+}  // namespace

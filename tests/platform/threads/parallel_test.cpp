@@ -1,0 +1,175 @@
+// The engine's thread pool: every item once, slots that are never shared,
+// failures carried back to the caller, loops inside loops and loops from two
+// host threads, the work-size rule, no CPU spent once a loop has returned, and
+// a pool that still works in a child after fork().
+#include "platform/threads/parallel.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The thread limit and the split rule for one test, put back afterwards.
+class Threads {
+ public:
+  explicit Threads(int32_t n, bool split_everything = true) {
+    par::set_max_threads(n);
+    par::set_split_everything(split_everything);
+  }
+  ~Threads() {
+    par::set_max_threads(0);
+    par::set_split_everything(false);
+  }
+};
+
+double cpu_seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+TEST(ThreadPool, EveryItemRunsOnceWhateverTheThreadsAndItems) {
+  struct Case {
+    int64_t items;
+    int32_t threads;
+  };
+  for (const Case c : {Case{0, 4}, Case{1, 4}, Case{2, 8}, Case{7, 3}, Case{1000, 8}, Case{5, 64},
+                       Case{100000, 2}, Case{37, 1}}) {
+    const Threads t(8);
+    std::vector<std::atomic<int32_t>> seen(size_t(c.items));
+    par::for_ranges(c.items, c.threads, [&](int64_t b, int64_t e, int32_t slot) {
+      EXPECT_LE(0, b);
+      EXPECT_LE(b, e);
+      EXPECT_LE(e, c.items);
+      EXPECT_LT(slot, std::max(c.threads, 1));
+      for (int64_t i = b; i < e; ++i) seen[size_t(i)].fetch_add(1);
+    });
+    for (int64_t i = 0; i < c.items; ++i)
+      ASSERT_EQ(seen[size_t(i)].load(), 1) << "item " << i << " of " << c.items << " on " << c.threads;
+  }
+}
+
+TEST(ThreadPool, NoTwoRangesHoldOneSlotAtOnceAndTheCallerHoldsSlotZero) {
+  const Threads t(8);
+  constexpr int32_t kThreads = 6;
+  std::atomic<int32_t> in_use[kThreads] = {};
+  std::atomic<bool> clash{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 20; ++round)
+    par::for_ranges(4000, kThreads, [&](int64_t b, int64_t e, int32_t slot) {
+      if (std::this_thread::get_id() == caller && slot != 0) clash = true;
+      if (in_use[slot].fetch_add(1) != 0) clash = true;
+      volatile int64_t sink = 0;
+      for (int64_t i = b; i < e; ++i) sink = sink + i;
+      in_use[slot].fetch_sub(1);
+    });
+  EXPECT_FALSE(clash.load());
+}
+
+TEST(ThreadPool, AFailureInsideAnyRangeReachesTheCallerAndThePoolGoesOn) {
+  const Threads t(8);
+  for (int64_t failing : {int64_t{0}, int64_t{511}, int64_t{999}}) {
+    std::atomic<int64_t> ran{0};
+    EXPECT_THROW(par::for_ranges(1000, 8,
+                                 [&](int64_t b, int64_t e, int32_t) {
+                                   for (int64_t i = b; i < e; ++i) {
+                                     if (i == failing) throw std::runtime_error("inside");
+                                     ran.fetch_add(1);
+                                   }
+                                 }),
+                 std::runtime_error);
+    EXPECT_LT(ran.load(), 1000);
+  }
+  std::atomic<int64_t> sum{0};
+  par::for_each(1000, 1, par::Grain{0, 1}, [&](int64_t i) { sum.fetch_add(i); });
+  EXPECT_EQ(sum.load(), 999 * 1000 / 2);
+}
+
+TEST(ThreadPool, ALoopInsideALoopAndLoopsFromTwoHostThreadsAllFinish) {
+  const Threads t(4);
+  std::atomic<int64_t> inner{0};
+  par::for_ranges(8, 4, [&](int64_t b, int64_t e, int32_t) {
+    for (int64_t i = b; i < e; ++i) {
+      const std::thread::id here = std::this_thread::get_id();
+      par::for_ranges(100, 4, [&](int64_t ib, int64_t ie, int32_t slot) {
+        EXPECT_EQ(std::this_thread::get_id(), here) << "an inner loop runs on its own thread";
+        EXPECT_EQ(slot, 0);
+        inner.fetch_add(ie - ib);
+      });
+    }
+  });
+  EXPECT_EQ(inner.load(), 800);
+
+  std::atomic<int64_t> total{0};
+  auto host = [&] {
+    for (int round = 0; round < 200; ++round)
+      par::for_ranges(64, 4, [&](int64_t b, int64_t e, int32_t) { total.fetch_add(e - b); });
+  };
+  std::thread other(host);
+  host();
+  other.join();
+  EXPECT_EQ(total.load(), 2 * 200 * 64);
+}
+
+TEST(ThreadPool, ALoopEarnsItsThreadsByItsWork) {
+  const Threads t(8, false);
+  const par::Grain g{1000, 300};
+  struct Case {
+    int64_t items, cost;
+    int32_t threads;
+  };
+  for (const Case c : {Case{1, 1 << 20, 1},                // one item runs on the caller
+                       Case{999, 1, 1},                    // below the serial size
+                       Case{10, 99, 1}, Case{1000, 1, 3},  // 1000 units fed at 300 each
+                       Case{3000, 1, 8},                   // capped by the limit
+                       Case{4, 100000, 4},                 // capped by the items
+                       Case{INT64_MAX, INT64_MAX, 8}}) {
+    EXPECT_EQ(par::threads_for(c.items, c.cost, g), c.threads) << c.items << " x " << c.cost;
+  }
+  par::set_max_threads(1);
+  EXPECT_EQ(par::threads_for(1 << 20, 1 << 20, g), 1);
+  par::set_max_threads(0);
+  EXPECT_GE(par::max_threads(), 1);
+  EXPECT_GE(par::processors(), 1);
+}
+
+// A worker that is woken and finds the loop done goes back to sleep; nothing
+// spins after the call returns.
+TEST(ThreadPool, NoThreadSpendsCpuOnceTheLoopHasReturned) {
+  const Threads t(8);
+  std::vector<double> v(1 << 20, 1.0);
+  for (int round = 0; round < 50; ++round)
+    par::for_ranges(int64_t(v.size()), 8, [&](int64_t b, int64_t e, int32_t) {
+      for (int64_t i = b; i < e; ++i) v[size_t(i)] = v[size_t(i)] * 1.000001 + 1.0;
+    });
+  const double others0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double others1 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  EXPECT_LT(others1 - others0, 0.02) << "CPU seconds spent by other threads while the caller slept";
+}
+
+TEST(ThreadPool, AChildAfterForkRunsItsLoops) {
+  const Threads t(4);
+  par::for_ranges(1000, 4, [](int64_t, int64_t, int32_t) {});  // the parent's workers exist
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<int64_t> n{0};
+    for (int round = 0; round < 10; ++round)
+      par::for_ranges(1000, 4, [&](int64_t b, int64_t e, int32_t) { n.fetch_add(e - b); });
+    _exit(n.load() == 10000 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace

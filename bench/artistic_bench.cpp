@@ -25,7 +25,7 @@ void rates(benchmark::State& st) { bench::pixel_rates(st, double(kW) * kH); }
 
 // The filter by name on a page holding the test picture, sliders as given.
 void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   bench::filter_on_fresh_page(st, kW, kH, page(4).data(), name, s1, s2, s3, s4);
   rates(st);
 }
@@ -33,7 +33,7 @@ void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int3
 // One MagickWand operation on a copy of the picture; the copy is outside the timing.
 template <class Op>
 void magick(benchmark::State& st, Op op) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   bench::magick_on_copies(st, kW, kH, page(4).data(), op);
   rates(st);
 }
@@ -43,7 +43,7 @@ void magick(benchmark::State& st, Op op) {
 void BM_UnsharpMaskFilter(benchmark::State& st) { filter(st, "Unsharp Mask", 0, 500, 500, 0); }
 
 void BM_UnsharpMaskCall(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const auto& src = page(3);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)
@@ -61,7 +61,7 @@ void BM_UnsharpMaskMagick(benchmark::State& st) {
 void BM_DespeckleFilter(benchmark::State& st) { filter(st, "Despeckle", 0, 0, 0, 0); }
 
 void BM_DespeckleCall(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   std::vector<uint8_t> img = page(4);
   for (auto _ : st) benchmark::DoNotOptimize(IS3DespeckleImage(img.data(), kW, kH, 4, kW * 4, 7));
   rates(st);
@@ -76,7 +76,7 @@ void BM_OilPaintFilter(benchmark::State& st) {
 }
 
 void BM_OilPaintCall(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const auto& src = page(3);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)

@@ -21,10 +21,13 @@
 namespace bench {
 
 // The threads of one benchmark, ours (the engine's pool) and MagickWand's: n > 0 that
-// many, 0 all the cores. Both are put back when the run ends.
+// many, 0 all the cores. Both are put back when the run ends. The count is
+// reported as the counter "engine_threads": bench/thread_scaling.py pairs such
+// benchmarks inside one run, as they ignore the environment's limit.
 class Threads {
  public:
-  explicit Threads(int64_t n) : count(n > 0 ? int(n) : par::processors()) {
+  Threads(benchmark::State& st, int64_t n) : count(n > 0 ? int(n) : par::processors()) {
+    st.counters["engine_threads"] = count;
     MagickWandGenesis();
     saved_magick_ = MagickGetResourceLimit(ThreadResource);
     par::set_max_threads(count);

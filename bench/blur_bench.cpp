@@ -24,7 +24,7 @@ void rates(benchmark::State& st) {
 
 // range(0): sigma.
 void BM_GaussianOurs(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const auto& src = page(4);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)
@@ -36,7 +36,7 @@ void BM_GaussianOurs(benchmark::State& st) {
 // MagickWand on the same pixels; the constitute and export are outside the timing.
 template <MagickBooleanType (*Op)(MagickWand*, const double, const double)>
 void magick_blur(benchmark::State& st, double radius, double sigma) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   bench::magick_on_copies(st, kW, kH, page(4).data(), [&](MagickWand* w) { return Op(w, radius, sigma); });
   rates(st);
 }
@@ -51,7 +51,7 @@ void BM_GaussianMagickGaussian(benchmark::State& st) {
 
 // range(0): radius; range(2): sigma in levels. RGB24 as the blocks call it.
 void BM_BilateralOurs(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const auto& src = page(3);
   std::vector<uint8_t> dst(src.size());
   for (auto _ : st)
@@ -70,7 +70,7 @@ void BM_BilateralMagickBlur(benchmark::State& st) {
 // "Proportional" set: sigma = slider1 / 10 on a 2000-pixel page (2, 20, 200);
 // the layer read, premultiply, un-premultiply and load are in the timing.
 void BM_GaussianBlurFilter(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const bench::FilterPage p(kW, kH, page(4).data());
   const auto slider = int32_t(st.range(0) * 10);
   for (auto _ : st)

@@ -135,6 +135,7 @@ void BM_Dab(benchmark::State& state) {
   const int32_t code = static_cast<int32_t>(state.range(4));
   const int32_t threads = state.range(5) == 0 ? par::processors() : static_cast<int32_t>(state.range(5));
   par::set_max_threads(threads);
+  state.counters["engine_threads"] = threads;
   mrl::set_lane_isa(state.range(6) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -162,7 +163,7 @@ void BM_Dab(benchmark::State& state) {
     state.counters["mypaint_Mpix_s"] = mpix / theirs_s;
     state.counters["ratio"] = theirs_s / ours_s;
   }
-  par::set_max_threads(par::processors());
+  par::set_max_threads(0);  // the default: the environment's limit
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
@@ -184,11 +185,14 @@ void dab_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Dab)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 
 // Pick-up dabs (the full rows): the brush colour from a blend buffer, with
-// and without remix, plain and lane kernels; one thread, soft, opaque layer.
+// and without remix, plain and lane kernels, on one thread and on every core;
+// soft, opaque layer.
 void BM_DabPickUp(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const bool remix = state.range(1) != 0;
-  par::set_max_threads(1);
+  const int32_t threads = state.range(3) == 0 ? par::processors() : static_cast<int32_t>(state.range(3));
+  par::set_max_threads(threads);
+  state.counters["engine_threads"] = threads;
   mrl::set_lane_isa(state.range(2) ? mrl::best_lane_isa() : mrl::LaneIsa::kPlain);
   state.SetLabel(mrl::lane_isa_name(mrl::lane_isa()));
   const std::vector<Centre> c = centres(size, batch(size));
@@ -205,13 +209,13 @@ void BM_DabPickUp(benchmark::State& state) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["Mpix_s"] = double(size) * size * double(c.size()) / 1e6 / best;
-  par::set_max_threads(par::processors());
+  par::set_max_threads(0);  // the default: the environment's limit
   mrl::set_lane_isa(mrl::best_lane_isa());
 }
 
 BENCHMARK(BM_DabPickUp)
-    ->ArgNames({"size", "remix", "lanes"})
-    ->ArgsProduct({{36, 101, 301}, {0, 1}, {0, 1}})
+    ->ArgNames({"size", "remix", "lanes", "threads"})
+    ->ArgsProduct({{36, 101, 301}, {0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.1);
 
@@ -219,6 +223,7 @@ void BM_DabRowCopy(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const int32_t threads = state.range(1) == 0 ? par::processors() : static_cast<int32_t>(state.range(1));
   par::set_max_threads(threads);
+  state.counters["engine_threads"] = threads;
   const std::vector<Centre> c = centres(size, batch(size));
   page().prepare(size, false, 100, true, 32);
   const uint16_t* from = mrl::g_layers.slots[2].pixels;
@@ -239,7 +244,7 @@ void BM_DabRowCopy(benchmark::State& state) {
   }
   const double mpix = double(size) * size * double(c.size()) / 1e6;
   state.counters["Mpix_s"] = mpix / seconds;  // the best batch, as for the dabs
-  par::set_max_threads(par::processors());
+  par::set_max_threads(0);                    // the default: the environment's limit
 }
 
 BENCHMARK(BM_DabRowCopy)

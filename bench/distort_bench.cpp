@@ -18,7 +18,7 @@ constexpr int32_t kW = 4000, kH = 3000;
 const std::vector<uint8_t>& page() { return bench::noise_rgba(kW, kH, 1); }
 
 void run_transform(benchmark::State& st, int32_t (*add)(int32_t w, int32_t h)) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> dst(page().size());
   for (auto _ : st) {
     is5_ClearAllTransforms();
@@ -38,7 +38,7 @@ void BM_Ripple(benchmark::State& st) {
 }
 
 void BM_Perspective(benchmark::State& st) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> dst(page().size());
   const int32_t from[8] = {0, 0, 0, kH - 1, kW - 1, 0, kW - 1, kH - 1};
   const int32_t to[8] = {600, 0, 0, kH - 1, kW - 601, 0, kW - 1, kH - 1};
@@ -51,7 +51,7 @@ void BM_Perspective(benchmark::State& st) {
 // MagickWand on a copy of the same page for every run (the copy untimed).
 template <class Op>
 void run_magick(benchmark::State& st, Op op) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   bench::magick_on_copies(st, kW, kH, page().data(), op, [](MagickWand* base) {
     MagickSetImageInterpolateMethod(base, BilinearInterpolatePixel);
     MagickSetImageVirtualPixelMethod(base, TransparentVirtualPixelMethod);

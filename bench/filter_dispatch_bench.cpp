@@ -18,7 +18,7 @@ int32_t filter(const char* name, int32_t slider1, int32_t style1 = 0) {
 }
 
 void BM_BoxBlur(benchmark::State& state) {
-  const bench::Threads t(state.range(1));
+  const bench::Threads t(state, state.range(1));
   const bench::FilterPage page(kW, kH, bench::odd_noise_rgba(kW, kH).data());
   for (auto _ : state) benchmark::DoNotOptimize(filter("Box Blur", static_cast<int32_t>(state.range(0))));
   bench::pixel_rates(state, static_cast<double>(kW) * kH);

@@ -21,7 +21,7 @@ constexpr int32_t kW = 2000, kH = 1500;
 
 // One run of the generator on an opaque grey picture (refilled untimed).
 void run_generator(benchmark::State& st, int32_t effect, std::initializer_list<std::pair<int32_t, int32_t>> values) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img(size_t(kW) * kH * 4);
   bench::effect_runs(st, img, kW, kH, effect, values, [](std::vector<uint8_t>& v) {
     for (size_t i = 0; i < v.size(); ++i) v[i] = i % 4 == 3 ? 255 : 128;
@@ -31,7 +31,7 @@ void run_generator(benchmark::State& st, int32_t effect, std::initializer_list<s
 
 template <class Op>
 void run_magick(benchmark::State& st, Op op) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   for (auto _ : st) {
     MagickWand* w = NewMagickWand();
     benchmark::DoNotOptimize(op(w));

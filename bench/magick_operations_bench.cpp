@@ -46,7 +46,7 @@ MagickBooleanType magick(int64_t op, const Setting& s, MagickWand* wand) {
 
 // Args: operation, setting (0 mid, 1 full), width, height, threads (0 all).
 void BM_OurOperation(benchmark::State& state) {
-  const bench::Threads t(state.range(4));
+  const bench::Threads t(state, state.range(4));
   const int32_t w = int32_t(state.range(2)), h = int32_t(state.range(3));
   const std::vector<uint8_t>& src = bench::shapes_under_noise(w, h, 4, bench::Alpha::opaque);
   std::vector<uint8_t> dst(src.size());
@@ -63,7 +63,7 @@ BENCHMARK(BM_OurOperation)
     ->UseRealTime();
 
 void BM_MagickOperation(benchmark::State& state) {
-  const bench::Threads t(state.range(4));
+  const bench::Threads t(state, state.range(4));
   const int32_t w = int32_t(state.range(2)), h = int32_t(state.range(3));
   const std::vector<uint8_t>& src = bench::shapes_under_noise(w, h, 4, bench::Alpha::opaque);
   const Setting s = kSettings[state.range(0)][state.range(1)];

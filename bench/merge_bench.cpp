@@ -81,7 +81,7 @@ double seconds(F&& f) {
 void BM_MergeVsMemcpy(benchmark::State& state) {
   Planes& p = planes();
   const int32_t mode = static_cast<int32_t>(state.range(0));
-  const bench::Threads threads(state.range(1));
+  const bench::Threads threads(state, state.range(1));
   const std::vector<uint16_t>& src = state.range(2) == 0 ? p.strokes : state.range(2) == 1 ? p.partial : p.scattered;
   double t_merge = 1e9, t_copy = 1e9;
   for (auto _ : state) {
@@ -97,7 +97,6 @@ void BM_MergeVsMemcpy(benchmark::State& state) {
   }
   static const char* const kSources[] = {"strokes", "partial", "scattered"};
   state.SetLabel(std::string(mrl::blend_mode_name(mode)) + ", " + kSources[state.range(2)]);
-  state.counters["threads"] = threads.count;
   state.counters["Mpixel/s"] = static_cast<double>(kPixels) / t_merge / 1e6;
   state.counters["merge_ms"] = t_merge * 1e3;
   state.counters["memcpy_ms"] = t_copy * 1e3;

@@ -29,7 +29,7 @@ constexpr Call kOurs[] = {ISE3MedianCutImage, ISE3MinimumFilter, ISE3MaximumFilt
 constexpr StatisticType kMagick[] = {MedianStatistic, MinimumStatistic, MaximumStatistic};
 
 void BM_StatisticOurs(benchmark::State& st) {
-  const bench::Threads t(st.range(2));
+  const bench::Threads t(st, st.range(2));
   const auto& src = page();
   std::vector<uint8_t> dst(src.size());
   const Call call = kOurs[st.range(1)];
@@ -40,7 +40,7 @@ void BM_StatisticOurs(benchmark::State& st) {
 
 // The constitute and the copy of the wand are outside the timing.
 void BM_StatisticMagick(benchmark::State& st) {
-  const bench::Threads t(1);
+  const bench::Threads t(st, 1);
   const auto size = size_t(st.range(0));
   bench::magick_on_copies(st, kW, kH, page().data(), [&](MagickWand* work) {
     return MagickStatisticImage(work, kMagick[st.range(1)], size, size);

@@ -62,7 +62,7 @@ const FilterTypes kMagickFilters[] = {LanczosFilter, TriangleFilter};
 
 void BM_PageResize(benchmark::State& st) {
   const int32_t nw = int32_t(kW * st.range(0) / 100), nh = int32_t(kH * st.range(0) / 100);
-  const bench::Threads t(st.range(2));
+  const bench::Threads t(st, st.range(2));
   for (auto _ : st) {
     st.PauseTiming();
     make_page();
@@ -76,7 +76,7 @@ void BM_PageResize(benchmark::State& st) {
 
 void BM_MagickResize(benchmark::State& st) {
   const int32_t nw = int32_t(kW * st.range(0) / 100), nh = int32_t(kH * st.range(0) / 100);
-  const bench::Threads t(st.range(2));
+  const bench::Threads t(st, st.range(2));
   std::vector<uint8_t> out(size_t(nw) * nh * 4);
   for (auto _ : st)
     for (const auto& img : layer_images()) {

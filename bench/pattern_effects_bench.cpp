@@ -20,7 +20,7 @@ const std::vector<uint8_t>& page() { return bench::noise_rgba(kW, kH, 3); }
 
 // One run of the effect on a fresh copy of the page (the copy untimed).
 void run_effect(benchmark::State& st, int32_t effect, std::initializer_list<std::pair<int32_t, int32_t>> values) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img(page().size());
   bench::effect_runs(st, img, kW, kH, effect, values, [](std::vector<uint8_t>& v) { v = page(); });
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
@@ -28,7 +28,7 @@ void run_effect(benchmark::State& st, int32_t effect, std::initializer_list<std:
 
 template <class Op>
 void run_magick(benchmark::State& st, Op op) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   bench::magick_on_copies(st, kW, kH, page().data(), op,
                           [](MagickWand* base) { MagickSetImageInterpolateMethod(base, BilinearInterpolatePixel); });
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "peer_cases.h"
+#include "platform/threads/parallel.h"
 
 namespace {
 
 void run(benchmark::State& st, const std::function<void()>& f, const std::function<void()>& before,
          int32_t threads) {
   peers::set_threads(threads);
+  st.counters["engine_threads"] = threads == 1 ? 1 : peers::all_cores();
   // One untimed run first: the pictures and buffers are made on first use.
   if (before) before();
   f();
@@ -26,6 +28,7 @@ void run(benchmark::State& st, const std::function<void()>& f, const std::functi
     f();
   }
   peers::set_threads(0);
+  par::set_max_threads(0);  // the engine's default: the environment's limit
 }
 
 const bool registered = [] {

@@ -117,7 +117,7 @@ double seconds(F&& f) {
 // transfer to memcpy bandwidth.
 void BM_TransferVsMemcpy(benchmark::State& state) {
   page();
-  const bench::Threads threads(state.range(0));
+  const bench::Threads threads(state, state.range(0));
   double t_load = 1e9, t_read = 1e9, t_copy = 1e9, t_copy_all = 1e9;
   for (auto _ : state) {
     t_load = std::min(t_load, seconds(load));
@@ -128,7 +128,6 @@ void BM_TransferVsMemcpy(benchmark::State& state) {
   const double moved = static_cast<double>(kBytes32 + kBytes64), copied = 2.0 * kBytes64;
   const double bw_load = moved / t_load / 1e9, bw_read = moved / t_read / 1e9;
   const double bw_copy = copied / t_copy / 1e9, bw_copy_all = copied / t_copy_all / 1e9;
-  state.counters["threads"] = threads.count;
   state.counters["load_ms"] = t_load * 1e3;
   state.counters["read_ms"] = t_read * 1e3;
   state.counters["memcpy_ms"] = t_copy * 1e3;
@@ -155,7 +154,7 @@ BENCHMARK(BM_TransferVsMemcpy)
 // threads (0 = all cores).
 void BM_FilterConversionsVsMemcpy(benchmark::State& state) {
   Page& p = page();
-  const bench::Threads threads(state.range(0));
+  const bench::Threads threads(state, state.range(0));
   static std::vector<uint8_t> rgb24(kPixels * 3);
   mrl::LayerRecord* rec = mrl::layer_slot(kSlot);
   struct Step {
@@ -182,7 +181,6 @@ void BM_FilterConversionsVsMemcpy(benchmark::State& state) {
     t_copy = std::min(t_copy, seconds(copy_parallel));
   }
   const double copy_bw = 2.0 * kBytes64 / t_copy / 1e9;
-  state.counters["threads"] = threads.count;
   state.counters["memcpy_GBps"] = copy_bw;
   for (int i = 0; i < 4; ++i) {
     const double bw = steps[i].bytes / best[i] / 1e9;

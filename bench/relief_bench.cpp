@@ -25,7 +25,7 @@ const std::vector<uint8_t>& page(int bpp) { return bench::shapes_under_noise(kW,
 void rates(benchmark::State& st) { bench::pixel_rates(st, double(kW) * kH); }
 
 void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int32_t s3) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   bench::filter_on_fresh_page(st, kW, kH, page(4).data(), name, s1, s2, s3, 0);
   rates(st);
 }
@@ -33,7 +33,7 @@ void filter(benchmark::State& st, const char* name, int32_t s1, int32_t s2, int3
 // One MagickWand operation on a copy of the picture; the copy is outside the timing.
 template <class Op>
 void magick(benchmark::State& st, Op op) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   bench::magick_on_copies(st, kW, kH, page(4).data(), op);
   rates(st);
 }
@@ -44,7 +44,7 @@ void BM_EmbossFilter(benchmark::State& st) { filter(st, "Emboss", 375, 250, 200)
 
 // The grey map and the emboss, as the filter calls them.
 void BM_EmbossCall(benchmark::State& st) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   const auto& src = page(3);
   std::vector<uint8_t> grey(size_t(kW) * kH), dst(src.size());
   for (auto _ : st) {
@@ -65,7 +65,7 @@ void BM_Emboss4Filter(benchmark::State& st) { filter(st, "Emboss4", 375, 450, 0)
 
 // The effect alone.
 void BM_ReliefEffect(benchmark::State& st) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img = page(4);
   for (auto _ : st) {
     VXL_Initialize();
@@ -85,7 +85,7 @@ void BM_ReliefEffect(benchmark::State& st) {
 void BM_EdgeFilter(benchmark::State& st) { filter(st, "Edge", 0, 1000, 0); }
 
 void BM_EdgeEffect(benchmark::State& st) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img = page(4);
   for (auto _ : st) {
     VXL_Initialize();

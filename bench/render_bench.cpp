@@ -175,7 +175,7 @@ double seconds(F&& f) {
 void BM_Render(benchmark::State& state) {
   Scene& s = scene();
   const ZoomCase& z = kCases[state.range(0)];
-  const bench::Threads threads(state.range(1));
+  const bench::Threads threads(state, state.range(1));
   s.install();
   MRL_SetScale(z.n, z.f);
   const size_t bytes_read = static_cast<size_t>(z.page_pixels) * 8u * 7u;  // six layers and the paint layer
@@ -201,7 +201,6 @@ void BM_Render(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   s.uninstall();
-  state.counters["threads"] = threads.count;
   state.counters["render_ms"] = t_render * 1e3;
   state.counters["fps"] = 1.0 / t_render;
   state.counters["MB_read"] = static_cast<double>(bytes_read) / 1e6;

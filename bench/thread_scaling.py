@@ -7,9 +7,13 @@ on every core, on a quiet machine and again with one busy loop per core of
 its own running beside them, and prints per family the worst ratio
 one-thread time / all-core time (at least 1: the cores do not slow it down).
 
-Benchmarks that take their thread count as an argument ("threads:1" beside
-"threads:0" or the core count) are paired inside one run; the others are
-paired across the run with MORLITH_THREADS=1 and the run without it.
+Benchmarks that set their own thread count (they report it as the counter
+"engine_threads") ignore the environment's limit: each all-core case is paired with
+the one-thread case whose name differs from it in one argument only, the best
+of both runs. The others are paired across the run with MORLITH_THREADS=1 and
+the run without it; those two runs alternate family by family, so that a
+change in the machine's load between them weighs on both sides alike. Cases
+that set one thread and have no all-core twin are listed, not compared.
 
 Then the schedulers of bench/threads_bench.cpp (the engine's pool, oneTBB,
 OpenMP), each backend in a process of its own, quiet and loaded: the cost of
@@ -20,22 +24,45 @@ Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-l
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
-PEERS = r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|^BM_Memcpy|ToneMemcpy|Pixman|LoopCall|NarrowLoop|IdleAfterLoop|RowCopy"
+PEERS = (r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|^BM_Memcpy|ToneMemcpy|Pixman|LoopCall|NarrowLoop|"
+         r"IdleAfterLoop|RowCopy|^peers/[^/]+/(opencv|vips)/")
 
 
 def busy_loops(n):
     return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(n)]
 
 
-def run_bench(binary, flt, min_time, env_threads):
+def bench_env(env_threads):
     env = dict(os.environ)
     env.pop("MORLITH_THREADS", None)
     env.pop("OMP_NUM_THREADS", None)
     if env_threads:
         env["MORLITH_THREADS"] = str(env_threads)
+    return env
+
+
+def family(name):
+    parts = name.split("/")
+    return "/".join(parts[:2]) if parts[0] == "peers" else parts[0]
+
+
+def families(binary, flt):
+    """The selected benchmark names, family by family, in the binary's order."""
+    out = subprocess.run([binary, f"--benchmark_filter={flt}", "--benchmark_list_tests"],
+                         capture_output=True, text=True, check=True)
+    fams = {}
+    for name in out.stdout.split():
+        if not re.search(PEERS, name):
+            fams.setdefault(family(name), []).append(name)
+    return fams
+
+
+def run_bench(binary, names, min_time, env_threads):
+    """name -> (best seconds of the repetitions, the "engine_threads" counter or None)"""
+    flt = "^(" + "|".join(re.escape(n) for n in names) + ")$"
     out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
                           "--benchmark_repetitions=3", "--benchmark_format=json"],
-                         env=env, capture_output=True, text=True, check=True)
+                         env=bench_env(env_threads), capture_output=True, text=True, check=True)
     data = json.loads(out.stdout)
     best = {}
     for b in data["benchmarks"]:
@@ -43,52 +70,65 @@ def run_bench(binary, flt, min_time, env_threads):
             continue
         t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         name = b.get("run_name", b["name"])
-        best[name] = min(best.get(name, t), t)  # the best of the repetitions
+        threads = int(b["engine_threads"]) if "engine_threads" in b else None
+        if name not in best or t < best[name][0]:
+            best[name] = (t, threads)
     return best
 
 
 def time_demo(demo, out_png, env_threads, repeats=3):
-    env = dict(os.environ)
-    env.pop("MORLITH_THREADS", None)
-    env.pop("OMP_NUM_THREADS", None)
-    if env_threads:
-        env["MORLITH_THREADS"] = str(env_threads)
     best = 1e30
     for _ in range(repeats):
         t0 = time.monotonic()
-        subprocess.run([demo, out_png], env=env, check=True, capture_output=True)
+        subprocess.run([demo, out_png], env=bench_env(env_threads), check=True, capture_output=True)
         best = min(best, time.monotonic() - t0)
     return best
 
 
-def pairs(one, many, cores):
-    """(family, name, one-thread seconds, all-core seconds)"""
+def pairs(one, many):
+    """(family, name, one-thread seconds, all-core seconds) and the unpaired
+    one-thread cases of benchmarks that set their own threads"""
     result = []
-    for name, t_many in many.items():
-        if re.search(PEERS, name):
+    own = {}  # name -> (seconds, threads): the best of both runs
+    for run in (one, many):
+        for name, (t, threads) in run.items():
+            if threads is not None and (name not in own or t < own[name][0]):
+                own[name] = (t, threads)
+    singles = {}  # (family, number of name parts) -> one-thread names
+    for name, (_, threads) in own.items():
+        if threads == 1:
+            singles.setdefault((family(name), name.count("/")), []).append(name)
+    paired = set()
+    for name, (t_many, threads) in own.items():
+        if threads == 1:
             continue
-        m = re.search(r"threads:(\d+)", name)
-        if m:
-            if int(m.group(1)) not in (0, cores):
-                continue
-            single = re.sub(r"threads:\d+", "threads:1", name)
-            if single == name or single not in many:
-                continue
-            result.append((name.split("/")[0], name, many[single], t_many))
-        elif name in one:
-            result.append((name.split("/")[0], name, one[name], t_many))
-    return result
+        parts = name.split("/")
+        for single in singles.get((family(name), len(parts) - 1), []):
+            if sum(a != b for a, b in zip(parts, single.split("/"))) == 1:
+                result.append((family(name), name, own[single][0], t_many))
+                paired.add(single)
+                break
+    for name, (t_many, threads) in many.items():
+        if threads is None and name in one:
+            result.append((family(name), name, one[name][0], t_many))
+    unpaired = sorted(n for n, (_, threads) in own.items() if threads == 1 and n not in paired)
+    return result, unpaired
 
 
-def measure(build, flt, min_time, cores):
+def measure(build, flt, min_time):
     binary = os.path.join(build, "bench", "morlith_bench")
     demo = os.path.join(build, "morlith_demo")
-    one = run_bench(binary, flt, min_time, 1)
-    many = run_bench(binary, flt, min_time, None)
-    rows = pairs(one, many, cores)
+    one, many = {}, {}
+    for i, names in enumerate(families(binary, flt).values()):
+        # Alternate which run goes first, so that neither side always runs
+        # on a machine the other has just warmed.
+        order = ((1, one), (None, many)) if i % 2 == 0 else ((None, many), (1, one))
+        for env_threads, into in order:
+            into.update(run_bench(binary, names, min_time, env_threads))
+    rows, unpaired = pairs(one, many)
     d1 = time_demo(demo, "/tmp/thread_scaling_demo.png", 1)
     dn = time_demo(demo, "/tmp/thread_scaling_demo.png", None)
-    return rows, (d1, dn)
+    return rows, (d1, dn), unpaired
 
 
 BACKENDS = ("pool", "oneTBB", "OpenMP")
@@ -131,12 +171,12 @@ def main():
     ap.add_argument("--no-schedulers", action="store_true")
     a = ap.parse_args()
     cores = multiprocessing.cpu_count()
-    results = {"quiet": measure(a.build, a.filter, a.min_time, cores)}
+    results = {"quiet": measure(a.build, a.filter, a.min_time)}
     sched = {"quiet": schedulers(a.build, a.min_time)} if not a.no_schedulers else {}
     if not a.no_loaded:
         loops = busy_loops(cores)
         try:
-            results["loaded"] = measure(a.build, a.filter, a.min_time, cores)
+            results["loaded"] = measure(a.build, a.filter, a.min_time)
             if not a.no_schedulers:
                 sched["loaded"] = schedulers(a.build, a.min_time)
         finally:
@@ -146,9 +186,9 @@ def main():
     print("| | " + " | ".join(f"{k}: 1 thread | {k}: all cores | {k}: ratio" for k in results) + " |")
     print("|---|" + "---|---|---|" * len(results))
     print("| morlith_demo (s, best of 3) | " + " | ".join(
-        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn) in results.values()) + " |")
+        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn), _ in results.values()) + " |")
     families = {}
-    for cond, (rows, _) in results.items():
+    for cond, (rows, _, _) in results.items():
         for fam, name, t1, tn in rows:
             worst = families.setdefault(fam, {}).get(cond)
             if worst is None or t1 / tn < worst[0]:
@@ -166,6 +206,11 @@ def main():
         for label, *_ in SCHEDULER_CASES:
             row = [sched[c].get((label, b)) for c in sched for b in BACKENDS]
             print(f"| {label} | " + " | ".join("" if v is None else f"{v:.3g}" for v in row) + " |")
+    unpaired = sorted({n for _, _, u in results.values() for n in u})
+    if unpaired:
+        print("\nOne thread only (set by the benchmark, no all-core case), not compared:")
+        for n in unpaired:
+            print(f"  {n}")
     slower = [(fam, cond, w) for fam, d in families.items() for cond, w in d.items() if w[0] < 1.0]
     for fam, cond, w in sorted(slower):
         print(f"slower on all cores ({cond}): {w[1]}: {w[2] * 1e3:.3f} ms -> {w[3] * 1e3:.3f} ms")

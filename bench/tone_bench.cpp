@@ -68,7 +68,7 @@ void tone_call(Which which, uint8_t* px) {
 }
 
 void BM_ToneCall(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   std::vector<uint8_t> px = picture();
   for (auto _ : st) {
     st.PauseTiming();
@@ -82,7 +82,7 @@ void BM_ToneCall(benchmark::State& st) {
 
 // The whole filter on the current layer through MRL_IPLImageProcess.
 void BM_ToneFilter(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const bench::FilterPage page(kW, kH, picture().data(), 1, 64);
   static const char* kNames[] = {"Levels", "Adjust HSL", "Histogram Equalize"};
   const char* name = kNames[st.range(0)];
@@ -102,7 +102,7 @@ void BM_ToneFilter(benchmark::State& st) {
 // MagickWand's nearest operators on the same pixels (RGBA, 8-bit in, Q16
 // inside); the wand is cloned outside the timing.
 void BM_ToneMagick(benchmark::State& st) {
-  const bench::Threads t(st.range(1));
+  const bench::Threads t(st, st.range(1));
   const double q = 65535.0;
   bench::magick_on_copies(st, kW, kH, picture().data(), [&](MagickWand* work) {
     switch (st.range(0)) {
@@ -119,7 +119,7 @@ void BM_ToneMagick(benchmark::State& st) {
 
 // Memory speed: the RGBA32 page copied once, in one call or split over the threads.
 void BM_ToneMemcpy(benchmark::State& st) {
-  const bench::Threads t(st.range(0));
+  const bench::Threads t(st, st.range(0));
   const std::vector<uint8_t>& src = picture();
   std::vector<uint8_t> dst(kBytes);
   for (auto _ : st) {

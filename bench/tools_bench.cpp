@@ -1,4 +1,5 @@
-// The fill and gradient tools on a 4000 x 3000 page, one thread: the flood
+// The fill and gradient tools on a 4000 x 3000 page, on one thread and on
+// every core (the argument: 1, or 0 for all): the flood
 // fill of a maze-like region (a one-pixel corridor winding through every other
 // row, half the page) and a four-stop radial gradient, by the imaging-layer
 // call alone and by the whole tool. Items are page pixels.
@@ -31,7 +32,7 @@ std::vector<uint8_t> maze() {
 }
 
 void BM_FloodFillCall(benchmark::State& st) {
-  const bench::Threads one(1);
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img = maze();
   uint32_t colour = 0x00C8C8C8u;
   for (auto _ : st) {
@@ -41,7 +42,7 @@ void BM_FloodFillCall(benchmark::State& st) {
   }
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
-BENCHMARK(BM_FloodFillCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloodFillCall)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void page_with(const std::vector<uint8_t>& img) {
   MRL_DeleteImage();
@@ -52,7 +53,7 @@ void page_with(const std::vector<uint8_t>& img) {
 }
 
 void BM_FloodFillTool(benchmark::State& st) {
-  const bench::Threads one(1);
+  const bench::Threads t(st, st.range(0));
   page_with(maze());
   int32_t grey = 200;
   for (auto _ : st) {
@@ -62,10 +63,10 @@ void BM_FloodFillTool(benchmark::State& st) {
   MRL_DeleteImage();
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
-BENCHMARK(BM_FloodFillTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloodFillTool)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RadialGradientCall(benchmark::State& st) {
-  const bench::Threads one(1);
+  const bench::Threads t(st, st.range(0));
   std::vector<uint8_t> img(size_t(kW) * kH * 4);
   const ISGradientStop stops[] = {{0, 10, 20, 30, 0}, {33, 40, 50, 60, 0}, {66, 70, 80, 90, 0}, {99, 100, 110, 120, 0}};
   for (auto _ : st)
@@ -73,16 +74,16 @@ void BM_RadialGradientCall(benchmark::State& st) {
         ISE3GradientFillImageRadial(img.data(), kW, kH, 4, kW * 4, 1800.0, 2000, 1500, stops, 4, 0, 1.0, 0));
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
-BENCHMARK(BM_RadialGradientCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadialGradientCall)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RadialGradientTool(benchmark::State& st) {
-  const bench::Threads one(1);
+  const bench::Threads t(st, st.range(0));
   page_with(std::vector<uint8_t>(size_t(kW) * kH * 4, 255));
   for (auto _ : st)
     MRL_IPLGradient(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 4, 2000, 1500, 3800, 1500, "Radial");
   MRL_DeleteImage();
   st.SetItemsProcessed(int64_t(st.iterations()) * kW * kH);
 }
-BENCHMARK(BM_RadialGradientTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadialGradientTool)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "platform/threads/parallel.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -20,6 +24,19 @@ namespace {
 constexpr int64_t kChunksPerThread = 4;
 // No loop uses more threads than this, whatever the machine.
 constexpr int32_t kThreadCap = 256;
+// How often the pool reads the machine's runnable tasks: the read (open,
+// read and close of /proc/loadavg) took 6 us on the 8-core development
+// machine, so one in 5 ms costs 0.1 % of a busy caller's time.
+constexpr int64_t kLoadEveryNs = 5'000'000;
+// How long after a loop its workers may still be runnable on their way to
+// sleep (see Pool::unloaded_threads).
+constexpr int64_t kOwnRunnableNs = 1'000'000;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 int32_t leading_number(const char* text) {
   if (!text) return 0;
@@ -40,6 +57,21 @@ int32_t default_threads() {
   if (int32_t n = leading_number(std::getenv("MORLITH_THREADS"))) return n;
   if (int32_t n = leading_number(std::getenv("OMP_NUM_THREADS"))) return n;
   return affinity_count();
+}
+
+int32_t online_processors() {
+  static const int32_t n = int32_t(std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, kThreadCap));
+  return n;
+}
+
+// The runnable tasks of the whole system now, 0 when unknown.
+int32_t read_runnable() {
+  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? runnable_tasks(std::string_view(text, size_t(n))) : 0;
 }
 
 std::atomic<int32_t> g_limit{0};  // 0: the default
@@ -92,6 +124,7 @@ class Pool {
 
  private:
   void run_locked(int64_t items, int32_t threads, RangeFn fn, void* ctx) {
+    if (!g_split_everything.load(std::memory_order_relaxed)) threads = std::min(threads, unloaded_threads());
     const int32_t helpers = start_workers(std::min<int64_t>(threads, items) - 1);
     if (helpers == 0) return fn(ctx, 0, items, 0);
     const int64_t chunks = std::min<int64_t>(items, int64_t(helpers + 1) * kChunksPerThread);
@@ -121,12 +154,33 @@ class Pool {
       if (s.compare_exchange_strong(v, kIdle, std::memory_order_acq_rel)) continue;
       while ((v = s.load(std::memory_order_acquire)) != kIdle) s.wait(v, std::memory_order_acquire);
     }
+    last_helpers_ = helpers;
+    last_end_ns_ = now_ns();
     if (failed_.load(std::memory_order_relaxed)) std::rethrow_exception(failure_);
   }
 
   void wake(int32_t i) {
     workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
     workers_[size_t(i)]->state.notify_one();
+  }
+
+  // The threads the machine's other work leaves this loop: the larger of
+  // the last two readings, so that a task that runs for a moment does not
+  // take the threads away. The workers of a loop that ended less than
+  // kOwnRunnableNs ago count as our own: a worker stays runnable for a while
+  // as it goes to sleep (the standard wait spins and yields a few times
+  // first; on a busy machine each yield can last a time slice), and read
+  // right after a loop, on a quiet machine, half the readings showed 2-9
+  // runnable tasks where 1 was ours.
+  int32_t unloaded_threads() {
+    const int64_t now = now_ns();
+    if (now >= next_read_ns_) {
+      next_read_ns_ = now + kLoadEveryNs;
+      const int32_t own = 1 + (now - last_end_ns_ < kOwnRunnableNs ? last_helpers_ : 0);
+      left_before_ = left_now_;
+      left_now_ = threads_left(read_runnable(), own, online_processors());
+    }
+    return std::max(left_now_, left_before_);
   }
 
   void work(int32_t slot) {
@@ -183,6 +237,12 @@ class Pool {
   bool stopped_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<Worker*> lost_;
+  // The machine's load, read by the loop's caller (under busy_), and the
+  // workers of the last loop that had any, with the time it ended.
+  int64_t next_read_ns_ = 0;
+  int32_t left_now_ = kThreadCap, left_before_ = kThreadCap;
+  int64_t last_end_ns_ = 0;
+  int32_t last_helpers_ = 0;
 
   // The loop that runs: written by its caller before it wakes any worker.
   RangeFn fn_ = nullptr;
@@ -231,6 +291,28 @@ int32_t threads_for(int64_t items, int64_t cost, Grain grain) {
   if (work < grain.serial_below) return 1;
   const int64_t fed = grain.per_thread > 0 ? work / grain.per_thread : limit;
   return int32_t(std::clamp<int64_t>(std::min<int64_t>(fed, items), 1, limit));
+}
+
+int32_t runnable_tasks(std::string_view loadavg) {
+  // "0.52 0.58 0.59 3/1234 56789": the fourth field's number before '/'.
+  size_t at = 0;
+  for (int field = 0; field < 3; ++field) {
+    at = loadavg.find(' ', at);
+    if (at == std::string_view::npos) return 0;
+    at = loadavg.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return 0;
+  }
+  int32_t n = 0;
+  const char* end = loadavg.data() + loadavg.size();
+  const auto [stop, error] = std::from_chars(loadavg.data() + at, end, n);
+  if (error != std::errc() || stop == end || *stop != '/' || n < 0) return 0;
+  return n;
+}
+
+int32_t threads_left(int32_t runnable, int32_t own, int32_t online) {
+  if (runnable <= 0) return std::max(online, 1);
+  const int32_t others = std::max(runnable - std::max(own, 0), 0);
+  return std::clamp(online - others, 1, std::max(online, 1));
 }
 
 void run_ranges(int64_t items, int32_t threads, RangeFn fn, void* ctx) {

@@ -14,13 +14,23 @@
 // - the caller wakes the loop's workers at once, so that their starts
 //   overlap;
 // - a loop called from inside another loop's body, or from a second host
-//   thread while a loop runs, runs on its own calling thread.
+//   thread while a loop runs, runs on its own calling thread;
+// - on a machine that other programs keep busy a loop takes only the
+//   processors they leave idle (the caller's among them, so at least one):
+//   a worker that waits for a processor, or is preempted holding a chunk,
+//   holds up the caller by a time slice. The pool reads the instant count of
+//   runnable tasks of the system (/proc/loadavg's fourth field; the caller
+//   and the workers of a loop that has just ended not counted) at most every
+//   5 ms and keeps the larger of the thread counts its last two readings
+//   give, so that a passing task does not take the threads away; without
+//   the file nothing changes.
 //
 // Results never depend on the threads: a body writes only the items of its
 // range, and per-thread scratch is indexed by the slot it is given.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -35,8 +45,8 @@ void set_max_threads(int32_t n);
 // The processors this process may run on.
 int32_t processors();
 // Tests: true makes every loop of two items or more take the thread limit's
-// threads (up to one an item), however small its work, so that small
-// fixtures run the parallel paths.
+// threads (up to one an item), however small its work and however busy the
+// machine, so that small fixtures run the parallel paths.
 void set_split_everything(bool on);
 
 // How a loop earns its threads, in the loop's own work units (pixels, bytes
@@ -49,6 +59,14 @@ struct Grain {
 
 // Threads a loop of `items` items of `cost` units each gets: 1 .. max_threads().
 int32_t threads_for(int64_t items, int64_t cost, Grain grain);
+
+// The runnable tasks a /proc/loadavg text gives (its fourth field,
+// "runnable/total"), or 0 when it gives none.
+int32_t runnable_tasks(std::string_view loadavg);
+// The threads a loop may take on `online` processors when `runnable` tasks
+// are runnable, `own` of them the caller and the pool's awake workers: the
+// processors the others leave, at least 1. runnable 0 (unknown) leaves all.
+int32_t threads_left(int32_t runnable, int32_t own, int32_t online);
 
 using RangeFn = void (*)(void* ctx, int64_t begin, int64_t end, int32_t slot);
 

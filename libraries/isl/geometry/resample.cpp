@@ -378,13 +378,6 @@ bool resize_half_tent(const uint8_t* src, int64_t sw, int64_t sh, int64_t src_ro
   return tent_rows(dh, sw / 2, values + 16, [&](int64_t y, uint16_t* v) {
     const uint8_t* rows[4];
     for (int64_t i = 0; i < 4; ++i) rows[i] = src + std::clamp<int64_t>(2 * y - 1 + i, 0, sh - 1) * src_row;
-    // The next output row's two new source rows are on their way while
-    // this one is summed.
-    if (2 * y + 4 < sh)
-      for (int64_t at = 0; at < values; at += 64) {
-        __builtin_prefetch(rows[3] + src_row + at);
-        __builtin_prefetch(rows[3] + 2 * src_row + at);
-      }
     k.tent_half(rows, sw, v, dst + y * dst_row);
   });
 }

@@ -94,9 +94,17 @@ struct ResampleLanes {
     }
   }
 
+  // The halving's rows 2 and 3 are new to the cache (rows 0 and 1 were the
+  // row before's 2 and 3): each step asks for theirs this many bytes ahead.
+  // The processor's own prefetch falls behind on the four streams, and
+  // asking for a whole row at once queues more requests than it holds.
+  static constexpr int64_t kAhead = 1024;
+
   static void tent_down(const uint8_t* const* rows, int64_t len, uint16_t* out) {
     int64_t i = 0;
     for (; i + kN <= len; i += kN) {
+      __builtin_prefetch(rows[2] + i + kAhead);
+      __builtin_prefetch(rows[3] + i + kAhead);
       const V mid = L::add16(L::widen(rows[1] + i), L::widen(rows[2] + i));
       const V ends = L::add16(L::widen(rows[0] + i), L::widen(rows[3] + i));
       L::store(out + i, L::add16(ends, L::add16(mid, L::add16(mid, mid))));
@@ -169,6 +177,8 @@ struct ResampleLanes {
     V u, w, u_next, w_next;
     sums(0, u, w);
     for (int64_t b = 0; b < blocks; ++b) {
+      __builtin_prefetch(r2 + (b + 1) * 64 + kAhead);
+      __builtin_prefetch(r3 + (b + 1) * 64 + kAhead);
       sums((b + 1) * 64, u_next, w_next);
       const V a = L::add16(u, L::template align64<1>(u_next, u));
       const V bb = L::add16(w, L::template align64<1>(w_next, w));

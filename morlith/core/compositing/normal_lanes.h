@@ -25,6 +25,7 @@ struct NormalLanes {
   using V = typename L::V;
   using D = typename L::D;
   static constexpr int64_t kP = L::kPixels64;
+  static constexpr int64_t kAhead = 256;  // pixels: 2 KB of a row
 
   template <int C>
   static V channel(V px) {
@@ -48,6 +49,11 @@ struct NormalLanes {
     const D inv65535 = L::set1_d(1.0 / 65535.0), one = L::set1_d(1.0), d0 = L::set1_d(0.0), d65535 = L::set1_d(65535.0);
     int64_t i = 0;
     for (; i + kP <= n; i += kP) {
+      // The destination is read only where the source is partly clear, in
+      // runs too scattered for the processor's prefetch: the block kAhead
+      // pixels on is asked for now when its source is not all clear.
+      if (i + kAhead + kP <= n && !L::all_zero(channel<3>(L::load(src + 4 * (i + kAhead)))))
+        __builtin_prefetch(dst + 4 * (i + kAhead), 1);
       const V s = L::load(src + 4 * i);
       const V sa = channel<3>(s);
       const V transparent = L::cmpeq64(sa, zero);

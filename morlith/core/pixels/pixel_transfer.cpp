@@ -304,14 +304,15 @@ void copy_layer_data(const LayerRecord* src, LayerRecord* dst) {
                    std::min(page_cols(s), page_cols(d)), std::min(page_rows(s), page_rows(d)));
 }
 
-void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
+WrittenPart get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {
   LayerPlane p;
-  if (!dst || !layer_plane(rec, p)) return;
+  if (!dst || !layer_plane(rec, p)) return {};
   const int64_t cols = page_cols(p), rows = page_rows(p);
-  if (cols <= 0 || rows <= 0 || !caller_rows_ok(dst, stride, cols * 4, rows)) return;
+  if (cols <= 0 || rows <= 0 || !caller_rows_ok(dst, stride, cols * 4, rows)) return {};
   const PixelRowKernels& k = pixel_rows();
   par::for_each(rows, cols, kConversionGrain,
                 [&](int64_t row) { k.narrow(p.px + row * p.stride, cols * 4, row_at(dst, stride, row)); });
+  return {cols, rows};
 }
 
 void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec) {

@@ -52,7 +52,12 @@ void set_layer_data(const uint16_t* src, LayerRecord* rec);
 void copy_layer_data(const LayerRecord* src, LayerRecord* dst);
 
 // ---- reads from layers (page-sized destinations)
-void get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec);
+// The part of a page-sized destination a read wrote: columns and rows from
+// the top left (the page's part of the layer), 0 x 0 when it wrote nothing.
+struct WrittenPart {
+  int64_t cols = 0, rows = 0;
+};
+WrittenPart get_rgba32_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec);
 void get_rgb24_layer(uint8_t* dst, int64_t stride, const LayerRecord* rec);
 void get_rgb24_from_alpha(uint8_t* dst, int64_t stride, const LayerRecord* rec);
 void get_rgba64_layer(uint16_t* dst, int64_t stride_bytes, const LayerRecord* rec);

@@ -7,8 +7,11 @@
 
 #include "morlith/core/page/alloc.h"
 #include "morlith/core/page/page_buffers.h"
+#include "libraries/isl/scratch.h"
 
 namespace mrl {
+
+struct LayerRecord;
 
 // Colour tolerance of the fill and the wand: trunc(t x 0.00002 x 195075), both
 // factors in single precision, the product in extended precision (100 gives
@@ -32,7 +35,12 @@ inline uint32_t pixel_colour(const uint8_t* p) { return pack_rgba(p[0], p[1], p[
 inline bool erase_paints(int32_t slot) { return slot <= 1 || slot >= 254; }
 
 // A tool buffer slot held for one run: allocated by the allocation rule (the
-// source filled from the current layer) and freed on every way out.
+// source filled from the current layer) and freed on every way out. A source
+// filled from the layer is taken from the working planes the filter buffers
+// keep (freed with them, so with every new page size) when they can give it:
+// a fill or a wand after another one takes no fresh page image, whose pages
+// the system would have to clear first. Otherwise it is the slot's own
+// buffer from the undo-reducing allocator.
 class ToolBuffer {
  public:
   enum class Fill { none, from_layer };
@@ -43,7 +51,10 @@ class ToolBuffer {
   uint8_t* get() const { return data_; }
 
  private:
+  static void fill_from_layer(uint8_t* img, const LayerRecord* rec);
+
   BufferSlot& slot_;
+  isl::ScratchLease kept_;
   uint8_t* data_ = nullptr;
 };
 

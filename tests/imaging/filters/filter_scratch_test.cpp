@@ -2,10 +2,12 @@
 // the same page, the second run takes no page-sized block from the heap, from
 // the engine's allocators or from the imaging layer's scratch arena, beyond
 // the buffers its block allocates by definition (the RGB24 pair of an RGB24
-// block, the tool buffer of the fill).
+// block).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,12 +88,20 @@ TEST_F(FilterScratch, SecondRunsTakeNoPageSizedBlock) {
   }
 }
 
-TEST_F(FilterScratch, TheFillToolTakesOnlyItsToolBuffer) {
-  MRL_IPLFloodFill(10, 20, 30, 5, 5, 100, "Paint Connected");
-  const Counts n = counted([] { MRL_IPLFloodFill(30, 20, 10, 5, 5, 100, "Paint Connected"); });
-  EXPECT_EQ(n.heap, 0u);
-  EXPECT_EQ(n.arena, 0u);
-  EXPECT_EQ(n.engine, 1u);
+// The fill tool and the wand keep their page image with the filter buffers.
+TEST_F(FilterScratch, SecondFillsTakeNoPageSizedBlock) {
+  const std::function<void()> tools[] = {
+      [] { MRL_IPLFloodFill(30, 20, 10, 5, 5, 100, "Paint Connected"); },
+      [] { MRL_IPLFloodFill(30, 20, 10, 5, 5, 100, "Erase Non-connected"); },
+      [] { MRL_IPLMaskWand(5, 5, 100, 100, "Connected"); },
+  };
+  for (size_t i = 0; i < std::size(tools); ++i) {
+    tools[i]();
+    const Counts n = counted(tools[i]);
+    EXPECT_EQ(n.heap, 0u) << i;
+    EXPECT_EQ(n.arena, 0u) << i;
+    EXPECT_EQ(n.engine, 0u) << i;
+  }
 }
 
 // The arena's blocks go with the filter buffers.

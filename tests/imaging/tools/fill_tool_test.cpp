@@ -169,6 +169,45 @@ TEST_F(FloodFillTool, TheCoverageProtectsMaskedPixelsAndTheBufferIsFreed) {
   EXPECT_EQ(mrl::g_imaging.tool_src32.data, nullptr);
 }
 
+// The fill's page image is kept between calls: a fill after another one on
+// a page of another size gives what it gives on a fresh engine, and the page
+// image around a layer smaller than the page is transparent black again
+// (what an earlier fill left there would join regions through it).
+TEST_F(FloodFillTool, AKeptPageImageStartsLikeAFreshOne) {
+  const std::vector<std::string> full = {"######", "######", "######", "......", "......"};
+  const std::vector<std::string> low = {"..#...", "..#...", "..#..."};
+  page(full);
+  MRL_IPLFloodFill(1, 2, 3, 0, 0, 0, "Paint Connected");  // the page image keeps the '.' rows
+  ASSERT_EQ(MRL_CreateLayer(4, 6, 3), 1);
+  MRL_SetLayer(4);
+  MRL_LoadRGBA32(picture(low).data(), 6 * 4, 0);
+  MRL_IPLFloodFill(1, 2, 3, 0, 0, 0, "Paint Connected");
+  Pixels want = expected(low, {"PP#...", "PP#...", "PP#..."});
+  want.resize(size_t(w_) * h_ * 4, 0);
+  EXPECT_TRUE(same_visible(layer(), want));
+  EXPECT_EQ(mrl::g_imaging.tool_src32.data, nullptr);
+
+  // Two fills of different sizes, the second after a resize of the page.
+  page(kRooms);
+  MRL_IPLFloodFill(1, 2, 3, 0, 0, 0, "Paint Connected");
+  MRL_IPLResize(12, 9, "Nearest Neighbor");
+  MRL_NewSize(nullptr, 12, 9, 16, 0);
+  MRL_SetLayer(3);
+  w_ = 12;
+  h_ = 9;
+  const Pixels resized = layer();
+  MRL_IPLFloodFill(7, 8, 9, 11, 8, 0, "Paint Connected");
+  const Pixels kept = layer();
+  MRL_DeleteImage();
+  MRL_CreateImage(nullptr, 12, 9, 16, 0);
+  ASSERT_EQ(MRL_CreateLayer(3, 12, 9), 1);
+  MRL_SetLayer(3);
+  set_layer(resized);
+  MRL_IPLFloodFill(7, 8, 9, 11, 8, 0, "Paint Connected");
+  EXPECT_EQ(kept, layer());
+  EXPECT_NE(kept, resized);
+}
+
 TEST_F(FloodFillTool, FloodMaskColouring) {
   page({"....", "...."});
   Pixels img = picture({"....", "...."});

@@ -1,7 +1,8 @@
 // The engine's thread pool: every item once, slots that are never shared,
 // failures carried back to the caller, loops inside loops and loops from two
-// host threads, the work-size rule, no CPU spent once a loop has returned, and
-// a pool that still works in a child after fork().
+// host threads, the work-size rule, the machine's load read and turned into
+// threads, no CPU spent once a loop has returned, and a pool that still works
+// in a child after fork().
 #include "platform/threads/parallel.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -141,6 +144,45 @@ TEST(ThreadPool, ALoopEarnsItsThreadsByItsWork) {
   par::set_max_threads(0);
   EXPECT_GE(par::max_threads(), 1);
   EXPECT_GE(par::processors(), 1);
+}
+
+TEST(ThreadPool, TheRunnableTasksAreTheNumberBeforeTheSlashOfTheFourthField) {
+  struct Case {
+    const char* text;
+    int32_t runnable;
+  };
+  for (const Case c : {Case{"0.52 0.58 0.59 3/1234 56789\n", 3}, Case{"12.00 9.81 7.02 17/2048 4242", 17},
+                       Case{"0.00  0.01 0.05 1/90 7", 1},  // two spaces
+                       Case{"", 0}, Case{"0.52 0.58 0.59", 0}, Case{"0.52 0.58 0.59 ", 0},
+                       Case{"0.52 0.58 0.59 3", 0}, Case{"0.52 0.58 0.59 x/1234 1", 0},
+                       Case{"0.52 0.58 0.59 -3/1234 1", 0}, Case{"0.52 0.58 0.59 99999999999/1 1", 0}}) {
+    EXPECT_EQ(par::runnable_tasks(c.text), c.runnable) << '"' << c.text << '"';
+  }
+  // The machine's own line: the reading test is one of its runnable tasks.
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    EXPECT_GE(par::runnable_tasks(std::string_view(line, n)), 1) << line;
+  }
+}
+
+TEST(ThreadPool, ABusyMachineLeavesALoopItsIdleProcessorsAndAtLeastTheCaller) {
+  struct Case {
+    int32_t runnable, own, online, threads;
+  };
+  for (const Case c : {Case{1, 1, 8, 8},     // quiet: the caller alone
+                       Case{8, 8, 8, 8},     // the pool's own awake workers are not load
+                       Case{5, 1, 8, 4},     // four others busy
+                       Case{9, 1, 8, 1},     // every processor busy: the caller alone
+                       Case{40, 1, 8, 1},    // more than the processors
+                       Case{12, 4, 8, 1},    // eight others
+                       Case{0, 1, 8, 8},     // unknown: no limit
+                       Case{1, 3, 8, 8},     // a reading below our own count
+                       Case{3, 1, 1, 1}}) {  // one processor
+    EXPECT_EQ(par::threads_left(c.runnable, c.own, c.online), c.threads)
+        << c.runnable << " runnable, " << c.own << " ours, " << c.online << " online";
+  }
 }
 
 // A worker that is woken and finds the loop done goes back to sleep; nothing

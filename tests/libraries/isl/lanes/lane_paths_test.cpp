@@ -267,10 +267,11 @@ TEST(ImagingLanePaths, ResizeWithoutWorkingMemoryFails) {
   }
 }
 
-// The halving and the doubling by the triangle give the general path's bytes.
+// The halving and the doubling by the triangle give the general path's bytes
+// (odd sides, which have no exact half, among them).
 TEST(ImagingLanePaths, TriangleShortcutsAreTheGeneralPath) {
-  for (const auto& size :
-       {std::pair{2, 2}, std::pair{6, 4}, std::pair{34, 18}, std::pair{130, 66}, std::pair{202, 35}}) {
+  for (const auto& size : {std::pair{2, 2}, std::pair{6, 4}, std::pair{34, 18}, std::pair{130, 66},
+                           std::pair{202, 35}, std::pair{33, 18}, std::pair{67, 41}}) {
     const int32_t w = size.first, h = size.second;
     const Bytes src = picture(w, h, 4, uint32_t(w * 3));
     for (int32_t scale : {2, -2}) {

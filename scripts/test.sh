@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine as users build it and runs its tests: the Release build
-# with warnings as errors (the library, tests, benchmarks and examples) and
+# with warnings as errors (the library, tests and examples; the benchmarks
+# are built by a developer's own tree, where MORLITH_BUILD_BENCH is on) and
 # its tests; then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (leak detection on), in the build that also makes
 # the fuzz targets (scripts/sanitizer-build.sh); then each fuzz target for a
@@ -40,7 +41,7 @@ run_tests() {
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 cmake --fresh -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DMORLITH_WERROR=ON \
-  -DBUILD_TESTING=ON -DMORLITH_BUILD_BENCH=ON -DMORLITH_BUILD_EXAMPLES=ON >/dev/null
+  -DBUILD_TESTING=ON -DMORLITH_BUILD_BENCH=OFF -DMORLITH_BUILD_EXAMPLES=ON >/dev/null
 cmake --build build -j"$jobs"
 phase "Release build"
 run_tests build

@@ -4,30 +4,26 @@
 # source of the engine (morlith/) includes a library's internal header: a
 # library's interface is the headers at the top of its folder, its sub-folders
 # are its own (tests may include them).
-file(GLOB_RECURSE sources ${SOURCE_DIR}/morlith/*.h ${SOURCE_DIR}/morlith/*.cpp
-  ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/platform/*.cc
-  ${SOURCE_DIR}/libraries/*.h ${SOURCE_DIR}/libraries/*.cpp)
-set(bad "")
-foreach(f ${sources})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")
-  if(lines)
-    list(APPEND bad "${f}: ${lines}")
+
+# Fails with `what` and every line of the files after it that matches `regex`.
+function(refuse_includes what regex)
+  set(bad "")
+  foreach(f ${ARGN})
+    file(STRINGS ${f} lines REGEX "${regex}")
+    if(lines)
+      list(APPEND bad "${f}: ${lines}")
+    endif()
+  endforeach()
+  if(bad)
+    string(REPLACE ";" "\n" bad "${bad}")
+    message(FATAL_ERROR "${what}:\n${bad}")
   endif()
-endforeach()
-if(bad)
-  string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "Includes that climb out of their folder:\n${bad}")
-endif()
+endfunction()
 
 file(GLOB_RECURSE engine_sources ${SOURCE_DIR}/morlith/*.h ${SOURCE_DIR}/morlith/*.cpp)
-set(inside "")
-foreach(f ${engine_sources})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"libraries/[a-z]+/[a-z_]+/")
-  if(lines)
-    list(APPEND inside "${f}: ${lines}")
-  endif()
-endforeach()
-if(inside)
-  string(REPLACE ";" "\n" inside "${inside}")
-  message(FATAL_ERROR "Engine sources that include a library's internal header:\n${inside}")
-endif()
+file(GLOB_RECURSE lower_sources ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
+  ${SOURCE_DIR}/platform/*.cc ${SOURCE_DIR}/libraries/*.h ${SOURCE_DIR}/libraries/*.cpp)
+refuse_includes("Includes that climb out of their folder" "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./"
+  ${engine_sources} ${lower_sources})
+refuse_includes("Engine sources that include a library's internal header"
+  "^[ \t]*#[ \t]*include[ \t]*\"libraries/[a-z]+/[a-z_]+/" ${engine_sources})

@@ -21,6 +21,17 @@ inline Pixels random_rgba(int32_t w, int32_t h, uint32_t seed) {
   return v;
 }
 
+// n bytes from the seed by the engine's generator step (x 214013 + 2531011,
+// bits 16..23 of the state): the imaging library's tests' noise.
+inline Pixels noise(size_t n, uint32_t seed) {
+  Pixels b(n);
+  for (auto& v : b) {
+    seed = seed * 214013u + 2531011u;
+    v = static_cast<uint8_t>(seed >> 16);
+  }
+  return b;
+}
+
 // The same with alpha never 0 (a load clears the colour of fully transparent
 // pixels), or 255 throughout.
 inline Pixels seeded_rgba(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {

@@ -11,6 +11,7 @@
 
 #include "libraries/isl/artistic_effects.h"
 #include "support/test_random.h"
+#include "support/seeded_images.h"
 
 namespace artistic_effects_test {
 
@@ -18,14 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 Bytes solid(int32_t w, int32_t h, int32_t bpp, uint8_t v) { return Bytes(size_t(w) * h * bpp, v); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libraries/isl/blur_effects.h"
+#include "support/seeded_images.h"
 
 namespace gaussian_test {
 
@@ -15,14 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 // Separable convolution with the sampled, normalised Gaussian over +-8 sigma,
 // edges repeated, in double; channel c of every bpp-byte pixel, rows w x bpp.

@@ -10,6 +10,7 @@
 
 #include "libraries/isl/noise_effects.h"
 #include "support/test_random.h"
+#include "support/seeded_images.h"
 
 namespace noise_effects_test {
 
@@ -17,14 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 using Adder = int32_t (*)(uint8_t*, int32_t, int32_t, int32_t, int32_t, double, int32_t, uint32_t);
 int32_t gaussian(uint8_t* p, int32_t w, int32_t h, int32_t bpp, int32_t row, double v, int32_t mono, uint32_t m) {

@@ -8,6 +8,7 @@
 
 #include "libraries/isl/blur_effects.h"
 #include "libraries/isl/sharpen_effects.h"
+#include "support/seeded_images.h"
 
 namespace sharpen_effects_test {
 
@@ -15,14 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 constexpr int32_t W = 16, H = 6, B = 4;
 

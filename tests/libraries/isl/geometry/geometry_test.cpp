@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libraries/isl/isl.h"
+#include "support/seeded_images.h"
 
 namespace geometry_test {
 
@@ -15,14 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 const int32_t kCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 17, 18};
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 }  // namespace
 

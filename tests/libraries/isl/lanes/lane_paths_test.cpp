@@ -22,6 +22,7 @@
 #include "libraries/isl/warp.h"
 #include "platform/threads/parallel.h"
 #include "support/refused_allocations.h"
+#include "support/seeded_images.h"
 
 namespace lane_paths_test {
 
@@ -29,14 +30,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 // Noise under flat blocks and a ramp: both detail and runs.
 Bytes picture(int32_t w, int32_t h, int32_t bpp, uint32_t seed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libraries/isl/neighbourhood_effects.h"
+#include "support/seeded_images.h"
 
 namespace neighbourhood_effects_test {
 
@@ -20,14 +21,7 @@ using Bytes = std::vector<uint8_t>;
 using Call = int32_t (*)(const uint8_t*, int32_t, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t,
                          uint32_t);
 
-Bytes noise(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 enum class Stat { arithmetic, geometric, harmonic, maximum, minimum, midpoint, median };
 

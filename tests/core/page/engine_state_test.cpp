@@ -215,7 +215,8 @@ constexpr bool kSymbolSizeIsTheObjects = true;
 
 TEST(EngineState, EveryWritableObjectOfTheEngineHasAnOwner) {
   const std::vector<std::string> paths = engine_object_paths();
-  ASSERT_GT(paths.size(), 100u) << MORLITH_ENGINE_OBJECTS;
+  // Some thirty objects when the layers compile in batches, over 150 without.
+  ASSERT_GT(paths.size(), 20u) << MORLITH_ENGINE_OBJECTS;
   int32_t read = 0;
   const std::vector<Symbol> defined = writable_objects(paths, &read);
   ASSERT_EQ(static_cast<size_t>(read), paths.size()) << "objdump did not read every object file";

@@ -17,11 +17,6 @@ double shade_of(double level) {
   return std::clamp((std::clamp(level, 0.0, 255.0) - 128.0) / 127.0, -1.0, 1.0);
 }
 
-// Toward white for k > 0, toward black for k < 0.
-uint8_t lighten(uint8_t c, double k) {
-  return k >= 0.0 ? round_byte(c + (255.0 - c) * k) : round_byte(c * (1.0 + k));
-}
-
 }  // namespace
 }  // namespace isl
 

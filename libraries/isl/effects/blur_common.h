@@ -39,4 +39,9 @@ inline double clamp_value(double v, double lo, double hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// A channel toward white for k > 0, toward black for k < 0, rounded to a byte.
+inline uint8_t lighten(double c, double k) {
+  return k >= 0.0 ? round_byte(c + (255.0 - c) * k) : round_byte(c * (1.0 + k));
+}
+
 }  // namespace isl

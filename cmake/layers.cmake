@@ -22,6 +22,28 @@ endif()
 set(MORLITH_LAYER_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
   <string> <utility> <vector>)
 
+# Each layer's files compile in batches, one compile a batch (a unity build):
+# most of a small file's compile is the headers it shares with its
+# neighbours. A file that picks its own instruction set (a "#pragma GCC
+# target", a target or target_clones attribute, or a target region of
+# morlith/core/pixels/target_region.h) compiles alone, as it would change the
+# instruction set of the files after it in a batch; the lane kernels are
+# also the longest compiles, which then run beside the batches. Off, every
+# file is a compile of its own (for incremental work on a few files).
+option(MORLITH_UNITY_BUILD "Compile each layer's files in batches" ON)
+set(MORLITH_UNITY_BATCH_SIZE 8 CACHE STRING "Files in a layer's batch (MORLITH_UNITY_BUILD)")
+set(MORLITH_OWN_TARGET_REGEX "#[ \t]*pragma[ \t]+GCC[ \t]+target|target_clones|MORLITH_TARGET_BEGIN|__attribute__\\(\\(target\\(")
+
+# The sources a layer compiles alone in a unity build.
+function(morlith_unity_exclusions sources)
+  foreach(f ${sources})
+    file(STRINGS ${f} own_target REGEX "${MORLITH_OWN_TARGET_REGEX}" LIMIT_COUNT 1)
+    if(own_target)
+      set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # With EXCLUDE the layer's folder in the root is a real folder holding one
 # link per entry of the source folder but the excluded ones, so that the
 # headers of a sub-folder another layer builds stay out of sight.
@@ -76,6 +98,10 @@ function(morlith_layer target)
   list(LENGTH sources count)
   if(MORLITH_LAYER_PCH AND count GREATER_EQUAL 8)
     target_precompile_headers(${target} PRIVATE ${MORLITH_LAYER_PCH_HEADERS})
+  endif()
+  if(MORLITH_UNITY_BUILD AND count GREATER 1)
+    morlith_unity_exclusions("${sources}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORLITH_UNITY_BATCH_SIZE})
   endif()
 endfunction()
 

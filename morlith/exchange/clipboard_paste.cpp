@@ -36,8 +36,6 @@ void reset_clipboard() {
 const bool g_clipboard_registered =
     own_state("clipboard", StateLayer::exchange, 20, reset_clipboard, {held(g_clip_ex2_cache)});
 
-// Below this side the library's Lanczos3 has no room for its lobes.
-constexpr int32_t kLanczosMinSide = 5;
 // Rotation settings of the pastes: filtered (bilinear) or not.
 constexpr uint32_t kRotateSmooth = 0x80001;
 constexpr uint32_t kRotatePlain = 0x80000;

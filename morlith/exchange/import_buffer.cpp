@@ -26,10 +26,6 @@ void reset_import_buffer() {
 const bool g_import_buffer_registered =
     own_state("import buffer", StateLayer::exchange, 10, reset_import_buffer, {held(g_new_rgba)});
 
-// Below this side (of the image or the target) the resampler works with
-// Bicubic; Lanczos3 needs room for its three-pixel lobes.
-constexpr int32_t kLanczosMinSide = 5;
-
 uint64_t image_pixels() { return pixel_count(g_new_rgba.width, g_new_rgba.height); }
 
 }  // namespace

@@ -21,6 +21,9 @@ extern NewRGBA g_new_rgba;
 // Largest import image: the imaging layer's size rule, which is also the
 // most the undo-reducing allocator hands out.
 constexpr uint64_t kMaxImportBytes = IS_MAX_IMAGE_BYTES;
+// Below this side (of the image or the target) a resize works with Bicubic:
+// Lanczos3 needs room for its three-pixel lobes.
+constexpr int32_t kLanczosMinSide = 5;
 
 // True for a width and height the import buffer can hold (both above 0 and
 // width x height x 4 bytes within kMaxImportBytes, in 64 bits).

@@ -19,13 +19,13 @@ namespace {
 struct PictureDeleter {
   void operator()(ScreenPicture* p) const { screen_free_picture(p); }
 };
-using Picture = std::unique_ptr<ScreenPicture, PictureDeleter>;
+using HeldScreenPicture = std::unique_ptr<ScreenPicture, PictureDeleter>;
 
 // The primary screen into the import buffer with alpha 255. Without a display,
 // or for a picture the buffer cannot hold, false with the import buffer as it
 // was; a failed allocation leaves it empty.
 bool capture_screen() {
-  Picture pic(screen_copy_primary());
+  HeldScreenPicture pic(screen_copy_primary());
   if (!pic) return false;
   const int32_t w = screen_picture_width(pic.get()), h = screen_picture_height(pic.get());
   if (!import_size_ok(w, h)) return false;

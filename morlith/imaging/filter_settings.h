@@ -183,4 +183,10 @@ struct FilterRun {
   void note_failure(const char* what);
 };
 
+// Slider n's percentage, as the blocks compute with it.
+inline double pct(const FilterSettings& s, int32_t n) { return static_cast<double>(s.slider_pct(n)); }
+inline double pct(const FilterRun& run, int32_t n) { return pct(run.s, n); }
+// A value rounded to single precision and passed on as a double.
+inline double single(double v) { return static_cast<float>(v); }
+
 }  // namespace mrl

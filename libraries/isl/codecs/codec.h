@@ -3,8 +3,10 @@
 // allocates, and either fills a new RGBA block or fails without side effects.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "libraries/isl/isl.h"
@@ -18,6 +20,24 @@ struct FreeDeleter {
 using Block = std::unique_ptr<uint8_t, FreeDeleter>;
 
 inline Block new_block(uint64_t bytes) { return Block(static_cast<uint8_t*>(block_alloc(bytes))); }
+
+// A file in memory as a decoding library reads it through its callbacks: the
+// bytes, their count and the read position.
+struct MemoryFile {
+  const uint8_t* p;
+  uint64_t n;
+  uint64_t pos;
+
+  // Copies up to size bytes from the position on into buf and moves past
+  // them; returns how many (0 at or past the end, or for size <= 0).
+  uint64_t read_some(void* buf, int64_t size) {
+    if (size <= 0 || pos >= n) return 0;
+    const uint64_t k = std::min<uint64_t>(uint64_t(size), n - pos);
+    std::memcpy(buf, p + pos, size_t(k));
+    pos += k;
+    return k;
+  }
+};
 
 // Size and the resolution as the file states it (IS3Resolution's unit codes
 // of the file's type; all 0 when it gives none).

@@ -10,7 +10,7 @@
 namespace isl {
 namespace {
 
-enum : uint32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
+enum : uint32_t { kBiRGB = 0, kBiRLE8 = 1, kBiRLE4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
 
 struct Mask {
   uint32_t mask = 0;
@@ -87,7 +87,7 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
     return false;
   if (hsize > size) return false;
   int64_t w, h;
-  uint32_t bits, comp = kRGB, clr_used = 0;
+  uint32_t bits, comp = kBiRGB, clr_used = 0;
   int32_t xppm = 0, yppm = 0;
   if (hsize == 12) {
     w = c.le16();
@@ -110,27 +110,27 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   if (top_down) h = -h;
   if (w <= 0 || h <= 0 || !image_size_ok(uint64_t(w), uint64_t(h))) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-  if (comp == kRLE8 && bits != 8) return false;
-  if (comp == kRLE4 && bits != 4) return false;
-  if ((comp == kBitfields || comp == kAlphaBitfields) && bits != 16 && bits != 32) return false;
-  if (comp != kRGB && comp != kRLE8 && comp != kRLE4 && comp != kBitfields &&
-      comp != kAlphaBitfields)
+  if (comp == kBiRLE8 && bits != 8) return false;
+  if (comp == kBiRLE4 && bits != 4) return false;
+  if ((comp == kBiBitfields || comp == kBiAlphaBitfields) && bits != 16 && bits != 32) return false;
+  if (comp != kBiRGB && comp != kBiRLE8 && comp != kBiRLE4 && comp != kBiBitfields &&
+      comp != kBiAlphaBitfields)
     return false;
-  if ((comp == kRLE8 || comp == kRLE4) && top_down) return false;
+  if ((comp == kBiRLE8 || comp == kBiRLE4) && top_down) return false;
 
   // Masks: inside the larger headers, after the 40-byte one.
   uint64_t after = hsize;
   Mask mr, mg, mb, ma;
   bool masked = false;
-  if (comp == kBitfields || comp == kAlphaBitfields) {
+  if (comp == kBiBitfields || comp == kBiAlphaBitfields) {
     masked = true;
     Cursor m(dib, size);
     m.seek(40);
     const uint32_t r = m.le32(), g = m.le32(), b = m.le32();
-    const uint32_t a = (hsize >= 56 || comp == kAlphaBitfields) ? m.le32() : 0;
+    const uint32_t a = (hsize >= 56 || comp == kBiAlphaBitfields) ? m.le32() : 0;
     if (!m.ok) return false;
     mr = Mask(r); mg = Mask(g); mb = Mask(b); ma = Mask(a);
-    if (hsize == 40) after += comp == kAlphaBitfields ? 16 : 12;
+    if (hsize == 40) after += comp == kBiAlphaBitfields ? 16 : 12;
   } else if (bits == 16) {
     masked = true;
     mr = Mask(0x7C00); mg = Mask(0x03E0); mb = Mask(0x001F);
@@ -159,7 +159,7 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
   const uint64_t off = pixel_offset ? pixel_offset : computed;
   if (off > size) return false;
   const uint64_t row = ((uint64_t(w) * bits + 31) / 32) * 4;
-  const bool rle = comp == kRLE8 || comp == kRLE4;
+  const bool rle = comp == kBiRLE8 || comp == kBiRLE4;
   if (!rle && row * uint64_t(h) > size - off) return false;
   if (rle && !data_can_hold(uint64_t(w), uint64_t(h), size - off, kRleDensest)) return false;
 
@@ -179,7 +179,7 @@ bool decode_dib(const uint8_t* dib, uint64_t size, uint64_t pixel_offset, ImageI
       uint8_t* o = dst + i * 4;
       o[0] = first[0]; o[1] = first[1]; o[2] = first[2]; o[3] = 255;
     }
-    if (!decode_rle(px, size - off, comp == kRLE4, w, h, pal, entries, dst)) return false;
+    if (!decode_rle(px, size - off, comp == kBiRLE4, w, h, pal, entries, dst)) return false;
   } else {
     bool any_alpha = false;
     const bool alpha_source = bits == 32 && (!masked || ma.mask);

@@ -12,19 +12,8 @@
 namespace isl {
 namespace {
 
-struct Mem {
-  const uint8_t* p;
-  uint64_t n;
-  uint64_t pos;
-};
-
 int mem_read(GifFileType* gif, GifByteType* buf, int len) {
-  auto* m = static_cast<Mem*>(gif->UserData);
-  if (len <= 0 || m->pos >= m->n) return 0;
-  const uint64_t k = std::min<uint64_t>(uint64_t(len), m->n - m->pos);
-  std::memcpy(buf, m->p + m->pos, size_t(k));
-  m->pos += k;
-  return int(k);
+  return int(static_cast<MemoryFile*>(gif->UserData)->read_some(buf, len));
 }
 
 struct Closer {
@@ -40,7 +29,7 @@ struct Closer {
 bool read_gif(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
   if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
     return false;
-  Mem m{data, size, 0};
+  MemoryFile m{data, size, 0};
   int err = 0;
   GifFileType* gif = DGifOpen(&m, mem_read, &err);
   if (!gif) return false;

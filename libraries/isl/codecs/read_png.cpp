@@ -45,14 +45,8 @@ bool png_header(const uint8_t* data, uint64_t size, ImageInfo& info) {
 
 namespace {
 
-struct Mem {
-  const uint8_t* p;
-  uint64_t n;
-  uint64_t pos;
-};
-
 void mem_read(png_structp png, png_bytep out, size_t len) {
-  auto* m = static_cast<Mem*>(png_get_io_ptr(png));
+  auto* m = static_cast<MemoryFile*>(png_get_io_ptr(png));
   if (len > m->n - m->pos) png_error(png, "read past the end");
   std::memcpy(out, m->p + m->pos, len);
   m->pos += len;
@@ -71,7 +65,7 @@ struct Reader {
 // Decodes to 8-bit RGBA: palettes and grey expanded, the transparency chunk
 // made alpha, 16-bit samples cut to their high byte. No gamma conversion: the
 // stored values are kept.
-bool decode(Reader& r, Mem& m, const ImageInfo& hdr) {
+bool decode(Reader& r, MemoryFile& m, const ImageInfo& hdr) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_set_read_fn(r.png, &m, mem_read);
   png_set_user_limits(r.png, uint32_t(kMaxSide), uint32_t(kMaxSide));
@@ -109,7 +103,7 @@ bool read_png(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
   if (!r.png) return false;
   r.info = png_create_info_struct(r.png);
   if (!r.info) return false;
-  Mem m{data, size, 0};
+  MemoryFile m{data, size, 0};
   if (!decode(r, m, hdr)) return false;
   info = hdr;
   *out = std::move(r.px);

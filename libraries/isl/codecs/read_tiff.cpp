@@ -11,29 +11,18 @@
 namespace isl {
 namespace {
 
-struct Mem {
-  const uint8_t* p;
-  uint64_t n;
-  uint64_t pos;
-};
-
 tmsize_t mem_read(thandle_t h, void* buf, tmsize_t size) {
-  auto* m = static_cast<Mem*>(h);
-  if (size <= 0 || m->pos >= m->n) return 0;
-  const uint64_t k = std::min<uint64_t>(uint64_t(size), m->n - m->pos);
-  std::memcpy(buf, m->p + m->pos, size_t(k));
-  m->pos += k;
-  return tmsize_t(k);
+  return tmsize_t(static_cast<MemoryFile*>(h)->read_some(buf, size));
 }
 tmsize_t mem_write(thandle_t, void*, tmsize_t) { return 0; }
 toff_t mem_seek(thandle_t h, toff_t off, int whence) {
-  auto* m = static_cast<Mem*>(h);
+  auto* m = static_cast<MemoryFile*>(h);
   uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->n : 0;
   m->pos = base + off;
   return m->pos;
 }
 int mem_close(thandle_t) { return 0; }
-toff_t mem_size(thandle_t h) { return static_cast<Mem*>(h)->n; }
+toff_t mem_size(thandle_t h) { return static_cast<MemoryFile*>(h)->n; }
 int mem_map(thandle_t, void**, toff_t*) { return 0; }
 void mem_unmap(thandle_t, void*, toff_t) {}
 
@@ -88,7 +77,7 @@ bool read_tiff(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) 
   // The layer reports nothing through libtiff's handlers.
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
-  Mem m{data, size, 0};
+  MemoryFile m{data, size, 0};
   TIFF* tif = TIFFClientOpen("memory", "rm", &m, mem_read, mem_write, mem_seek, mem_close,
                              mem_size, mem_map, mem_unmap);
   if (!tif) return false;

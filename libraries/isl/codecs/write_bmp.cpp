@@ -7,7 +7,7 @@
 namespace isl {
 namespace {
 
-constexpr uint32_t kHeaderBytes = 14 + 40;
+constexpr uint32_t kBmpHeaderBytes = 14 + 40;
 
 class BmpEncoder final : public Encoder {
  public:
@@ -33,10 +33,10 @@ std::unique_ptr<Encoder> encode_bmp(ISDest& d, const WriteSettings& s) {
   const uint64_t line = ((uint64_t(s.w) * 3 + 3) / 4) * 4;
   const uint64_t image = line * uint64_t(s.h);
   // The file's size field is 32 bits wide.
-  if (image > 0xFFFFFFFFull - kHeaderBytes) return nullptr;
-  uint8_t h[kHeaderBytes] = {'B', 'M'};
-  put_le32(h + 2, uint32_t(kHeaderBytes + image));
-  put_le32(h + 10, kHeaderBytes);
+  if (image > 0xFFFFFFFFull - kBmpHeaderBytes) return nullptr;
+  uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
+  put_le32(h + 2, uint32_t(kBmpHeaderBytes + image));
+  put_le32(h + 10, kBmpHeaderBytes);
   put_le32(h + 14, 40);
   put_le32(h + 18, uint32_t(s.w));
   put_le32(h + 22, uint32_t(s.h));  // positive: bottom row first

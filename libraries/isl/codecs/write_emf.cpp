@@ -9,7 +9,7 @@
 namespace isl {
 namespace {
 
-constexpr uint32_t kHeaderBytes = 108;
+constexpr uint32_t kEmfHeaderBytes = 108;
 constexpr uint32_t kStretchBytes = 80;  // the record before its bitmap
 constexpr uint32_t kBitmapHeaderBytes = 40;
 constexpr uint32_t kEofBytes = 20;
@@ -50,13 +50,13 @@ std::unique_ptr<Encoder> encode_emf(ISDest& d, const WriteSettings& s) {
   const uint64_t line = ((uint64_t(s.w) * 3 + 3) / 4) * 4;
   const uint64_t bits = line * uint64_t(s.h);
   const uint64_t record = kStretchBytes + kBitmapHeaderBytes + bits;
-  const uint64_t total = kHeaderBytes + record + kEofBytes;
+  const uint64_t total = kEmfHeaderBytes + record + kEofBytes;
   if (total > 0xFFFFFFFFull) return nullptr;
   const uint32_t right = uint32_t(s.w - 1), bottom = uint32_t(s.h - 1);
 
-  uint8_t h[kHeaderBytes] = {};
+  uint8_t h[kEmfHeaderBytes] = {};
   put_le32(h, kRecordHeader);
-  put_le32(h + 4, kHeaderBytes);
+  put_le32(h + 4, kEmfHeaderBytes);
   put_le32(h + 16, right);  // bounds in device pixels, inclusive
   put_le32(h + 20, bottom);
   put_le32(h + 32, hundredths_mm(s.w));  // frame

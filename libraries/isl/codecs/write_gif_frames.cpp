@@ -20,7 +20,7 @@ struct ISMultiGIF {
 
 namespace {
 
-constexpr int32_t kMaxSide = 65535;
+constexpr int32_t kGifMaxSide = 65535;
 // Each frame stays on screen under the next (no disposal).
 constexpr GifByteType kLeaveInPlace = 1 << 2;
 
@@ -52,7 +52,7 @@ extern "C" {
 ISMultiGIF* is5_InitWriteMultiframedGIF(ISDest* dst, int32_t w, int32_t h, int32_t bits,
                                         const uint8_t* palette, int32_t background,
                                         int32_t transparent, int32_t loops, uint32_t) {
-  if (!dst || dst->failed || !palette || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return nullptr;
+  if (!dst || dst->failed || !palette || w < 1 || h < 1 || w > kGifMaxSide || h > kGifMaxSide) return nullptr;
   if (bits < 1 || bits > 8 || background < 0 || background >= (1 << bits)) return nullptr;
   if (transparent < -1 || transparent >= (1 << bits) || loops < -1 || loops > 65535) return nullptr;
   ISMultiGIF* g = new (std::nothrow) ISMultiGIF;

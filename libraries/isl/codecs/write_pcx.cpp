@@ -7,7 +7,7 @@
 namespace isl {
 namespace {
 
-constexpr size_t kHeaderBytes = 128;
+constexpr size_t kPcxHeaderBytes = 128;
 constexpr uint8_t kMaxRun = 63;
 
 class PcxEncoder final : public Encoder {
@@ -53,7 +53,7 @@ class PcxEncoder final : public Encoder {
 // Bytes per plane line (even) and the last row's number are 16-bit fields.
 std::unique_ptr<Encoder> encode_pcx(ISDest& d, const WriteSettings& s) {
   if (s.bits != 24 || s.compression != 0 || s.w > 65534 || s.h > 65535) return nullptr;
-  uint8_t h[kHeaderBytes] = {0x0A, 5, 1, 8};
+  uint8_t h[kPcxHeaderBytes] = {0x0A, 5, 1, 8};
   put_le16(h + 8, uint32_t(s.w - 1));   // x max
   put_le16(h + 10, uint32_t(s.h - 1));  // y max
   h[65] = 3;                            // planes

@@ -8,7 +8,7 @@
 namespace isl {
 namespace {
 
-constexpr size_t kHeaderBytes = 26 + 4 + 4 + 4 + 2;
+constexpr size_t kPsdHeaderBytes = 26 + 4 + 4 + 4 + 2;
 
 class PsdEncoder final : public Encoder {
  public:
@@ -46,7 +46,7 @@ class PsdEncoder final : public Encoder {
 // The classic format holds sides up to 30000.
 std::unique_ptr<Encoder> encode_psd(ISDest& d, const WriteSettings& s) {
   if (s.bits != 24 || s.compression != 0 || s.w > 30000 || s.h > 30000) return nullptr;
-  uint8_t h[kHeaderBytes] = {'8', 'B', 'P', 'S'};
+  uint8_t h[kPsdHeaderBytes] = {'8', 'B', 'P', 'S'};
   put_be16(h + 4, 1);
   put_be16(h + 12, 3);  // channels
   put_be32(h + 14, uint32_t(s.h));

@@ -30,6 +30,13 @@ inline bool overlaps(const void* a, uint64_t na, const void* b, uint64_t nb) {
 // Heap block of the layer's results (released with GlobalFree).
 void* block_alloc(uint64_t bytes);
 
+// Nearest byte, halves rounded up, clamped to 0..255 (NaN gives 0).
+inline uint8_t round_byte(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 254.5) return 255;
+  return uint8_t(v + 0.5);
+}
+
 inline uint16_t load16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 inline void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 

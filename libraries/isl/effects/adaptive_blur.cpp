@@ -17,7 +17,7 @@ using namespace mw;
 
 // Work of a loop (in per-pixel operations) below which it stays on one thread,
 // and the least a thread is given.
-constexpr par::Grain kGrain{1 << 18, 1 << 17};
+constexpr par::Grain kAdaptiveGrain{1 << 18, 1 << 17};
 
 using f4 = float __attribute__((vector_size(16)));
 
@@ -36,7 +36,7 @@ class Filter {
 
  private:
   const uint8_t* at(int64_t y) const { return src_ + y * row_; }
-  int32_t threads(int64_t cost_per_row) const { return par::threads_for(h_, cost_per_row, kGrain); }
+  int32_t threads(int64_t cost_per_row) const { return par::threads_for(h_, cost_per_row, kAdaptiveGrain); }
 
   void windows(int32_t threads, const EdgeMap& map, uint16_t* half);
   void convolve(int32_t threads, const uint16_t* half_sides, uint8_t* dst, int64_t dst_row);

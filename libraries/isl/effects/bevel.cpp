@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "libraries/isl/effects/blur_common.h"
 #include "libraries/isl/relief_effects.h"
@@ -10,17 +11,10 @@
 namespace isl {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A light level as a signed shade -1..1 (128 none); NaN is neutral.
 double shade_of(double level) {
   if (std::isnan(level)) return 0.0;
   return std::clamp((std::clamp(level, 0.0, 255.0) - 128.0) / 127.0, -1.0, 1.0);
-}
-
-// Toward white for k > 0, toward black for k < 0.
-uint8_t lighten(uint8_t c, double k) {
-  return k >= 0.0 ? round_byte(c + (255.0 - c) * k) : round_byte(c * (1.0 + k));
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ int32_t ISE3ShadeBevelEdge(uint8_t* img, int32_t w, int32_t h, int32_t row, int3
         }
       k /= ties;
       const double u = (double(near) + 0.5) / double(band);  // 0 outside .. 1 inside
-      if (fade > 0.0 && u > 1.0 - fade) k *= 0.5 * (1.0 + std::cos(isl::kPi * (u - (1.0 - fade)) / fade));
+      if (fade > 0.0 && u > 1.0 - fade) k *= 0.5 * (1.0 + std::cos(std::numbers::pi * (u - (1.0 - fade)) / fade));
       if (k == 0.0) continue;
       uint8_t* p = line + x * bpp;
       for (int c = 0; c < colours; ++c) p[c] = isl::lighten(p[c], k);

@@ -33,7 +33,7 @@
 namespace isl {
 namespace {
 
-constexpr int64_t kMaxRadius = 2000;
+constexpr int64_t kMaxBilateralRadius = 2000;
 constexpr double kMinSigma = 0.1, kMaxSigma = 1000.0;
 
 struct Params {
@@ -413,7 +413,7 @@ int32_t is5_BilateralFilterImage(const uint8_t* src, int32_t w, int32_t h, int32
     return 1;
   }
   Params p;
-  p.radius = std::min<int64_t>(radius, kMaxRadius);
+  p.radius = std::min<int64_t>(radius, kMaxBilateralRadius);
   p.sigma_s = double(p.radius) / 2.0;
   p.sigma_r = std::min(sigma, kMaxSigma);
   const int64_t n = int64_t(w) * int64_t(h);

@@ -33,17 +33,15 @@ inline void copy_plane(const uint8_t* src, int64_t w, int64_t h, int64_t bpp, in
   for (int64_t y = 0; y < h; ++y) std::memcpy(dst + y * dst_row, src + y * src_row, size_t(w * bpp));
 }
 
-// Nearest unit, halves up, clamped to 0..255.
-inline uint8_t round_byte(double v) {
-  if (!(v > 0.0)) return 0;  // also NaN
-  if (v >= 254.5) return 255;
-  return uint8_t(v + 0.5);
-}
-
 // NaN as 0, then clamped to lo..hi.
 inline double clamp_value(double v, double lo, double hi) {
   if (std::isnan(v)) v = 0.0;
   return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A channel toward white for k > 0, toward black for k < 0, rounded to a byte.
+inline uint8_t lighten(double c, double k) {
+  return k >= 0.0 ? round_byte(c + (255.0 - c) * k) : round_byte(c * (1.0 + k));
 }
 
 }  // namespace isl

@@ -13,7 +13,7 @@
 namespace isl {
 namespace {
 
-constexpr int64_t kMaxRadius = 2000;
+constexpr int64_t kMaxMeanRadius = 2000;
 
 // Sum over the window [i - r, i + r] of an axis of n samples, with indices off
 // the axis taken from the nearest end: at(k) reads sample k.
@@ -91,7 +91,7 @@ int32_t blur_call(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_
     copy_plane(src, w, h, bpp, src_row, dst, dst_row);
     return 1;
   }
-  const int64_t r = std::min<int64_t>(radius, kMaxRadius);
+  const int64_t r = std::min<int64_t>(radius, kMaxMeanRadius);
   return box_mean(src, w, h, bpp, src_row, dst, dst_row, r, s, ch, nch) ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using namespace mw;
 
-constexpr par::Grain kGrain{1 << 17, 1 << 15};
+constexpr par::Grain kCharcoalGrain{1 << 17, 1 << 15};
 
 // The Rec. 709 luma of a pixel's colours, rounded to a unit.
 uint16_t luma(const uint16_t* p) { return to_unit(0.212656 * p[0] + 0.715158 * p[1] + 0.072186 * p[2]); }
@@ -61,7 +61,7 @@ bool charcoal_rgba(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, ui
     if (!map.detect(radius) || !map.blur(radius, sigma)) return false;
     const uint16_t* p = map.pixels();
     // The intensities' histogram, a part for each thread.
-    const int32_t threads = par::threads_for(h, w, kGrain);
+    const int32_t threads = par::threads_for(h, w, kCharcoalGrain);
     std::vector<std::vector<uint64_t>> parts(static_cast<size_t>(threads), std::vector<uint64_t>(65536, 0));
     par::for_ranges(h, threads, [&](int64_t b, int64_t e, int32_t slot) {
       std::vector<uint64_t>& part = parts[size_t(slot)];
@@ -72,7 +72,7 @@ bool charcoal_rgba(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, ui
       for (size_t i = 0; i < 65536; ++i) histogram[i] += part[i];
     const std::vector<uint16_t> stretch = normalising_map(histogram, w * h);
     // Stretched, inverted, grey.
-    par::for_each(h, w, kGrain, [&](int64_t y) {
+    par::for_each(h, w, kCharcoalGrain, [&](int64_t y) {
       const uint16_t* in = p + y * w * 4;
       uint8_t* out = dst + y * dst_row;
       for (int64_t x = 0; x < w; ++x) {

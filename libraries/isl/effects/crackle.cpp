@@ -45,8 +45,6 @@ Nearest nearest_two(const std::vector<Seed>& seeds, int64_t nx, int64_t ny, int6
   return n;
 }
 
-uint8_t lighten(double c, double k) { return k >= 0.0 ? round_byte(c + (255.0 - c) * k) : round_byte(c * (1.0 + k)); }
-
 }  // namespace
 }  // namespace isl
 

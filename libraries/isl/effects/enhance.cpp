@@ -6,11 +6,11 @@
 
 #include "libraries/isl/common/internal.h"
 #include "libraries/isl/common/parallel_rows.h"
+#include "libraries/isl/effects/edge_map.h"
 
 namespace isl {
 namespace {
 
-constexpr double kUnit = 1.0 / 65535.0;
 constexpr double kWeights[5][5] = {{5.0, 8.0, 10.0, 8.0, 5.0},
                                    {8.0, 20.0, 40.0, 20.0, 8.0},
                                    {10.0, 40.0, 80.0, 40.0, 10.0},
@@ -19,8 +19,6 @@ constexpr double kWeights[5][5] = {{5.0, 8.0, 10.0, 8.0, 5.0},
 // The nearness terms' constants, red, green, blue, opacity, and their signs on
 // the mean.
 constexpr double kBase[4] = {4.0, 7.0, 5.0, 5.0}, kSign[4] = {1.0, -1.0, -1.0, -1.0};
-
-uint8_t to_byte(uint32_t q) { return uint8_t(((q + 128u) - ((q + 128u) >> 8)) >> 8); }
 
 }  // namespace
 
@@ -55,8 +53,8 @@ bool enhance_rgba(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uin
           const uint16_t* n = rows[v] + std::clamp<int64_t>(x + u - 2, 0, w - 1) * 4;
           double near = 0.0;
           for (int c = 0; c < 4; ++c) {
-            const double mean = kUnit * (double(n[c]) + p[c]) / 2.0;
-            const double distance = kUnit * (double(n[c]) - p[c]);
+            const double mean = mw::kUnit * (double(n[c]) + p[c]) / 2.0;
+            const double distance = mw::kUnit * (double(n[c]) - p[c]);
             near += (kBase[c] + kSign[c] * mean) * distance * distance;
           }
           if (near < 0.069) {
@@ -66,8 +64,8 @@ bool enhance_rgba(const uint8_t* src, int64_t w, int64_t h, int64_t src_row, uin
           }
         }
       uint8_t* o = out + x * 4;
-      for (int c = 0; c < 3; ++c) o[c] = to_byte(uint16_t((sum[c] + total / 2 - 1) / total));
-      o[3] = to_byte(65535u - uint16_t((sum[3] + total / 2 - 1) / total));
+      for (int c = 0; c < 3; ++c) o[c] = mw::to_byte(uint16_t((sum[c] + total / 2 - 1) / total));
+      o[3] = mw::to_byte(65535u - uint16_t((sum[3] + total / 2 - 1) / total));
     }
   });
   return true;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "libraries/isl/effects/blur_common.h"
@@ -55,9 +56,8 @@ int32_t ISE3Fingerprint(const uint8_t* grey, int32_t w, int32_t h, int32_t grey_
   } catch (...) {
     return 0;
   }
-  constexpr double kPi = 3.14159265358979323846;
   const double ridges = 2.0 + 0.3 * isl::clamp_value(density, 0.0, 100.0);
-  const double k = 2.0 * kPi * ridges / 255.0;
+  const double k = 2.0 * std::numbers::pi * ridges / 255.0;
   const bool binary = (hard & 0xFF) != 0;
   isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <utility>
 #include <new>
 #include <vector>
@@ -55,7 +56,6 @@ int32_t ISE3MosaicImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t
 int32_t ISE3HalftoneImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t row, int32_t size,
                           int32_t smooth) {
   if (!isl::cell_plane_ok(img, w, h, bpp, row)) return 0;
-  constexpr double kPi = 3.14159265358979323846;
   const int64_t cell = 2 * std::clamp<int64_t>(size, 1, 256), n = cell * cell;
   const int colours = bpp == 4 ? 3 : int(bpp);
   const bool soft = (smooth & 0xFF) != 0;
@@ -68,7 +68,8 @@ int32_t ISE3HalftoneImage(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32
       for (int64_t i = 0; i < cell; ++i) {
         const double u = (double(i) + 0.5) / double(cell) * 2.0 - 1.0;
         const double v = (double(j) + 0.5) / double(cell) * 2.0 - 1.0;
-        spot[size_t(j * cell + i)] = {0.5 - (std::cos(kPi * u) + std::cos(kPi * v)) / 4.0, int32_t(j * cell + i)};
+        const double level = 0.5 - (std::cos(std::numbers::pi * u) + std::cos(std::numbers::pi * v)) / 4.0;
+        spot[size_t(j * cell + i)] = {level, int32_t(j * cell + i)};
       }
     std::sort(spot.begin(), spot.end());
     rank.resize(size_t(n));

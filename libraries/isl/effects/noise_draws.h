@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 #include "libraries/isl/random_source.h"
 
@@ -15,7 +16,6 @@ inline int64_t draws_per_noise(NoiseKind kind) { return kind == NoiseKind::gauss
 
 // One draw of the kind from source values taken ahead (`d` moves past them).
 inline double noise_from(NoiseKind kind, const int32_t*& d) {
-  constexpr double kPi = 3.14159265358979323846;
   auto unit = [&] {
     const double u = unit_from(d[0], d[1]);
     d += 2;
@@ -26,13 +26,13 @@ inline double noise_from(NoiseKind kind, const int32_t*& d) {
       // Box-Muller; the second value of the pair is not kept, so every draw
       // takes the same four source values.
       const double u1 = unit(), u2 = unit();
-      return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
+      return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
     }
     case NoiseKind::negative_exponential:
       return -std::log(unit()) - 1.0;  // mean 1, variance 1
     case NoiseKind::rayleigh: {
       // sigma 1: mean sqrt(pi / 2), variance (4 - pi) / 2.
-      static const double mean = std::sqrt(kPi / 2.0), sd = std::sqrt((4.0 - kPi) / 2.0);
+      static const double mean = std::sqrt(std::numbers::pi / 2.0), sd = std::sqrt((4.0 - std::numbers::pi) / 2.0);
       return (std::sqrt(-2.0 * std::log(unit())) - mean) / sd;
     }
     case NoiseKind::uniform:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,6 @@
 namespace isl {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxSteps = 256;
 constexpr int32_t kMaxPixelSamples = 64;
 
@@ -248,7 +248,7 @@ int32_t ISE3MotionBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t sr
 
   if (kind == 0) {
     const double deg = std::isfinite(angle_degrees) ? std::fmod(angle_degrees, 360.0) : 0.0;
-    const auto [ux, uy] = direction(deg * kPi / 180.0);
+    const auto [ux, uy] = direction(deg * std::numbers::pi / 180.0);
     std::vector<std::pair<double, double>> offsets;
     for (int32_t k = 0; k < n; ++k) offsets.push_back({-ux * amt * at(k), -uy * amt * at(k)});
     trail(a, offsets, std::vector<double>(size_t(n), 1.0 / n));
@@ -260,7 +260,7 @@ int32_t ISE3MotionBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t sr
     // Rotations clockwise on screen from the pixel, about the centre.
     std::vector<std::pair<double, double>> turn(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) {
-      const double phi = -amt * at(k) * kPi / 180.0;
+      const double phi = -amt * at(k) * std::numbers::pi / 180.0;
       turn[size_t(k)] = {std::cos(phi), std::sin(phi)};
     }
     pixelwise(a, [&](double x, double y, auto emit) {
@@ -286,7 +286,7 @@ int32_t is5_MotionBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t bp
   if (!setup(a, src, w, h, bpp, src_row, dst, dst_row, channel_mask)) return 0;
   const double len = clamp_value(length, 0.0, 1000.0);
   if (len < 0.5 || none_blurred(a)) return copy(a);
-  const auto [ux, uy] = direction(std::isfinite(radians) ? std::fmod(radians, 2 * kPi) : 0.0);
+  const auto [ux, uy] = direction(std::isfinite(radians) ? std::fmod(radians, 2 * std::numbers::pi) : 0.0);
   const double sigma = len / 2.0;
   const int32_t n = int32_t(std::floor(len)) + 1;
   std::vector<std::pair<double, double>> offsets;
@@ -308,7 +308,7 @@ int32_t is5_RadialBlur_body(const uint8_t* src, int32_t w, int32_t h, int32_t bp
   using namespace isl;
   Args a;
   if (!centre || !setup(a, src, w, h, bpp, src_row, dst, dst_row, channel_mask)) return 0;
-  const double span = clamp_value(turn, 0.0, 1.0) * 2 * kPi;
+  const double span = clamp_value(turn, 0.0, 1.0) * 2 * std::numbers::pi;
   if (span == 0.0 || none_blurred(a)) return copy(a);
   const double spacing = 2.0 - clamp_value(quality, 0.0, 1.0);
   const double cx = centre->x, cy = centre->y;

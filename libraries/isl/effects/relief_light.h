@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace isl {
 
@@ -16,9 +17,8 @@ namespace isl {
 struct ReliefLight {
   double x = 0, y = 0, z = 0;
   ReliefLight(double azimuth, double elevation) {
-    constexpr double kPi = 3.14159265358979323846;
-    double a = std::isfinite(azimuth) ? std::fmod(azimuth, 2.0 * kPi) : 0.0;
-    const double e = std::isnan(elevation) ? 0.0 : std::clamp(elevation, 0.0, kPi);
+    double a = std::isfinite(azimuth) ? std::fmod(azimuth, 2.0 * std::numbers::pi) : 0.0;
+    const double e = std::isnan(elevation) ? 0.0 : std::clamp(elevation, 0.0, std::numbers::pi);
     x = std::cos(e) * std::cos(a);
     y = -std::cos(e) * std::sin(a);
     z = std::sin(e);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "libraries/isl/artistic_effects.h"
@@ -13,8 +14,6 @@
 
 namespace isl {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Ink lines: a stroke's chance rises from 0 at the edge floor, a Sobel
 // magnitude of the brightness of kInkFloorOverMean times the picture's mean
@@ -61,7 +60,6 @@ void smooth5(std::vector<uint8_t>& rgb, int64_t w, int64_t h) {
 
 int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t mode,
                      int32_t filter_first, int32_t darkness) {
-  using isl::kPi;
   const int64_t line = int64_t(w) * 3;
   if (!isl::blur_planes_ok(src, w, h, 3, line, dst, line)) return 0;
   const size_t n = size_t(w) * size_t(h);
@@ -133,12 +131,13 @@ int32_t ISE3Scribble(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int
     double angle = 0.0;
     switch (style) {
       case 1: angle = 0.0; break;
-      case 2: angle = kPi / 2; break;
-      case 3: angle = (isl::next_random() & 1) ? kPi / 4 : 3 * kPi / 4; break;
-      case isl::kModeInkLines: angle = std::atan2(gy, gx) + kPi / 2; break;
+      case 2: angle = std::numbers::pi / 2; break;
+      case 3: angle = (isl::next_random() & 1) ? std::numbers::pi / 4 : 3 * std::numbers::pi / 4; break;
+      case isl::kModeInkLines: angle = std::atan2(gy, gx) + std::numbers::pi / 2; break;
       default: {
         slopes(x, y, gx, gy);
-        angle = gx * gx + gy * gy > 64.0 ? std::atan2(gy, gx) + kPi / 2 : isl::next_random() / 32768.0 * kPi;
+        angle = gx * gx + gy * gy > 64.0 ? std::atan2(gy, gx) + std::numbers::pi / 2
+                                         : isl::next_random() / 32768.0 * std::numbers::pi;
       }
     }
     angle += tilt;

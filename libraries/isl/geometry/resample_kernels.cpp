@@ -1,5 +1,6 @@
 // The resampling kernels, one table row per method code.
 #include <cmath>
+#include <numbers>
 
 #include "libraries/isl/isl.h"
 #include "libraries/isl/geometry/resample_kernels.h"
@@ -7,11 +8,9 @@
 namespace isl {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double sinc(double x) {
   if (x == 0.0) return 1.0;
-  x *= kPi;
+  x *= std::numbers::pi;
   return std::sin(x) / x;
 }
 
@@ -27,8 +26,8 @@ double cubic_bc(double x, double b, double c) {
 
 double box(double x) { return (x >= -0.5 && x < 0.5) ? 1.0 : 0.0; }
 double triangle(double x) { x = std::fabs(x); return x < 1 ? 1 - x : 0; }
-double hamming(double x) { return std::fabs(x) < 1 ? sinc(x) * (0.54 + 0.46 * std::cos(kPi * x)) : 0; }
-double hanning(double x) { return std::fabs(x) < 1 ? sinc(x) * (0.5 + 0.5 * std::cos(kPi * x)) : 0; }
+double hamming(double x) { return std::fabs(x) < 1 ? sinc(x) * (0.54 + 0.46 * std::cos(std::numbers::pi * x)) : 0; }
+double hanning(double x) { return std::fabs(x) < 1 ? sinc(x) * (0.5 + 0.5 * std::cos(std::numbers::pi * x)) : 0; }
 double gaussian(double x) { return std::exp(-2.0 * x * x); }
 double bell(double x) {
   x = std::fabs(x);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "libraries/isl/lanes/lane_kernels.h"
 #include "libraries/isl/geometry/radial_maps.h"
@@ -11,8 +12,6 @@
 
 namespace isl {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Centre {
   double x, y;
@@ -30,7 +29,7 @@ bool finite(std::initializer_list<double> vs) {
 
 // Spherize profile: a point at t (-1..1 across the region) reads from f(t);
 // the slope 2/pi in the middle enlarges it, the rim is compressed.
-double spherize(double t) { return std::asin(std::clamp(t, -1.0, 1.0)) * (2.0 / kPi); }
+double spherize(double t) { return std::asin(std::clamp(t, -1.0, 1.0)) * (2.0 / std::numbers::pi); }
 
 // Turns (dx, dy) about the origin so that the picture appears turned
 // counter-clockwise on screen by `radians` (the source point of a
@@ -102,11 +101,11 @@ void ripple_map_plain(const RippleMap& m, int64_t n, double* x, double* y) {
         switch (m.mode) {
           case 1: fall = 1.0 - rho; break;
           case 2: fall = 1.0 - rho * rho; break;
-          case 3: fall = std::sin((1.0 - rho) * kPi / 2.0); break;
-          case 4: fall = (1.0 + std::cos(rho * kPi)) / 2.0; break;
+          case 3: fall = std::sin((1.0 - rho) * std::numbers::pi / 2.0); break;
+          case 4: fall = (1.0 + std::cos(rho * std::numbers::pi)) / 2.0; break;
           default: break;
         }
-        const double k = (r + m.amount * std::sin(2.0 * kPi * r / m.period) * fall) / r;
+        const double k = (r + m.amount * std::sin(2.0 * std::numbers::pi * r / m.period) * fall) / r;
         px = m.cx + dx * k;
         py = m.cy + dy * k;
       }
@@ -182,7 +181,7 @@ int32_t is5_AddPinchTransform(int32_t w, int32_t h, double radius, double amount
     if (r >= radius || r == 0) return;
     // sin(rho pi / 2)^-k is 1 at the rim and grows toward the middle, where
     // the point then reads from further out.
-    const double f = std::pow(std::sin(r / radius * isl::kPi / 2.0), -k);
+    const double f = std::pow(std::sin(r / radius * std::numbers::pi / 2.0), -k);
     x = c.x + dx * f;
     y = c.y + dy * f;
   });
@@ -202,7 +201,7 @@ int32_t is5_AddSpinTransform(int32_t w, int32_t h, double radius, double angle, 
                              int32_t cy) {
   if (!isl::transform_size_ok(w, h)) return 0;
   if (!isl::finite({radius, angle}) || radius <= 0 || angle == 0) return isl::add_identity();
-  const double rad = angle * isl::kPi / 180.0;
+  const double rad = angle * std::numbers::pi / 180.0;
   const isl::Centre c = isl::centre_of(w, h, cx, cy);
   return isl::add_transform(std::make_unique<isl::SpinTransform>(isl::SpinMap{c.x, c.y, radius, rad}));
 }
@@ -212,13 +211,13 @@ int32_t is5_AddSpinWaveTransform(int32_t w, int32_t h, double radius, double ang
   if (!isl::transform_size_ok(w, h)) return 0;
   if (!isl::finite({radius, angle, period}) || radius <= 0 || period <= 0 || angle == 0)
     return isl::add_identity();
-  const double rad = angle * isl::kPi / 180.0;
+  const double rad = angle * std::numbers::pi / 180.0;
   const isl::Centre c = isl::centre_of(w, h, cx, cy);
   return isl::add_point_transform([=](double& x, double& y) {
     double dx = x - c.x, dy = y - c.y;
     const double r = std::sqrt(dx * dx + dy * dy);
     if (r >= radius) return;
-    isl::turn_back(dx, dy, rad * std::sin(2.0 * isl::kPi * r / period) * (1.0 - r / radius));
+    isl::turn_back(dx, dy, rad * std::sin(2.0 * std::numbers::pi * r / period) * (1.0 - r / radius));
     x = c.x + dx;
     y = c.y + dy;
   });

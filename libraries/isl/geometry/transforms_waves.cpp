@@ -2,14 +2,13 @@
 // gradient-noise displacement.
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <numeric>
 
 #include "libraries/isl/transform_list.h"
 
 namespace isl {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Triangle wave of period 1 through 0 at t = 0, peaking at +1 and -1.
 double triangle(double t) {
@@ -79,7 +78,7 @@ int32_t is5_AddWaveTransform(int32_t w, int32_t h, double distance, double perio
   if (!std::isfinite(distance) || !std::isfinite(period) || distance == 0 || period <= 0 ||
       style < 0 || style > 3)
     return isl::add_identity();
-  const double k = 2.0 * isl::kPi / period;
+  const double k = 2.0 * std::numbers::pi / period;
   switch (style) {
     case 0: return isl::add_point_transform([=](double& x, double& y) { y += distance * std::sin(k * x); });
     case 1: return isl::add_point_transform([=](double& x, double& y) { x += distance * std::sin(k * y); });
@@ -111,7 +110,7 @@ int32_t is5_AddMarbleTransform(int32_t w, int32_t h, double amount, double scale
     const double u = x / scale_x, v = y / scale_y;
     double turbulence = 0, f = 1;
     for (int octave = 0; octave < 4; ++octave, f *= 2) turbulence += std::fabs(n(u * f, v * f)) / f;
-    const double a = 2.0 * isl::kPi * turbulence;
+    const double a = 2.0 * std::numbers::pi * turbulence;
     x += reach * std::cos(a);
     y += reach * std::sin(a);
   });

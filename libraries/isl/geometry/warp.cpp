@@ -57,8 +57,6 @@ double quad_area2(const int32_t* p) {
   return a;
 }
 
-constexpr int64_t kParallelPixels = 1 << 16;
-
 // Threads of the quadrilateral warp, in destination pixels: a 4000 x 3000
 // page takes about 50 ms on one thread (4 ns a pixel), so 32 thousand pixels
 // (about 130 us) earn a thread.

@@ -2,6 +2,7 @@
 // brightness.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "libraries/isl/tone_effects.h"
 #include "libraries/isl/tones/tone_pixels.h"
@@ -16,8 +17,6 @@ void scale_chroma(uint8_t* px, int32_t bpp, double factor) {
 }  // namespace isl
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Rounded d x factor for every colour difference d = v - Y (-255..255).
 struct ChromaTable {
@@ -79,7 +78,7 @@ int32_t ISE3AdjustTint(uint8_t* img, int32_t w, int32_t h, int32_t bpp, int32_t 
       const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
       inv[i][j] = (T[r0][c0] * T[r1][c1] - T[r0][c1] * T[r1][c0]) / det;
     }
-  const double a = deg * kPi / 180.0, cs = std::cos(a), sn = std::sin(a);
+  const double a = deg * std::numbers::pi / 180.0, cs = std::cos(a), sn = std::sin(a);
   const double R[3][3] = {{1, 0, 0}, {0, cs, -sn}, {0, sn, cs}};
   double RT[3][3] = {}, M[3][3] = {};
   for (int i = 0; i < 3; ++i)

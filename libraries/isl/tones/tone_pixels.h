@@ -24,12 +24,6 @@ inline int32_t brightness_of(const uint8_t* p, int32_t bpp) {
 // Number of colour channels: the alpha of 4-byte pixels is not a colour.
 inline int32_t colour_channels(int32_t bpp) { return bpp == 4 ? 3 : bpp; }
 
-// Nearest byte, halves rounded up, clamped to 0..255 (NaN gives 0).
-inline uint8_t round_byte(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 254.5) return 255;
-  return static_cast<uint8_t>(std::floor(v + 0.5));
-}
 inline uint8_t clamp_byte(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // Row loops over bytes (a table look-up or a few operations a byte): split

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "libraries/vxl/scripts/script.h"
@@ -19,7 +20,6 @@ namespace vxl {
 // lit and flat being the lighting of the surface and of a flat surface; the
 // alpha is kept.
 bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
-  constexpr double kPi = 3.14159265358979323846;
   constexpr double kNeutral = 128.0;
   const double level = std::clamp(v[3], 0, 255);
   const double contrast = std::clamp(v[4], 0, 1000) / 26.0;
@@ -30,7 +30,7 @@ bool bump(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
     const uint8_t* p = px + i * 4;
     height[i] = uint8_t((77 * p[2] + 150 * p[1] + 29 * p[0] + 128) >> 8);
   }
-  const isl::ReliefLight light(0.75 * kPi, 0.25 * kPi);
+  const isl::ReliefLight light(0.75 * std::numbers::pi, 0.25 * std::numbers::pi);
   const isl::HeightField field{height.data(), W, H, W, depth / 255.0};
   isl::parallel_rows(H, W, [&](int64_t y) {
     for (int64_t x = 0; x < W; ++x) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "libraries/vxl/vxl.h"
@@ -18,7 +19,7 @@ namespace {
 // on screen) and scales it by value 4 percent.
 bool rotate(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const double scale = v[4] > 0 ? v[4] / 100.0 : 1.0;
-  const double a = v[3] * kPi / 180.0;
+  const double a = v[3] * std::numbers::pi / 180.0;
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
   remap(px, w, h, {}, [&](double& x, double& y) {
     double dx = (x - cx) / scale, dy = (y - cy) / scale;
@@ -132,7 +133,7 @@ bool twirl(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (v[3] == 0) return true;
   const int64_t nx = std::clamp<int64_t>(v[4], 1, w), ny = std::clamp<int64_t>(v[5], 1, h);
   const double cw = double(w) / double(nx), ch = double(h) / double(ny);
-  const double a = v[3] * kPi / 180.0;
+  const double a = v[3] * std::numbers::pi / 180.0;
   const bool same_way = v[7] == 1;
   const isl::Edges clamp{isl::Edge::kClamp, isl::Edge::kClamp};
   remap(px, w, h, clamp, [&](double& x, double& y) {
@@ -161,7 +162,7 @@ void twirl_defaults(int32_t v[kValueCount]) { v[4] = v[5] = 1; }
 // seamlessly); otherwise what comes in from beyond them is transparent.
 bool sine_distortion(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const double ax = v[3], ay = v[4];
-  const double kx = 2.0 * kPi * v[5] / w, ky = 2.0 * kPi * v[6] / h;
+  const double kx = 2.0 * std::numbers::pi * v[5] / w, ky = 2.0 * std::numbers::pi * v[6] / h;
   const double phase_x = v[7], phase_y = v[8];
   const bool wrap = v[9] == 1;
   const isl::Edges edges = wrap ? isl::Edges{isl::Edge::kWrap, isl::Edge::kWrap} : isl::Edges{};
@@ -183,7 +184,7 @@ void no_defaults(int32_t[kValueCount]) {}
 // its edges, so every face is filled.
 bool kaleidoscope(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   const int faces = v[6] == 1 ? 12 : 8;
-  const double face = 2.0 * kPi / faces;
+  const double face = 2.0 * std::numbers::pi / faces;
   const double zoom = v[5] >= 1 ? double(v[5]) : 1.0;
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
   const double ox = cx + v[3], oy = cy + v[4];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,8 @@ void footprint_mean(const isl::SourcePlane& src, double sx, double sy, double fx
 bool waves(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (v[3] == 0) return true;
   const double amp = v[3] / 10.0;
-  const double k = 2.0 * kPi / double(std::max(v[4], 4));
-  const double a = double(v[6] % 360) * kPi / 180.0;
+  const double k = 2.0 * std::numbers::pi / double(std::max(v[4], 4));
+  const double a = double(v[6] % 360) * std::numbers::pi / 180.0;
   const double dx = std::cos(a), dy = -std::sin(a);  // travel, on screen
   const double nx = -dy, ny = dx;                    // across it
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
@@ -255,7 +256,7 @@ bool scratches(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) 
   const int64_t longest = std::min<int64_t>(v[5], 2 * (int64_t(w) + h));
   if (fullness == 0 || longest < 1) return true;
   const bool gradient = v[7] == 1, locked = v[9] == 1;
-  const double base = double(v[6] % 360) * kPi / 180.0;
+  const double base = double(v[6] % 360) * std::numbers::pi / 180.0;
   const int64_t count = std::max<int64_t>(1, fullness * w * h / (400 * longest));
   const std::vector<uint8_t> copy(px, px + size_t(w) * size_t(h) * 4);
   auto source = [&](int64_t x, int64_t y) {
@@ -265,7 +266,7 @@ bool scratches(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) 
   for (int64_t n = 0; n < count; ++n) {
     const int64_t x0 = int64_t(draws.next()) * w / 32768, y0 = int64_t(draws.next()) * h / 32768;
     const int64_t len = longest - int64_t(draws.next()) * (longest / 2) / 32768;
-    const double a = locked ? base : base + (draws.next() / 32767.0 * 60.0 - 30.0) * kPi / 180.0;
+    const double a = locked ? base : base + (draws.next() / 32767.0 * 60.0 - 30.0) * std::numbers::pi / 180.0;
     const double dx = std::cos(a), dy = -std::sin(a);
     auto point = [&](int64_t t, int64_t& x, int64_t& y) {
       x = x0 + int64_t(std::floor(double(t) * dx + 0.5));

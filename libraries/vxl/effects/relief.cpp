@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "libraries/vxl/scripts/script.h"
@@ -162,10 +163,9 @@ class SlopeRows {
 // its steepness). Alpha is kept.
 bool relief(const int32_t v[kValueCount], uint8_t* px, int32_t w, int32_t h) {
   if (v[3] <= 0) return true;
-  constexpr double kPi = 3.14159265358979323846;
   const double depth = std::min(v[3], 4096) / 16.0;
-  const double az = double(v[4] % 360) * kPi / 180.0;
-  const double el = std::clamp(v[5], 1, 90) * kPi / 180.0;
+  const double az = double(v[4] % 360) * std::numbers::pi / 180.0;
+  const double el = std::clamp(v[5], 1, 90) * std::numbers::pi / 180.0;
   const int64_t d = std::clamp(v[7], 1, 100);
   const double lx = std::cos(el) * std::cos(az), ly = -std::cos(el) * std::sin(az), lz = std::sin(el);
   const int64_t W = w, H = h;

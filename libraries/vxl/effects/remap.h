@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "libraries/isl/geometry/backward_map.h"
 #include "libraries/isl/common/parallel_rows.h"
 
 namespace vxl {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Rewrites the image through a backward map: each pixel becomes the bilinear
 // sample of the original at map(x, y), with the shared resampler's edge rule;

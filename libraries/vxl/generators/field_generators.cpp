@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "libraries/vxl/generators/generators.h"
@@ -15,8 +16,6 @@
 
 namespace vxl {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Mixes every pixel: value(x, y, c) is the field of channel c (0..1; c is
 // always 0 when the colour is fixed), shading the colour.
@@ -246,9 +245,10 @@ void draw_sine_plasma(Drawing& d) {
   const double c1 = value_in(d.v, 5, -10000, 10000) / 25.0, c2 = value_in(d.v, 6, -10000, 10000) / 25.0;
   mix_fields(d, false, [&](int64_t x, int64_t y, int c) {
     const double u = (x + 0.5) / d.w, v = (y + 0.5) / d.h;
-    const double s = std::sin(2 * kPi * px * u) + std::sin(2 * kPi * py * v) + std::sin(2 * kPi * (c1 * u + c2 * v)) +
-                     std::sin(2 * kPi * std::hypot(c1 * (u - 0.5), c2 * (v - 0.5)));
-    return 0.5 + 0.5 * std::sin(kPi * s / 2 + 2 * kPi * c / 3);
+    using std::numbers::pi;
+    const double s = std::sin(2 * pi * px * u) + std::sin(2 * pi * py * v) + std::sin(2 * pi * (c1 * u + c2 * v)) +
+                     std::sin(2 * pi * std::hypot(c1 * (u - 0.5), c2 * (v - 0.5)));
+    return 0.5 + 0.5 * std::sin(pi * s / 2 + 2 * pi * c / 3);
   });
 }
 

@@ -76,11 +76,11 @@ constexpr int64_t kLeastBandRows = 8, kMostBands = 64;
 constexpr par::Grain kGrain{1 << 15, 1 << 14};
 
 // Pixel rows and columns a shape of the given extent may touch.
-struct Span {
+struct CellBox {
   int64_t x0, y0, x1, y1;  // inclusive
 };
 // Empty (x0 > x1 or y0 > y1) when the extent misses the picture.
-Span span(const Canvas& c, double x0, double y0, double x1, double y1) {
+CellBox span(const Canvas& c, double x0, double y0, double x1, double y1) {
   auto cell = [](double v, int32_t n) { return int64_t(std::floor(std::clamp(v, -1.0, double(n)))); };
   return {std::max<int64_t>(cell(x0, c.width()), 0), std::max<int64_t>(cell(y0, c.height()), 0),
           std::min<int64_t>(cell(x1, c.width()), int64_t(c.width()) - 1),
@@ -106,7 +106,7 @@ void ring_runs(const Canvas& c, const Canvas::Primitive& p, int64_t y, Run&& run
   const double ox = std::sqrt(outer * outer - dy * dy);
   const double ix = inner > 0.0 && std::fabs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : -1.0;
   auto piece = [&](double from, double to) {
-    const Span s = span(c, from, 0.0, to, 0.0);
+    const CellBox s = span(c, from, 0.0, to, 0.0);
     if (s.x0 <= s.x1) run(s.x0, s.x1);
   };
   if (ix < 0.0) {
@@ -342,7 +342,7 @@ bool clip(Point& a, Point& b, double x0, double y0, double x1, double y1) {
   return true;
 }
 
-Canvas::Primitive primitive(Canvas::Primitive::Kind kind, const Span& s, std::initializer_list<double> v) {
+Canvas::Primitive primitive(Canvas::Primitive::Kind kind, const CellBox& s, std::initializer_list<double> v) {
   Canvas::Primitive p;
   p.kind = kind;
   std::copy(v.begin(), v.end(), p.v);
@@ -362,7 +362,7 @@ void segment(Canvas& c, Point a, Point b, double r, double soft) {
     const Point p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
     const Point q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
     c.charge(1);
-    const Span s = span(c, std::min(p.x, q.x) - r - 1.0, std::min(p.y, q.y) - r - 1.0,
+    const CellBox s = span(c, std::min(p.x, q.x) - r - 1.0, std::min(p.y, q.y) - r - 1.0,
                         std::max(p.x, q.x) + r + 1.0, std::max(p.y, q.y) + r + 1.0);
     c.add(primitive(Canvas::Primitive::kSegment, s, {p.x, p.y, q.x, q.y, r, soft}));
   }
@@ -424,7 +424,7 @@ void outline(Canvas& c, const std::vector<Point>& path, int32_t step, double r, 
 void disc(Canvas& c, double cx, double cy, double r, double soft) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return;
   c.charge(1);
-  const Span s = span(c, cx - r - 1.0, cy - r - 1.0, cx + r + 1.0, cy + r + 1.0);
+  const CellBox s = span(c, cx - r - 1.0, cy - r - 1.0, cx + r + 1.0, cy + r + 1.0);
   c.add(primitive(Canvas::Primitive::kDisc, s, {cx, cy, r, soft}));
 }
 
@@ -432,7 +432,7 @@ void ring(Canvas& c, double cx, double cy, double radius, double r, double soft)
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || !std::isfinite(r)) return;
   c.charge(1);
   const double outer = radius + r + 1.0;
-  const Span rows = span(c, 0.0, cy - outer, 0.0, cy + outer);
+  const CellBox rows = span(c, 0.0, cy - outer, 0.0, cy + outer);
   c.add(primitive(Canvas::Primitive::kRing, {0, rows.y0, int64_t(c.width()) - 1, rows.y1}, {cx, cy, radius, r, soft}));
 }
 
@@ -441,7 +441,7 @@ void box(Canvas& c, double x0, double y0, double x1, double y1, double soft) {
   c.charge(1);
   const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
   const double hx = std::fabs(x1 - x0) / 2, hy = std::fabs(y1 - y0) / 2;
-  const Span s = span(c, mx - hx - 1.0, my - hy - 1.0, mx + hx + 1.0, my + hy + 1.0);
+  const CellBox s = span(c, mx - hx - 1.0, my - hy - 1.0, mx + hx + 1.0, my + hy + 1.0);
   c.add(primitive(Canvas::Primitive::kBox, s, {mx, my, hx, hy, soft}));
 }
 

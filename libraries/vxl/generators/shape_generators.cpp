@@ -6,6 +6,7 @@
 // colour; otherwise each shape takes a random part of each of its channels.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,6 @@
 namespace vxl {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxCount = 1 << 24;
 
 int64_t amount(const Drawing& d, int32_t index) { return value_in(d.v, index, 0, kMaxCount); }
@@ -60,10 +60,10 @@ void draw_lines(Drawing& d) {
   Canvas c(d.px, d.w, d.h, d.mix);
   const int64_t n = amount(d, 4);
   const double len = length(d, c, 5), r = half_width(d, 7), soft = softness(r, d.v[17]);
-  const double angle = value_in(d.v, 6, -36000, 36000) * kPi / 180.0;
+  const double angle = value_in(d.v, 6, -36000, 36000) * std::numbers::pi / 180.0;
   for (int64_t i = 0; i < n && !c.spent(); ++i) {
     const Point a = random_point(d);
-    const double turn = d.rnd.range(0.0, 2 * kPi);
+    const double turn = d.rnd.range(0.0, 2 * std::numbers::pi);
     const double l = d.rnd.range(len / 2, len);
     c.begin(shape_colour(d.colour, d.flag(15), d.rnd));
     outline(c, {a, towards(a, d.flag(16) ? angle : turn, l)}, d.v[18], r, soft);
@@ -88,7 +88,7 @@ namespace {
 
 // Corners of the polygon a dotted circle's dots go round.
 int64_t circle_corners(double radius) {
-  return std::clamp<int64_t>(int64_t(2 * kPi * radius / 2.0), 8, 1 << 16);
+  return std::clamp<int64_t>(int64_t(2 * std::numbers::pi * radius / 2.0), 8, 1 << 16);
 }
 
 // The dots of a dotted circle about m: every `step` pixels round its polygon.
@@ -96,7 +96,7 @@ std::vector<Point> circle_dots(const Point& m, double radius, double step, int64
   const int64_t k = circle_corners(radius);
   std::vector<Point> round;
   round.reserve(size_t(k) + 1);
-  for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * kPi * double(j) / double(k), radius));
+  for (int64_t j = 0; j <= k; ++j) round.push_back(towards(m, 2 * std::numbers::pi * double(j) / double(k), radius));
   return dot_centres(round, step, most);
 }
 
@@ -189,9 +189,9 @@ void draw_splines(Drawing& d) {
   const double len = length(d, c, 7), r = half_width(d, 8), soft = softness(r, d.v[17]);
   for (int64_t i = 0; i < n && !c.spent(); ++i) {
     std::vector<Point> k{random_point(d)};
-    double heading = d.rnd.range(0.0, 2 * kPi);
+    double heading = d.rnd.range(0.0, 2 * std::numbers::pi);
     for (int32_t j = 1; j < knots; ++j) {
-      heading += d.rnd.range(-kPi / 2, kPi / 2);
+      heading += d.rnd.range(-std::numbers::pi / 2, std::numbers::pi / 2);
       k.push_back(towards(k.back(), heading, d.rnd.range(0.5, 1.0) * len / (knots - 1)));
     }
     c.begin(shape_colour(d.colour, d.flag(16), d.rnd));
@@ -210,7 +210,7 @@ void draw_worms(Drawing& d) {
   const double twirl = value_in(d.v, 6, 0, 1000) / 1000.0;
   for (int64_t i = 0; i < n && !c.spent(); ++i) {
     std::vector<Point> path{random_point(d)};
-    double heading = d.rnd.range(0.0, 2 * kPi), bend = 0.0;
+    double heading = d.rnd.range(0.0, 2 * std::numbers::pi), bend = 0.0;
     const int64_t steps = int64_t(d.rnd.range(len / 2, len));
     for (int64_t s = 0; s < steps; ++s) {
       bend = std::clamp(bend + d.rnd.range(-1.0, 1.0) * twirl * 0.05, -0.5 * twirl, 0.5 * twirl);
@@ -267,7 +267,7 @@ void draw_fibers(Drawing& d) {
 void draw_trees(Drawing& d) {
   Canvas c(d.px, d.w, d.h, d.mix);
   const int64_t n = amount(d, 4);
-  const double fork = value_in(d.v, 19, 0, 180) * kPi / 180.0;
+  const double fork = value_in(d.v, 19, 0, 180) * std::numbers::pi / 180.0;
   const double size = length(d, c, 5);
   const int32_t levels = value_in(d.v, 6, 0, 12);
   const double trunk = half_width(d, 8);
@@ -279,7 +279,8 @@ void draw_trees(Drawing& d) {
   for (int64_t i = 0; i < n && !c.spent(); ++i) {
     // Feet in the lower half, so that trees have room to grow.
     const Point foot{d.rnd.range(0.0, d.w), d.rnd.range(d.h / 2.0, double(d.h))};
-    std::vector<Branch> todo{{foot, kPi / 2 + d.rnd.range(-0.1, 0.1), size * d.rnd.range(0.25, 0.35), trunk, 0}};
+    std::vector<Branch> todo{
+        {foot, std::numbers::pi / 2 + d.rnd.range(-0.1, 0.1), size * d.rnd.range(0.25, 0.35), trunk, 0}};
     c.begin(shape_colour(d.colour, d.flag(16), d.rnd));
     while (!todo.empty() && !c.spent()) {
       const Branch b = todo.back();

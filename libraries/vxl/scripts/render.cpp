@@ -38,27 +38,27 @@ uint32_t hash3(uint32_t seed, uint32_t x, uint32_t y) {
 }
 
 // The pixels [x0, x1) x [y0, y1) of the picture an element can change.
-struct Span {
+struct ClipBox {
   int64_t x0, y0, x1, y1;
   uint64_t area() const { return uint64_t(x1 - x0) * uint64_t(y1 - y0); }
 };
 
-Span clipped(double x0, double y0, double x1, double y1, int64_t w, int64_t h) {
+ClipBox clipped(double x0, double y0, double x1, double y1, int64_t w, int64_t h) {
   auto clamp = [](double v, int64_t hi) { return int64_t(std::clamp(v, 0.0, double(hi))); };
-  Span s{clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h)};
+  ClipBox s{clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h)};
   if (s.x1 < s.x0) s.x1 = s.x0;
   if (s.y1 < s.y0) s.y1 = s.y0;
   return s;
 }
 
-Span rect_span(const Element& e, int64_t w, int64_t h) {
+ClipBox rect_span(const Element& e, int64_t w, int64_t h) {
   return clipped(std::min(e.n[0], e.n[2]), std::min(e.n[1], e.n[3]), std::max(e.n[0], e.n[2]),
                  std::max(e.n[1], e.n[3]), w, h);
 }
 
 // An ellipse reaches distance 1 (its rim), or 1 + soft / min(rx, ry) with a
 // soft edge: the box of pixel centres within that reach, and one pixel more.
-Span ellipse_span(const Element& e, int64_t w, int64_t h) {
+ClipBox ellipse_span(const Element& e, int64_t w, int64_t h) {
   const double cx = e.n[0], cy = e.n[1], rx = std::max(e.n[2], 1), ry = std::max(e.n[3], 1);
   const double reach = e.n[4] > 0 ? 1.0 + e.n[4] / std::min(rx, ry) : 1.0;
   return clipped(std::floor(cx - rx * reach - 0.5) - 1, std::floor(cy - ry * reach - 0.5) - 1,
@@ -92,7 +92,7 @@ void render_script(const Script& s, uint8_t* px) {
         break;
       case Op::Rect: {
         // Pixels whose centres lie in [x0, x1) x [y0, y1).
-        const Span r = rect_span(e, w, h);
+        const ClipBox r = rect_span(e, w, h);
         for (int64_t y = r.y0; y < r.y1; ++y)
           for (int64_t x = r.x0; x < r.x1; ++x) over(px + (y * w + x) * 4, e.c0, 1.0);
         break;
@@ -101,7 +101,7 @@ void render_script(const Script& s, uint8_t* px) {
         // Centre, radii, and a soft edge of n[4] pixels fading outward.
         const double cx = e.n[0], cy = e.n[1], rx = std::max(e.n[2], 1), ry = std::max(e.n[3], 1);
         const double soft = e.n[4];
-        const Span r = ellipse_span(e, w, h);
+        const ClipBox r = ellipse_span(e, w, h);
         for (int64_t y = r.y0; y < r.y1; ++y)
           for (int64_t x = r.x0; x < r.x1; ++x) {
             const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;

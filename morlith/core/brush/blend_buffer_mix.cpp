@@ -31,8 +31,6 @@ namespace mrl {
 
 namespace {
 
-constexpr uint32_t kChannelLimit = 0xFF00u;
-
 MixParams mix_params() {
   MixParams p;
   for (int i = 0; i < 4; ++i) {

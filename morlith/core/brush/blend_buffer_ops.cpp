@@ -20,8 +20,6 @@ namespace mrl {
 
 namespace {
 
-constexpr uint32_t kChannelLimit = 0xFF00u;
-
 int32_t clamp_amount(int32_t amount) { return std::clamp(amount, 0, 256); }
 
 bool blend_on() { return g_brush.blend_strength != 0; }

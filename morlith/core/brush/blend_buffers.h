@@ -23,6 +23,8 @@
 namespace mrl {
 
 constexpr int32_t kBlendBuffers = 20;
+// The highest colour channel a blend buffer holds (255 x 256).
+constexpr uint32_t kChannelLimit = 0xFF00u;
 // The mix runs its rows in parallel from this many pixels of the brush
 // square on, at least per_thread pixels a thread: a 128 x 128 mix takes
 // 13 us on every core against 19 us on one, 256 x 256 31 us against 42

@@ -19,8 +19,6 @@ namespace mrl {
 
 namespace {
 
-uint32_t clamp16(int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 65535)); }
-
 // The plane the dab paints: the paint layer when it exists, else the current
 // layer; null when that plane is missing or not of the page's size.
 LayerRecord* dab_target(bool& paint_exists) {
@@ -91,7 +89,7 @@ bool prepare_dab(int32_t x, int32_t y, DabParams& p) {
   if (g_brush.color_vary > 0) {
     const int32_t v = g_brush.color_vary;
     const int64_t e = (int64_t{v / 2} - engine_rand() % v) * 256;
-    for (int64_t& c : colour) c = clamp16(c + e);
+    for (int64_t& c : colour) c = mix::clamp16(c + e);
   }
   if (p.erase) {
     colour[0] = colour[1] = colour[2] = 65535;

@@ -15,8 +15,6 @@ namespace mrl {
 
 namespace {
 
-uint32_t clamp16(int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 65535)); }
-
 // Read position in a per-pixel vary table, kept across the dab's rows: drawn
 // anew at a row start when there is none yet or when a row of s bytes would
 // reach the table's last byte.
@@ -53,7 +51,7 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
   int64_t level = g <= 255u ? 65535 : 0xFF00 - int64_t{g};
   if (g_brush.color_vary > 0) {
     const int32_t v = g_brush.color_vary;
-    level = clamp16(level + (int64_t{v / 2} - engine_rand() % v) * 256);
+    level = mix::clamp16(level + (int64_t{v / 2} - engine_rand() % v) * 256);
   }
   if (g_brush.erase) level = 65535;
 
@@ -110,7 +108,7 @@ void draw_dab_grit_mask(int32_t x, int32_t y) {
       uint32_t value = bv ? *bv : static_cast<uint32_t>(level);
       if (vary.table) {
         const int64_t e = (int64_t{a & ~1} - 2 * (int64_t{vary.next()} % a)) * 128;
-        value = clamp16(int64_t{value} + e);
+        value = mix::clamp16(int64_t{value} + e);
       }
       if (lum.table) {
         const int32_t num = 128 - (L >> 1) + static_cast<int32_t>(lum.next()) % L;

@@ -34,15 +34,6 @@ const bool g_image_brush_registered =
 constexpr int32_t kShrinkMethod = IS_RESIZE_AREA_AVERAGE;
 constexpr int32_t kGrowMethod = IS_RESIZE_LANCZOS3;
 
-// w x h RGBA64 pixels cleared to 0, or null.
-uint16_t* new_rgba64(int32_t w, int32_t h) {
-  const uint64_t values = pixel_count(w, h) * 4u;
-  if (values == 0) return nullptr;
-  uint16_t* p = x_NewShortUndoReduce(static_cast<int64_t>(values));
-  if (p) std::memset(p, 0, values * 2u);
-  return p;
-}
-
 void free_sized_copy(ImageBrush& b) {
   heap_free(b.sized);
   b.sized = nullptr;
@@ -79,6 +70,14 @@ void mix_into_blend_buffer(const T* src, int32_t w, int32_t h, int64_t src_row, 
 }
 
 }  // namespace
+
+uint16_t* new_rgba64(int32_t w, int32_t h) {
+  const uint64_t values = pixel_count(w, h) * 4u;
+  if (values == 0) return nullptr;
+  uint16_t* p = x_NewShortUndoReduce(static_cast<int64_t>(values));
+  if (p) std::memset(p, 0, values * 2u);
+  return p;
+}
 
 void free_image_brush() {
   ImageBrush& b = g_image_brush;

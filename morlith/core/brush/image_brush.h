@@ -64,6 +64,8 @@ void fill_image_brush(int32_t red, int32_t green, int32_t blue);
 // none), keeping its alpha.
 void color_image_brush(int32_t red, int32_t green, int32_t blue);
 
+// w x h RGBA64 pixels cleared to 0 (an undo-reducing block), or null.
+uint16_t* new_rgba64(int32_t w, int32_t h);
 // Replaces the picture with an owned RGBA64 buffer of w x h pixels.
 void replace_image_brush_picture(uint16_t* pixels, int32_t w, int32_t h);
 // Buffer weight of the blend-buffer mixes: trunc(percent x 2.559), with the

@@ -22,13 +22,8 @@ constexpr uint32_t kUnitMetre = 1;
 using HeapShorts = std::unique_ptr<uint16_t, void (*)(uint16_t*)>;
 void free_shorts(uint16_t* p) { heap_free(p); }
 
-// w x h RGBA64 pixels cleared to 0 (null on failure).
-HeapShorts new_rgba64(int32_t w, int32_t h) {
-  const uint64_t values = pixel_count(w, h) * 4u;
-  uint16_t* p = values ? x_NewShortUndoReduce(static_cast<int64_t>(values)) : nullptr;
-  if (p) std::memset(p, 0, values * 2u);
-  return HeapShorts(p, free_shorts);
-}
+// w x h RGBA64 pixels cleared to 0, held (null on failure).
+HeapShorts held_rgba64(int32_t w, int32_t h) { return HeapShorts(new_rgba64(w, h), free_shorts); }
 
 // w x h x 4 bytes cleared to 0 (null on failure).
 uint8_t* new_rgba32(int32_t w, int32_t h) {
@@ -52,8 +47,8 @@ void load_image_brush_array(const char* path) {
   GlobalBlock block = read_picture_file(path, w, h);
   // A strip holds at least one whole square frame of at most N.
   if (!block || h <= 0 || h > g_page.max_dab || w < h) return;
-  HeapShorts strip = new_rgba64(w, h);
-  HeapShorts frame = new_rgba64(h, h);
+  HeapShorts strip = held_rgba64(w, h);
+  HeapShorts frame = held_rgba64(h, h);
   if (!strip || !frame) return;
   RGBA32ToRGBA64Rows(static_cast<const uint8_t*>(block.get()), strip.get(), w, h);
   ImageBrush& b = g_image_brush;

@@ -516,8 +516,6 @@ inline ColourFormula formula_of(int32_t eff) {
 }
 
 
-inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
-
 inline void write(Pixel64& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bool lock) {
   d.r = r;
   d.g = g;

@@ -23,6 +23,10 @@ namespace mrl {
 
 constexpr int32_t kModeNormal = 0;
 constexpr int32_t kModeMultiply = 1;
+constexpr int32_t kModeOverlay = 11;
+constexpr int32_t kModeDodge = 14;
+constexpr int32_t kModeBurn = 15;
+constexpr int32_t kModeSubtract = 19;
 constexpr int32_t kModeColor = 20;
 constexpr int32_t kModeHardColor = 21;
 constexpr int32_t kModeTexturize = 27;
@@ -59,6 +63,9 @@ inline int32_t fold_mode(int32_t code) {
 inline int32_t smooth_lum4_preset(int32_t code) {
   return (code >= kModeSmoothLum4 && code <= kModeSmoothLum4Last) ? code - kModeSmoothLum4 : 0;
 }
+
+// A blend result clamped to 0..1 (NaN gives 0).
+inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
 
 // AlphaSmoothLum4Values: six tables, entries 0..21 used. Compositing reads low,
 // slope, knee and boost; gamma and mid are kept for reference.

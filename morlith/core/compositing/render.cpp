@@ -44,8 +44,6 @@ constexpr PixelAccum kEmptyAccum{{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0, 0}, false};
 // Colour modes that reset a pixel composited over nothing.
 inline bool resets_over_nothing(int32_t mode) { return mode_needs_destination(mode); }
 
-inline double clamp01(double v) { return (v > 0.0) ? (v < 1.0 ? v : 1.0) : 0.0; }
-
 
 // What one layer's pass over a row needs besides the layer itself.
 struct LayerPass {

@@ -39,11 +39,6 @@ void bounding_box(const LayerRecord& rec, int32_t out[4], Keep keep) {
   out[3] = y1;
 }
 
-const LayerRecord* slot_with_plane(int32_t slot) {
-  const LayerRecord* rec = layer_slot(slot);
-  return (rec && rec->pixels) ? rec : nullptr;
-}
-
 }  // namespace
 
 bool find_data_extents(int32_t slot, int32_t out[4]) {

@@ -44,6 +44,13 @@ inline LayerRecord* layer_slot(int32_t slot) {
   return valid_slot(slot) ? &g_layers.slots[slot] : nullptr;
 }
 
+// The slot's record when the slot number is valid and the layer has pixels,
+// else null.
+inline LayerRecord* slot_with_plane(int32_t slot) {
+  LayerRecord* rec = layer_slot(slot);
+  return (rec && rec->pixels) ? rec : nullptr;
+}
+
 // The current layer when one is current and it has pixels, else null.
 inline LayerRecord* current_layer() {
   LayerRecord* c = g_layers.current;

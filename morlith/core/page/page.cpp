@@ -22,8 +22,6 @@ namespace mrl {
 
 namespace {
 
-constexpr int32_t kRandArrayLength = 1000000;
-
 // A side outside 0..10000 becomes 100; 0 is accepted.
 int32_t checked_side(int32_t v) { return (v < 0 || v > kMaxPageSide) ? kDefaultPageSide : v; }
 

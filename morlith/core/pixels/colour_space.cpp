@@ -71,7 +71,7 @@ int32_t lowest_unused_of_blue_zero(const uint8_t* rgba32, uint64_t pixels) {
   });
 }
 
-constexpr double kInv255 = 1.0 / 255.0;
+constexpr double kInv255Double = 1.0 / 255.0;
 
 // trunc(v * 255) toward zero with the low 8 bits kept. Values whose product
 // does not fit a 32-bit integer (and NaN) give 0 instead of an undefined
@@ -102,7 +102,7 @@ double hue_to_channel_d(double m1, double m2, double hue) {
 }  // namespace
 
 void RGBToHSV(int32_t r, int32_t g, int32_t b, double& h, double& s, double& v) {
-  const double rf = r * kInv255, gf = g * kInv255, bf = b * kInv255;
+  const double rf = r * kInv255Double, gf = g * kInv255Double, bf = b * kInv255Double;
   const double mx = std::max(rf, std::max(gf, bf));
   const double mn = std::min(rf, std::min(gf, bf));
   const double d = mx - mn;
@@ -150,7 +150,7 @@ void HSVToRGB(double h, double s, double v, uint8_t& r, uint8_t& g, uint8_t& b) 
 }
 
 void RGBToHSL(int32_t r, int32_t g, int32_t b, double& h, double& s, double& l) {
-  const double rf = r * kInv255, gf = g * kInv255, bf = b * kInv255;
+  const double rf = r * kInv255Double, gf = g * kInv255Double, bf = b * kInv255Double;
   const double mx = std::max(rf, std::max(gf, bf));
   const double mn = std::min(rf, std::min(gf, bf));
   const double d = mx - mn;
@@ -232,7 +232,7 @@ void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b) {
 
 void RGBToXYZ(int32_t r, int32_t g, int32_t b, double& x, double& y, double& z) {
   auto linear = [](int32_t byte) {
-    double c = byte * kInv255;
+    double c = byte * kInv255Double;
     c = (c > 0.04045) ? std::pow((c + 0.055) * (1.0 / 1.055), 2.4) : c * (1.0 / 12.92);
     return c * 100.0;
   };
@@ -304,7 +304,7 @@ void CMYToCMYK(double c, double m, double y, double& oc, double& om, double& oy,
 }
 
 void RGBToCMYK(int32_t r, int32_t g, int32_t b, double& c, double& m, double& y, double& k) {
-  CMYToCMYK(1.0 - r * kInv255, 1.0 - g * kInv255, 1.0 - b * kInv255, c, m, y, k);
+  CMYToCMYK(1.0 - r * kInv255Double, 1.0 - g * kInv255Double, 1.0 - b * kInv255Double, c, m, y, k);
 }
 
 void CMYKToRGB(double c, double m, double y, double k, uint8_t& r, uint8_t& g, uint8_t& b) {

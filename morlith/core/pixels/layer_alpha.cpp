@@ -9,11 +9,6 @@ namespace mrl {
 
 namespace {
 
-LayerRecord* slot_with_plane(int32_t slot) {
-  LayerRecord* rec = layer_slot(slot);
-  return (rec && rec->pixels) ? rec : nullptr;
-}
-
 // Calls f(pixel) for every RGBA64 pixel of the record's own plane.
 template <class F>
 void each_pixel(LayerRecord& rec, F f) {

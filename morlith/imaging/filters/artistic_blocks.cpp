@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/pixels/pixel_transfer.h"
 #include "morlith/imaging/filters/tone_adjust.h"
@@ -25,7 +26,6 @@ namespace mrl {
 
 namespace {
 
-constexpr int32_t kModeDodge = 14, kModeTexturize2 = 28;
 constexpr int32_t kScribbleInkLines = 4;
 
 // Refill, one kernel from the source, load the destination.

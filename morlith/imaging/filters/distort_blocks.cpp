@@ -23,8 +23,6 @@ namespace {
 
 constexpr int32_t kScratchSlot = 255;
 
-double pct(const FilterSettings& s, int n) { return static_cast<double>(s.slider_pct(n)); }
-
 // An integer value handed on as a double.
 double whole(double v) { return static_cast<double>(trunc_i32(v)); }
 

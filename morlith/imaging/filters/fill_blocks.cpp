@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "morlith/core/page/engine_state.h"
+#include "morlith/core/page/alloc.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/exchange/clipboard.h"
 #include "morlith/exchange/clipboard_session.h"
@@ -33,9 +34,6 @@ void reset_pattern_explorer() {
 const bool g_pattern_explorer_registered = own_state("pattern explorer", StateLayer::imaging, 11,
                                                      reset_pattern_explorer, {held(g_pattern_explorer)});
 
-// The largest picture the undo-reducing allocator gives.
-constexpr uint64_t kMaxImageBytes = 0xFFFFFFFFull;
-
 // Renders a newly named script into the cache. A file that does not load
 // leaves the cache as it was; once it has loaded the old picture goes, and
 // the new one (with its path) is kept when its size is allowed and it could
@@ -55,7 +53,7 @@ void load_pattern_explorer_cache(FilterRun& run) {
   const bool sized = VXL_ReadScriptHeaderFromFile(run.s.path, &header) != 0;
   free_pattern_explorer_cache();
   const int64_t w = header.width, h = header.height;
-  if (!sized || w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImageBytes / 4) {
+  if (!sized || w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxAllocationBytes / 4) {
     run.note_failure("script image size refused");
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/common.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/shapes/effect_shape.h"
@@ -20,8 +21,6 @@
 namespace mrl {
 
 namespace {
-
-constexpr int32_t kModeDodge = 14;
 
 // trunc(pctN x k + d).
 int32_t pct_value(const FilterRun& run, int32_t n, double k, double d = 0.0) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
 #include "morlith/imaging/inhouse/inhouse_kernels.h"
@@ -16,13 +17,6 @@
 namespace mrl {
 
 namespace {
-
-constexpr int32_t kModeOverlay = 11, kModeTexturize = 27;
-
-double pct(const FilterRun& run, int32_t n) { return static_cast<double>(run.s.slider_pct(n)); }
-
-// Values computed in single precision and passed on as doubles.
-double single(double v) { return static_cast<float>(v); }
 
 }  // namespace
 

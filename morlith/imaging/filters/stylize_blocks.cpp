@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/compositing/blend_modes.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/page/page_buffers.h"
@@ -22,14 +23,6 @@
 namespace mrl {
 
 namespace {
-
-// Blend-mode codes of the composite endings.
-constexpr int32_t kModeNormal = 0, kModeDodge = 14, kModeBurn = 15, kModeSubtract = 19, kModeTexturize = 27;
-
-double pct(const FilterRun& run, int32_t n) { return static_cast<double>(run.s.slider_pct(n)); }
-
-// Values computed in double and rounded to single precision before use.
-double single(double v) { return static_cast<float>(v); }
 
 // 1000 - slider, saturated for any slider.
 int32_t complement(int32_t slider) { return trunc_i32(1000.0 - slider); }

@@ -8,8 +8,6 @@ namespace mrl {
 
 namespace {
 
-double pct(const FilterSettings& s, int32_t n) { return static_cast<double>(s.slider_pct(n)); }
-
 }  // namespace
 
 void BlockScratch(FilterRun& run) {

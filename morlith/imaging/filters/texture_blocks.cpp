@@ -12,6 +12,7 @@
 #include "morlith.h"
 #include "morlith/core/compositing/merge.h"
 #include "morlith/core/mask/mask.h"
+#include "morlith/core/page/alloc.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/page/random.h"
 #include "morlith/core/pixels/pixel_formats.h"
@@ -29,12 +30,9 @@ namespace mrl {
 
 namespace {
 
-// The largest image the undo-reducing allocator gives.
-constexpr uint64_t kMaxImageBytes = 0xFFFFFFFFull;
-
 // w x h x 4 bytes, or -1 when a side is not positive or the image is too large.
 int64_t rgba_bytes(int64_t w, int64_t h) {
-  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImageBytes / 4) return -1;
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxAllocationBytes / 4) return -1;
   return w * h * 4;
 }
 

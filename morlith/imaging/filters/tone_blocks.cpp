@@ -27,9 +27,6 @@ namespace mrl {
 
 namespace {
 
-// Values computed in single precision from pctN and passed on as doubles.
-double single(float v) { return static_cast<double>(v); }
-
 // int(pct x k), the dialog's byte scalings (k = 2.559 or 2.55).
 int32_t pct_times(float pct, double k) { return trunc_i32(static_cast<double>(pct) * k); }
 

@@ -19,8 +19,6 @@ namespace mrl {
 
 namespace {
 
-constexpr int32_t kMinRadius = 2;
-
 // Draws the shape in grey v into a zeroed page RGB24 image and, when that
 // succeeds, combines the image into the mask.
 template <class Draw>
@@ -146,8 +144,7 @@ const WandMode* wand_mode(const char* name) {
 void mask_ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t strength_pct, int32_t invert,
                   const char* combine) {
   const Span sx = span(x0, x1), sy = span(y0, y1);
-  const int32_t rx = static_cast<int32_t>(std::max<int64_t>((int64_t(sx.hi) - sx.lo) / 2, kMinRadius));
-  const int32_t ry = static_cast<int32_t>(std::max<int64_t>((int64_t(sy.hi) - sy.lo) / 2, kMinRadius));
+  const int32_t rx = ellipse_radius(sx.lo, sx.hi), ry = ellipse_radius(sy.lo, sy.hi);
   const ISPoint centre{static_cast<int32_t>(int64_t(sx.lo) + rx), static_cast<int32_t>(int64_t(sy.lo) + ry)};
   mask_shape(strength_pct, invert, combine, [&](uint8_t* img, int32_t w, int32_t h, uint32_t grey) {
     return IS3DrawEllipseOnImage(img, w, h, 3, w * 3, grey, &centre, rx, ry, 1, 1.0, 0, 0, 2) != 0;

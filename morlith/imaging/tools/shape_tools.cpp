@@ -22,7 +22,6 @@ namespace mrl {
 namespace {
 
 constexpr int32_t kNormal = 0;
-constexpr int32_t kMinRadius = 2;
 
 // Draws into the tool's destination image, cleared to (r, g, b, 0) first;
 // when the drawing succeeds, merges it at the opacity. Nothing without a
@@ -66,9 +65,7 @@ void draw_rectangle(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int
 void draw_ellipse(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                   int32_t opacity_pct) {
   const Corners c = shape_corners(x0, y0, x1, y1);
-  // Radii from 64-bit differences: corners far apart cannot wrap.
-  const int32_t rx = static_cast<int32_t>(std::max<int64_t>((int64_t(c.right) - c.left) / 2, kMinRadius));
-  const int32_t ry = static_cast<int32_t>(std::max<int64_t>((int64_t(c.bottom) - c.top) / 2, kMinRadius));
+  const int32_t rx = ellipse_radius(c.left, c.right), ry = ellipse_radius(c.top, c.bottom);
   const ISPoint centre{static_cast<int32_t>(int64_t(c.left) + rx), static_cast<int32_t>(int64_t(c.top) + ry)};
   shape_run(r, g, b, percent_to_byte(opacity_pct), [&](uint8_t* img, int32_t w, int32_t h) {
     // The library reads channel i from byte i, so the colour is packed R first.

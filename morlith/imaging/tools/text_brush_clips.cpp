@@ -18,7 +18,6 @@ namespace mrl {
 
 namespace {
 
-constexpr int32_t kSmooth = 4;
 // About 100 dots per inch.
 constexpr uint32_t kClipPixelsPerMetre = 3937;
 constexpr size_t kMaxClipPath = 255;
@@ -59,7 +58,7 @@ void build_text_brush_clips(int32_t r, int32_t g, int32_t b, const char* text, c
     if (measured > 0) {
       adjust_rgba32_pre_filter(img.get(), w, h);
       const ISRect clip{0, 0, w, h};
-      is5_DrawSmoothTextOnRGBA2(img.get(), w, h, w * 4, one.c_str(), &font, &clip, kSmooth, 0, 0, colour);
+      is5_DrawSmoothTextOnRGBA2(img.get(), w, h, w * 4, one.c_str(), &font, &clip, kSmoothText, 0, 0, colour);
       adjust_rgba32_post_filter(img.get(), w, h);
     }
     write_clip(std::string(folder) + "/clip" + std::to_string(i) + ".png", img.get(), w, h);

@@ -12,8 +12,7 @@ namespace mrl {
 
 namespace {
 
-// The imaging layer's smoothing values: antialiased, and whole pixels.
-constexpr int32_t kSmooth = 4;
+// The imaging layer's smoothing value for whole pixels.
 constexpr int32_t kSharp = 1;
 
 }  // namespace
@@ -37,7 +36,7 @@ void draw_text(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, const char
     // count as black, and the text goes over premultiplied colour.
     set_color_alpha_rgba_buf(src, p.w, p.h, 0, 0, 0);
     premultiply(src);
-    drawn = is5_DrawSmoothTextOnRGBA2(src, p.w, p.h, int32_t(p.row32()), text, &font, &box, kSmooth, 0, 0, colour);
+    drawn = is5_DrawSmoothTextOnRGBA2(src, p.w, p.h, int32_t(p.row32()), text, &font, &box, kSmoothText, 0, 0, colour);
     unpremultiply(src);
   } else {
     drawn = is5_DrawSmoothTextOnRGBA2(src, p.w, p.h, int32_t(p.row32()), text, &font, &box, kSharp, 0, 0, colour);

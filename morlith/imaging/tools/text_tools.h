@@ -8,6 +8,9 @@
 
 namespace mrl {
 
+// The imaging layer's smoothing value for antialiased text.
+constexpr int32_t kSmoothText = 4;
+
 // TextToolFont and TextBrushFont: all zero when the engine loads, which means
 // the default face at the default cell height; set by the choosers or by the
 // application.

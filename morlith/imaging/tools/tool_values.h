@@ -3,6 +3,7 @@
 // one run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "morlith/core/page/alloc.h"
@@ -22,6 +23,12 @@ uint32_t colour_tolerance(int32_t t);
 inline int32_t range_tolerance_of(int32_t t) { return t / 500; }
 // Opacity and strength percentages to 0..255: trunc(p x 2.559), clamped.
 int32_t percent_to_byte(int32_t p);
+
+// A radius of the ellipse a tool draws between lo and hi on one axis: half
+// their distance (a 64-bit difference: ends far apart cannot wrap), at least 2.
+inline int32_t ellipse_radius(int32_t lo, int32_t hi) {
+  return static_cast<int32_t>(std::max<int64_t>((int64_t(hi) - lo) / 2, 2));
+}
 
 // Colours for the imaging layer: bytes R, G, B, A of a 32-bit pixel.
 inline uint32_t pack_rgba(int32_t r, int32_t g, int32_t b, int32_t a) {

@@ -169,9 +169,14 @@ class ProgramObjects {
   ProgramObjects() {
     for (const Symbol& s : writable_objects({program_path()})) {
       (s.local ? locals_[s.file + "\n" + s.name] : globals_[s.name]).push_back(s);
-      if (!s.local && s.name == "mrl::g_page") base_ = reinterpret_cast<uintptr_t>(&mrl::g_page) - s.value;
-      if (!s.local && s.name == "mrl::t_random")
+      if (!s.local && s.name == "mrl::g_page") {
+        base_ = reinterpret_cast<uintptr_t>(&mrl::g_page) - s.value;
+        found_base_ = true;
+      }
+      if (!s.local && s.name == "mrl::t_random") {
         tls_base_ = reinterpret_cast<uintptr_t>(&mrl::t_random) - s.value;
+        found_tls_base_ = true;
+      }
     }
   }
 
@@ -185,11 +190,13 @@ class ProgramObjects {
   // Where it lies on this thread.
   uintptr_t address(const Symbol& s) const { return (s.tls ? tls_base_ : base_) + s.value; }
 
-  bool ready() const { return base_ != 0 && tls_base_ != 0; }
+  // (A program linked at a fixed address has a base of 0.)
+  bool ready() const { return found_base_ && found_tls_base_; }
 
  private:
   std::map<std::string, std::vector<Symbol>> locals_, globals_;
   uintptr_t base_ = 0, tls_base_ = 0;
+  bool found_base_ = false, found_tls_base_ = false;
 };
 
 const mrl::StateOwner* owner_holding(uintptr_t at, uint64_t size) {
@@ -215,7 +222,8 @@ constexpr bool kSymbolSizeIsTheObjects = true;
 
 TEST(EngineState, EveryWritableObjectOfTheEngineHasAnOwner) {
   const std::vector<std::string> paths = engine_object_paths();
-  ASSERT_GT(paths.size(), 100u) << MORLITH_ENGINE_OBJECTS;
+  // Some thirty objects when the layers compile in batches, over 150 without.
+  ASSERT_GT(paths.size(), 20u) << MORLITH_ENGINE_OBJECTS;
   int32_t read = 0;
   const std::vector<Symbol> defined = writable_objects(paths, &read);
   ASSERT_EQ(static_cast<size_t>(read), paths.size()) << "objdump did not read every object file";

@@ -20,7 +20,7 @@ OpenMP), each backend in a process of its own, quiet and loaded: the cost of
 one loop call, the narrow pixel loop on every core, and the CPU the workers
 burn while the caller sleeps after a loop.
 
-Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-loaded] [--no-schedulers]
+Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-quiet | --no-loaded] [--no-schedulers]
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
@@ -167,12 +167,16 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--filter", default=".")
     ap.add_argument("--min-time", default="0.05")
+    ap.add_argument("--no-quiet", action="store_true")
     ap.add_argument("--no-loaded", action="store_true")
     ap.add_argument("--no-schedulers", action="store_true")
     a = ap.parse_args()
     cores = multiprocessing.cpu_count()
-    results = {"quiet": measure(a.build, a.filter, a.min_time)}
-    sched = {"quiet": schedulers(a.build, a.min_time)} if not a.no_schedulers else {}
+    results, sched = {}, {}
+    if not a.no_quiet:
+        results["quiet"] = measure(a.build, a.filter, a.min_time)
+        if not a.no_schedulers:
+            sched["quiet"] = schedulers(a.build, a.min_time)
     if not a.no_loaded:
         loops = busy_loops(cores)
         try:

@@ -24,6 +24,13 @@ namespace {
 constexpr int64_t kChunksPerThread = 4;
 // No loop uses more threads than this, whatever the machine.
 constexpr int32_t kThreadCap = 256;
+// A loop's workers are woken as a tree: the caller wakes the first
+// kCallerWakes, and worker i, once it runs, wakes workers
+// kCallerWakes + kFanOut * i onwards. A wake is a system call of some
+// microseconds on the caller's time; woken one by another in a chain, the
+// last worker started after all the others' latencies.
+constexpr int32_t kCallerWakes = 3;
+constexpr int32_t kFanOut = 2;
 // How often the pool reads the machine's runnable tasks: the read (open,
 // read and close of /proc/loadavg) took 6 us on the 8-core development
 // machine, so one in 5 ms costs 0.1 % of a busy caller's time.
@@ -137,17 +144,15 @@ class Pool {
     slots_.store(1, std::memory_order_relaxed);  // slot 0 is the caller's
     failure_ = nullptr;
     failed_.store(false, std::memory_order_relaxed);
-    // The caller wakes every worker the loop was given at once, so that
-    // their starts (tens of microseconds for a sleeping core) overlap; woken
-    // one by another, the last started after all the others' latencies
-    // (bench/threads_bench.cpp: a 3-Mpx pixel loop and Box Blur 25-35 %
-    // faster on a quiet machine).
-    for (int32_t i = 0; i < helpers; ++i) wake(i);
+    helpers_ = helpers;
+    wake_children(-1);
     t_inside_loop = true;
     work(0);
     t_inside_loop = false;
     // Take back every woken worker that has not started; wait for those
-    // that did.
+    // that did. A worker is woken only by the caller or by its parent in the
+    // tree, which has a lower index and wakes before it works: once the
+    // parent is settled here, so is the child.
     for (int32_t i = 0; i < helpers; ++i) {
       std::atomic<uint32_t>& s = workers_[size_t(i)]->state;
       uint32_t v = kWoken;
@@ -159,9 +164,16 @@ class Pool {
     if (failed_.load(std::memory_order_relaxed)) std::rethrow_exception(failure_);
   }
 
-  void wake(int32_t i) {
-    workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
-    workers_[size_t(i)]->state.notify_one();
+  // Wakes the workers below `parent` in the tree (-1: the caller's), unless
+  // the loop has no chunk left for them.
+  void wake_children(int32_t parent) {
+    const int32_t first = parent < 0 ? 0 : kCallerWakes + kFanOut * parent;
+    const int32_t last = std::min(helpers_, parent < 0 ? kCallerWakes : first + kFanOut);
+    for (int32_t i = first; i < last; ++i) {
+      if (next_.load(std::memory_order_relaxed) >= chunks_) return;
+      workers_[size_t(i)]->state.store(kWoken, std::memory_order_release);
+      workers_[size_t(i)]->state.notify_one();
+    }
   }
 
   // The threads the machine's other work leaves this loop: the larger of
@@ -208,7 +220,7 @@ class Pool {
     while (int64_t(workers_.size()) < wanted) {
       auto w = std::make_unique<Worker>();
       try {
-        w->thread = std::thread(&Pool::serve, this, w.get());
+        w->thread = std::thread(&Pool::serve, this, w.get(), int32_t(workers_.size()));
       } catch (const std::exception&) {
         break;
       }
@@ -217,7 +229,7 @@ class Pool {
     return int32_t(std::min<int64_t>(wanted, int64_t(workers_.size())));
   }
 
-  void serve(Worker* w) {
+  void serve(Worker* w, int32_t index) {
     t_inside_loop = true;
     for (;;) {
       uint32_t s = w->state.load(std::memory_order_acquire);
@@ -227,6 +239,7 @@ class Pool {
       }
       if (s == kStop) return;
       if (s != kWoken || !w->state.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) continue;
+      wake_children(index);
       work(slots_.fetch_add(1, std::memory_order_relaxed));
       w->state.store(kIdle, std::memory_order_release);
       w->state.notify_all();
@@ -248,6 +261,7 @@ class Pool {
   RangeFn fn_ = nullptr;
   void* ctx_ = nullptr;
   int64_t items_ = 0, chunk_ = 1, chunks_ = 0;
+  int32_t helpers_ = 0;
   alignas(64) std::atomic<int64_t> next_{0};
   alignas(64) std::atomic<int32_t> slots_{0};
   std::atomic<bool> failed_{false};

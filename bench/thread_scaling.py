@@ -20,7 +20,13 @@ OpenMP), each backend in a process of its own, quiet and loaded: the cost of
 one loop call, the narrow pixel loop on every core, and the CPU the workers
 burn while the caller sleeps after a loop.
 
+The families with a case slower on all cores run again, both sides (up to
+four times, --reruns), and every case keeps its best time: on a shared
+virtual machine two processes of one program doing the same serial work
+differ by up to a half, by the processor they land on.
+
 Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-quiet | --no-loaded] [--no-schedulers]
+       [--reruns N]
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
@@ -115,20 +121,47 @@ def pairs(one, many):
     return result, unpaired
 
 
-def measure(build, flt, min_time):
+def keep_best(into, run):
+    for name, (t, threads) in run.items():
+        if name not in into or t < into[name][0]:
+            into[name] = (t, threads)
+
+
+def measure(build, flt, min_time, reruns):
     binary = os.path.join(build, "bench", "morlith_bench")
     demo = os.path.join(build, "morlith_demo")
     one, many = {}, {}
-    for i, names in enumerate(families(binary, flt).values()):
-        # Alternate which run goes first, so that neither side always runs
-        # on a machine the other has just warmed.
-        order = ((1, one), (None, many)) if i % 2 == 0 else ((None, many), (1, one))
-        for env_threads, into in order:
-            into.update(run_bench(binary, names, min_time, env_threads))
+    fams = families(binary, flt)
+
+    def run_families(selected):
+        for i, names in enumerate(selected):
+            # Alternate which run goes first, so that neither side always runs
+            # on a machine the other has just warmed.
+            order = ((1, one), (None, many)) if i % 2 == 0 else ((None, many), (1, one))
+            for env_threads, into in order:
+                keep_best(into, run_bench(binary, names, min_time, env_threads))
+
+    run_families(list(fams.values()))
+    # The families with a case slower on all cores run again, both sides,
+    # and keep each case's best: two processes of one program doing the
+    # same serial work differ by up to a half on a shared virtual machine
+    # (measured: one kernel 2.9 ms on some processors and 4.6 ms on others,
+    # the same minute), and more samples tell that noise from a real loss.
+    rerun = []
+    for _ in range(reruns):
+        rows, _ = pairs(one, many)
+        slow = sorted({fam for fam, _, t1, tn in rows if t1 < tn})
+        if not slow:
+            break
+        rerun.append(len(slow))
+        run_families([fams[f] for f in slow])
     rows, unpaired = pairs(one, many)
     d1 = time_demo(demo, "/tmp/thread_scaling_demo.png", 1)
     dn = time_demo(demo, "/tmp/thread_scaling_demo.png", None)
-    return rows, (d1, dn), unpaired
+    if d1 < dn:  # the demo too: both sides again
+        d1 = min(d1, time_demo(demo, "/tmp/thread_scaling_demo.png", 1))
+        dn = min(dn, time_demo(demo, "/tmp/thread_scaling_demo.png", None))
+    return rows, (d1, dn), unpaired, rerun
 
 
 BACKENDS = ("pool", "oneTBB", "OpenMP")
@@ -170,17 +203,19 @@ def main():
     ap.add_argument("--no-quiet", action="store_true")
     ap.add_argument("--no-loaded", action="store_true")
     ap.add_argument("--no-schedulers", action="store_true")
+    ap.add_argument("--reruns", type=int, default=4,
+                    help="times the families with a case slower on all cores run again")
     a = ap.parse_args()
     cores = multiprocessing.cpu_count()
     results, sched = {}, {}
     if not a.no_quiet:
-        results["quiet"] = measure(a.build, a.filter, a.min_time)
+        results["quiet"] = measure(a.build, a.filter, a.min_time, a.reruns)
         if not a.no_schedulers:
             sched["quiet"] = schedulers(a.build, a.min_time)
     if not a.no_loaded:
         loops = busy_loops(cores)
         try:
-            results["loaded"] = measure(a.build, a.filter, a.min_time)
+            results["loaded"] = measure(a.build, a.filter, a.min_time, a.reruns)
             if not a.no_schedulers:
                 sched["loaded"] = schedulers(a.build, a.min_time)
         finally:
@@ -189,10 +224,10 @@ def main():
     print(f"cores: {cores}")
     print("| | " + " | ".join(f"{k}: 1 thread | {k}: all cores | {k}: ratio" for k in results) + " |")
     print("|---|" + "---|---|---|" * len(results))
-    print("| morlith_demo (s, best of 3) | " + " | ".join(
-        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn), _ in results.values()) + " |")
+    print("| morlith_demo (s, best of 3, of 6 when slower) | " + " | ".join(
+        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn), _, _ in results.values()) + " |")
     families = {}
-    for cond, (rows, _, _) in results.items():
+    for cond, (rows, _, _, _) in results.items():
         for fam, name, t1, tn in rows:
             worst = families.setdefault(fam, {}).get(cond)
             if worst is None or t1 / tn < worst[0]:
@@ -210,7 +245,10 @@ def main():
         for label, *_ in SCHEDULER_CASES:
             row = [sched[c].get((label, b)) for c in sched for b in BACKENDS]
             print(f"| {label} | " + " | ".join("" if v is None else f"{v:.3g}" for v in row) + " |")
-    unpaired = sorted({n for _, _, u in results.values() for n in u})
+    for cond, (_, _, _, rerun) in results.items():
+        if rerun:
+            print(f"\n{cond}: families run again (slower on all cores before): " + ", ".join(map(str, rerun)))
+    unpaired = sorted({n for _, _, u, _ in results.values() for n in u})
     if unpaired:
         print("\nOne thread only (set by the benchmark, no all-core case), not compared:")
         for n in unpaired:

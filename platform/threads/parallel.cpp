@@ -31,6 +31,13 @@ constexpr int32_t kThreadCap = 256;
 // last worker started after all the others' latencies.
 constexpr int32_t kCallerWakes = 3;
 constexpr int32_t kFanOut = 2;
+// How long a worker stays awake after a loop of an open call, waiting for
+// the call's next loop: about what waking it would cost the next loop (the
+// last of seven woken workers started 118-162 us after the first wake on
+// the development machine), so that the wait costs at most about as much
+// CPU as it can save time. A filter's loops follow each other 10-100 us
+// apart (Box Blur, Gaussian Blur).
+constexpr int64_t kLingerNs = 150'000;
 // How often the pool reads the machine's runnable tasks: the read (open,
 // read and close of /proc/loadavg) took 6 us on the 8-core development
 // machine, so one in 5 ms costs 0.1 % of a busy caller's time.
@@ -38,6 +45,14 @@ constexpr int64_t kLoadEveryNs = 5'000'000;
 // How long after a loop its workers may still be runnable on their way to
 // sleep (see Pool::unloaded_threads).
 constexpr int64_t kOwnRunnableNs = 1'000'000;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -83,10 +98,20 @@ int32_t read_runnable() {
 
 std::atomic<int32_t> g_limit{0};  // 0: the default
 std::atomic<bool> g_split_everything{false};
+std::atomic<int64_t> g_linger_ns{kLingerNs};
+std::atomic<int32_t> g_lingering{0};
 
 // Set on the pool's workers for good and on a caller while its loop runs: a
 // loop started there runs on its own thread.
 thread_local bool t_inside_loop = false;
+
+// The engine call open on this thread: how deep its scopes nest, and the
+// token its loops let workers linger for (0 until one of them runs).
+struct OpenCall {
+  int32_t depth = 0;
+  uint64_t token = 0;
+};
+thread_local OpenCall t_call;
 
 // A worker's state. The caller moves it from kIdle to kWoken and wakes it;
 // the worker moves kWoken to kRunning, or finds that the caller took it back
@@ -145,6 +170,7 @@ class Pool {
     failure_ = nullptr;
     failed_.store(false, std::memory_order_relaxed);
     helpers_ = helpers;
+    linger_token_.store(call_token(), std::memory_order_release);
     wake_children(-1);
     t_inside_loop = true;
     work(0);
@@ -241,11 +267,45 @@ class Pool {
       if (s != kWoken || !w->state.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) continue;
       wake_children(index);
       work(slots_.fetch_add(1, std::memory_order_relaxed));
+      const uint64_t token = linger_token_.load(std::memory_order_acquire);
       w->state.store(kIdle, std::memory_order_release);
       w->state.notify_all();
+      if (token != 0) linger(w, token);
     }
   }
 
+  // Stays awake while the call of `token` is open, for at most kLingerNs or
+  // until the worker is woken for the next loop.
+  void linger(Worker* w, uint64_t token) {
+    const int64_t until = now_ns() + g_linger_ns.load(std::memory_order_relaxed);
+    g_lingering.fetch_add(1, std::memory_order_relaxed);
+    for (bool waiting = true; waiting;) {
+      for (int i = 0; i < 64 && waiting; ++i) {
+        waiting = w->state.load(std::memory_order_relaxed) == kIdle &&
+                  linger_token_.load(std::memory_order_relaxed) == token;
+        pause();
+      }
+      waiting = waiting && now_ns() < until;
+    }
+    g_lingering.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+ public:
+  // The token a loop of the open call on this thread lets its workers
+  // linger for; the caller holds busy_.
+  uint64_t call_token() {
+    if (t_call.depth == 0) return 0;
+    if (t_call.token == 0) t_call.token = ++last_token_;
+    return t_call.token;
+  }
+
+  // The call of `token` has closed: its lingering workers go to sleep.
+  void end_call(uint64_t token) {
+    uint64_t t = token;
+    linger_token_.compare_exchange_strong(t, 0, std::memory_order_acq_rel);
+  }
+
+ private:
   std::mutex busy_;  // one loop at a time runs on the pool
   bool stopped_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
@@ -256,6 +316,10 @@ class Pool {
   int32_t left_now_ = kThreadCap, left_before_ = kThreadCap;
   int64_t last_end_ns_ = 0;
   int32_t last_helpers_ = 0;
+  uint64_t last_token_ = 0;  // under busy_
+  // Nonzero while the workers of the last loop may stay awake for the next
+  // loop of its call.
+  alignas(64) std::atomic<uint64_t> linger_token_{0};
 
   // The loop that runs: written by its caller before it wakes any worker.
   RangeFn fn_ = nullptr;
@@ -283,6 +347,14 @@ Pool& pool() {
 
 }  // namespace
 
+CallScope::CallScope() noexcept { ++t_call.depth; }
+
+CallScope::~CallScope() {
+  if (--t_call.depth > 0 || t_call.token == 0) return;
+  pool().end_call(t_call.token);
+  t_call.token = 0;
+}
+
 int32_t max_threads() {
   int32_t n = g_limit.load(std::memory_order_relaxed);
   if (n > 0) return n;
@@ -291,6 +363,10 @@ int32_t max_threads() {
 }
 
 int32_t processors() { return affinity_count(); }
+
+void set_linger_ns(int64_t ns) { g_linger_ns.store(ns < 0 ? kLingerNs : ns, std::memory_order_relaxed); }
+
+int32_t lingering_workers() { return g_lingering.load(std::memory_order_relaxed); }
 
 void set_split_everything(bool on) { g_split_everything.store(on, std::memory_order_relaxed); }
 

@@ -11,10 +11,17 @@
 //   and claimed one at a time, so a worker the system does not schedule soon
 //   holds up nothing: the caller takes back a worker it woke that has not
 //   started yet instead of waiting for it;
-// - the caller wakes the loop's workers at once, so that their starts
-//   overlap;
+// - the loop's workers are woken as a tree (the caller wakes a few, each of
+//   them wakes more), so that their starts overlap and the caller pays for
+//   few wakes;
 // - a loop called from inside another loop's body, or from a second host
 //   thread while a loop runs, runs on its own calling thread;
+// - between the loops of one engine call (a CallScope open on the caller)
+//   the workers of a loop wait for the next loop a short while, awake,
+//   instead of going back to sleep: a filter runs several loops a few
+//   microseconds apart, and a sleeping worker starts 100-160 us after it is
+//   woken on the development machine. When the caller's outermost scope
+//   closes they sleep at once;
 // - on a machine that other programs keep busy a loop takes only the
 //   processors they leave idle (the caller's among them, so at least one):
 //   a worker that waits for a processor, or is preempted holding a chunk,
@@ -67,6 +74,22 @@ int32_t runnable_tasks(std::string_view loadavg);
 // are runnable, `own` of them the caller and the pool's awake workers: the
 // processors the others leave, at least 1. runnable 0 (unknown) leaves all.
 int32_t threads_left(int32_t runnable, int32_t own, int32_t online);
+
+// Marks one call into the engine on the calling thread (scopes nest; the
+// outermost counts). Loops run inside it may keep their workers awake for
+// the next loop of the same call; none stays awake after it closes.
+class CallScope {
+ public:
+  CallScope() noexcept;
+  ~CallScope();
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+};
+
+// Tests: how long workers stay awake after a loop of an open call (ns; a
+// negative value returns to the default), and how many are awake so.
+void set_linger_ns(int64_t ns);
+int32_t lingering_workers();
 
 using RangeFn = void (*)(void* ctx, int64_t begin, int64_t end, int32_t slot);
 

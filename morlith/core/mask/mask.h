@@ -10,7 +10,15 @@
 
 #include <cstdint>
 
+#include "platform/threads/parallel.h"
+
 namespace mrl {
+
+// Pixels a whole-mask loop runs on the caller below, and gives each thread at
+// least: a key-colour test or an alpha scale costs about 1 ns a pixel and a
+// hue test about 6, so 64 thousand pixels (a quarter of a millisecond at the
+// cheapest) outweigh waking a worker on the development machine.
+constexpr par::Grain kMaskGrain{1 << 16, 1 << 15};
 
 struct MaskOptions {
   int32_t first_r = 0, first_g = 0, first_b = 0;     // 8-bit values << 8

@@ -20,9 +20,13 @@ void apply_mask_to_alpha_rect(uint8_t* rgba, int32_t stride, int32_t x0, int32_t
   // visited, the block still being addressed from (x0, y0).
   const int64_t ya = std::max(y0, 0), yb = std::min(y1, g_page.height - 1);
   const int64_t xa = std::max(x0, 0), xb = std::min(x1, g_page.width - 1);
-  for (int64_t y = ya; y <= yb; ++y) {
+  if (ya > yb || xa > xb) return;
+  const uint16_t* mask = g_mask.mask;
+  const int64_t width = g_page.width;
+  par::for_each(yb - ya + 1, xb - xa + 1, kMaskGrain, [&](int64_t i) {
+    const int64_t y = ya + i;
     uint8_t* row = rgba + (y - y0) * stride;
-    const uint16_t* m = g_mask.mask + y * g_page.width;
+    const uint16_t* m = mask + y * width;
     for (int64_t x = xa; x <= xb; ++x) {
       uint8_t& a = row[(x - x0) * 4 + 3];
       const uint32_t h = m[x] >> 8;
@@ -31,7 +35,7 @@ void apply_mask_to_alpha_rect(uint8_t* rgba, int32_t stride, int32_t x0, int32_t
       else if (h != 255)
         a = static_cast<uint8_t>((a * (h + 1)) >> 8);
     }
-  }
+  });
 }
 
 void replace_alpha_range(uint8_t* rgba, int32_t alpha, int32_t percent, int32_t r, int32_t g,

@@ -16,14 +16,17 @@ namespace mrl {
 namespace {
 
 // Stores value at every page pixel whose bytes (bpp per pixel, rows back to
-// back at page width) satisfy match.
+// back at page width) satisfy match (which only reads its pixel).
 template <class Match>
 void store_where(const uint8_t* image, uint64_t bpp, uint16_t value, Match match) {
   if (!image || !mask_ready()) return;
-  const uint64_t n = pixel_count(g_page.width, g_page.height);
-  const uint8_t* p = image;
-  for (uint64_t i = 0; i < n; ++i, p += bpp)
-    if (match(p)) g_mask.mask[i] = value;
+  const auto n = static_cast<int64_t>(pixel_count(g_page.width, g_page.height));
+  uint16_t* mask = g_mask.mask;
+  par::for_ranges(n, par::threads_for(n, 1, kMaskGrain), [&](int64_t b, int64_t e, int32_t) {
+    const uint8_t* p = image + static_cast<uint64_t>(b) * bpp;
+    for (int64_t i = b; i < e; ++i, p += bpp)
+      if (match(p)) mask[i] = value;
+  });
 }
 
 // In 64 bits so that no argument can overflow the difference.

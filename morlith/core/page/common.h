@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/threads/parallel.h"
+
 namespace mrl {
 
 // Flags cross the interface in a 32-bit slot; only the low byte counts.
@@ -27,10 +29,13 @@ inline uint16_t opacity_from_percent(int32_t pct) {
 
 void set_last_error(const char* text);
 
-// Runs body; any exception becomes the operation's fixed " Excpt" text and the
-// neutral result. Nothing raised inside the engine crosses the interface.
+// Runs body as one engine call (its loops may keep their workers awake for
+// the next, until it returns); any exception becomes the operation's fixed
+// " Excpt" text and the neutral result. Nothing raised inside the engine
+// crosses the interface.
 template <class R, class F>
 R guarded(const char* excpt_text, R neutral, F&& body) noexcept {
+  const par::CallScope call;
   try {
     return body();
   } catch (...) {
@@ -41,6 +46,7 @@ R guarded(const char* excpt_text, R neutral, F&& body) noexcept {
 
 template <class F>
 void guarded_void(const char* excpt_text, F&& body) noexcept {
+  const par::CallScope call;
   try {
     body();
   } catch (...) {

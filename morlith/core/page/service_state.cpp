@@ -15,6 +15,7 @@ namespace {
 void reset_threads() {
   par::set_max_threads(0);
   par::set_split_everything(false);
+  par::set_linger_ns(-1);
 }
 
 void reset_memory_status() { sys_set_memory_status_override(nullptr); }

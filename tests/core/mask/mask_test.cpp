@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
+#include "support/threads.h"
 
 namespace mask_test {
 
@@ -584,6 +587,35 @@ TEST_F(MaskPage, ApplyMaskToAlphaRectAddressesTheBlockAndClipsToThePage) {
   MRL_ApplyMaskToAlphaRect_RGBA32(img.data(), kW * 4, 0, 2, kW - 1, 1);
   MRL_ApplyMaskToAlphaRect_RGBA32(img.data(), kW * 4, 3, 0, 2, kH - 1);
   for (int32_t i = 0; i < kN; ++i) EXPECT_EQ(img[i * 4 + 3], 200);
+}
+
+// The marking and the alpha scale split the page among threads: every pixel
+// is still tested against its own bytes and written once, at its own place.
+TEST_F(MaskPage, MarkingAndApplyingGiveOnePictureOnEveryThreadCount) {
+  std::vector<uint8_t> img(kN * 4);
+  for (int32_t i = 0; i < kN * 4; ++i) img[size_t(i)] = static_cast<uint8_t>(i * 37 % 251);
+  std::vector<uint8_t> rgb(kN * 3);
+  for (int32_t i = 0; i < kN * 3; ++i) rgb[size_t(i)] = static_cast<uint8_t>(i % 3 == 0 ? i : 7);
+  auto run = [&] {
+    fill_mask(0x1234);
+    MRL_CreateMaskFromRGBAImageColorRange(img.data(), 120, 80, 140, 30, 10);
+    MRL_CreateMaskFromRGBAImageHueRange(img.data(), 200, 40, 90, 20, 60);
+    MRL_CreateMaskFromRGBAImageHSLRange(img.data(), 30, 200, 90, 0.3, 0.4, 0.4, 110);
+    MRL_CreateMaskFromRGB24ImageColor(rgb.data(), 9, 7, 7, 160);
+    std::vector<uint8_t> out = img;
+    MRL_ApplyMaskToAlpha_RGBA32(out.data());
+    std::vector<uint16_t> m(mask(), mask() + kN);
+    return std::make_pair(m, out);
+  };
+  ipltest::use_threads(1);
+  const auto one = run();
+  for (int32_t threads : {2, 4, 7}) {
+    ipltest::use_threads(threads);
+    EXPECT_EQ(run(), one) << threads << " threads";
+  }
+  ipltest::use_threads(0);
+  std::set<uint16_t> values(one.first.begin(), one.first.end());
+  EXPECT_GE(values.size(), 3u) << "the fixture marks pixels by several of the tests";
 }
 
 TEST_F(MaskPage, ReplaceFromAlphaRange) {

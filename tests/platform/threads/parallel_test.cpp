@@ -1,8 +1,9 @@
 // The engine's thread pool: every item once, slots that are never shared,
 // failures carried back to the caller, loops inside loops and loops from two
 // host threads, the work-size rule, the machine's load read and turned into
-// threads, no CPU spent once a loop has returned, and a pool that still works
-// in a child after fork().
+// threads, no CPU spent once a loop has returned, workers awake between the
+// loops of one call and asleep after it, and a pool that still works in a
+// child after fork().
 #include "platform/threads/parallel.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,57 @@ TEST(ThreadPool, NoThreadSpendsCpuOnceTheLoopHasReturned) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const double others1 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
   EXPECT_LT(others1 - others0, 0.02) << "CPU seconds spent by other threads while the caller slept";
+}
+
+// Four items that each wait until all four threads hold one, so that every
+// woken worker runs.
+void meet_on_four_threads() {
+  std::atomic<int32_t> arrived{0};
+  par::for_ranges(4, 4, [&](int64_t, int64_t, int32_t) {
+    arrived.fetch_add(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (arrived.load() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  });
+  ASSERT_EQ(arrived.load(), 4);
+}
+
+// Polls for up to two seconds until the count of lingering workers is n.
+bool lingering_becomes(int32_t n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (par::lingering_workers() != n && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return par::lingering_workers() == n;
+}
+
+// Workers stay awake between the loops of one call (here for up to ten
+// seconds, so that only the call's end can put them to sleep within the
+// test's two), take the call's next loop, and sleep as soon as the
+// outermost scope closes; a loop outside any call keeps none awake.
+TEST(ThreadPool, WorkersWaitForTheNextLoopOfAnOpenCallAndSleepWhenItCloses) {
+  const Threads t(4);
+  par::set_linger_ns(10'000'000'000);
+  meet_on_four_threads();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(par::lingering_workers(), 0) << "outside a call";
+  {
+    const par::CallScope call;
+    meet_on_four_threads();
+    EXPECT_TRUE(lingering_becomes(3)) << "after the call's first loop";
+    meet_on_four_threads();
+    EXPECT_TRUE(lingering_becomes(3)) << "after the call's second loop";
+    {
+      const par::CallScope inner;  // an export called from inside another
+      meet_on_four_threads();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(par::lingering_workers(), 3) << "an inner scope's end leaves the call open";
+  }
+  EXPECT_TRUE(lingering_becomes(0)) << "after the call returned";
+  const double others0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double others1 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  EXPECT_LT(others1 - others0, 0.02) << "CPU seconds spent by other threads after the call";
+  par::set_linger_ns(-1);
 }
 
 TEST(ThreadPool, AChildAfterForkRunsItsLoops) {

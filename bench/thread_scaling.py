@@ -20,8 +20,8 @@ OpenMP), each backend in a process of its own, quiet and loaded: the cost of
 one loop call, the narrow pixel loop on every core, and the CPU the workers
 burn while the caller sleeps after a loop.
 
-The families with a case slower on all cores run again, both sides (up to
-four times, --reruns), and every case keeps its best time: on a shared
+The cases slower on all cores run again, both sides (up to four times,
+--reruns), and every case keeps its best time: on a shared
 virtual machine two processes of one program doing the same serial work
 differ by up to a half, by the processor they land on.
 
@@ -92,8 +92,9 @@ def time_demo(demo, out_png, env_threads, repeats=3):
 
 
 def pairs(one, many):
-    """(family, name, one-thread seconds, all-core seconds) and the unpaired
-    one-thread cases of benchmarks that set their own threads"""
+    """(family, name, one-thread seconds, all-core seconds, the cases that
+    gave them) and the unpaired one-thread cases of benchmarks that set their
+    own threads"""
     result = []
     own = {}  # name -> (seconds, threads): the best of both runs
     for run in (one, many):
@@ -111,12 +112,12 @@ def pairs(one, many):
         parts = name.split("/")
         for single in singles.get((family(name), len(parts) - 1), []):
             if sum(a != b for a, b in zip(parts, single.split("/"))) == 1:
-                result.append((family(name), name, own[single][0], t_many))
+                result.append((family(name), name, own[single][0], t_many, (name, single)))
                 paired.add(single)
                 break
     for name, (t_many, threads) in many.items():
         if threads is None and name in one:
-            result.append((family(name), name, one[name][0], t_many))
+            result.append((family(name), name, one[name][0], t_many, (name,)))
     unpaired = sorted(n for n, (_, threads) in own.items() if threads == 1 and n not in paired)
     return result, unpaired
 
@@ -142,19 +143,22 @@ def measure(build, flt, min_time, reruns):
                 keep_best(into, run_bench(binary, names, min_time, env_threads))
 
     run_families(list(fams.values()))
-    # The families with a case slower on all cores run again, both sides,
-    # and keep each case's best: two processes of one program doing the
+    # The cases slower on all cores run again, both sides, and keep their
+    # best: two processes of one program doing the
     # same serial work differ by up to a half on a shared virtual machine
     # (measured: one kernel 2.9 ms on some processors and 4.6 ms on others,
     # the same minute), and more samples tell that noise from a real loss.
     rerun = []
     for _ in range(reruns):
         rows, _ = pairs(one, many)
-        slow = sorted({fam for fam, _, t1, tn in rows if t1 < tn})
+        slow = {}
+        for fam, _, t1, tn, cases in rows:
+            if t1 < tn:
+                slow.setdefault(fam, set()).update(cases)
         if not slow:
             break
-        rerun.append(len(slow))
-        run_families([fams[f] for f in slow])
+        rerun.append(sum(len(c) for c in slow.values()))
+        run_families([sorted(c) for _, c in sorted(slow.items())])
     rows, unpaired = pairs(one, many)
     d1 = time_demo(demo, "/tmp/thread_scaling_demo.png", 1)
     dn = time_demo(demo, "/tmp/thread_scaling_demo.png", None)
@@ -204,7 +208,7 @@ def main():
     ap.add_argument("--no-loaded", action="store_true")
     ap.add_argument("--no-schedulers", action="store_true")
     ap.add_argument("--reruns", type=int, default=4,
-                    help="times the families with a case slower on all cores run again")
+                    help="times the cases slower on all cores run again")
     a = ap.parse_args()
     cores = multiprocessing.cpu_count()
     results, sched = {}, {}
@@ -228,7 +232,7 @@ def main():
         f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn), _, _ in results.values()) + " |")
     families = {}
     for cond, (rows, _, _, _) in results.items():
-        for fam, name, t1, tn in rows:
+        for fam, name, t1, tn, _ in rows:
             worst = families.setdefault(fam, {}).get(cond)
             if worst is None or t1 / tn < worst[0]:
                 families[fam][cond] = (t1 / tn, name, t1, tn)
@@ -247,7 +251,7 @@ def main():
             print(f"| {label} | " + " | ".join("" if v is None else f"{v:.3g}" for v in row) + " |")
     for cond, (_, _, _, rerun) in results.items():
         if rerun:
-            print(f"\n{cond}: families run again (slower on all cores before): " + ", ".join(map(str, rerun)))
+            print(f"\n{cond}: cases run again (slower on all cores before): " + ", ".join(map(str, rerun)))
     unpaired = sorted({n for _, _, u, _ in results.values() for n in u})
     if unpaired:
         print("\nOne thread only (set by the benchmark, no all-core case), not compared:")

@@ -313,7 +313,9 @@ class Pool {
   // The machine's load, read by the loop's caller (under busy_), and the
   // workers of the last loop that had any, with the time it ended.
   int64_t next_read_ns_ = 0;
-  int32_t left_now_ = kThreadCap, left_before_ = kThreadCap;
+  // 0 before the first reading, so that the first loops of a process on a
+  // busy machine do not take every processor until a second reading.
+  int32_t left_now_ = 0, left_before_ = 0;
   int64_t last_end_ns_ = 0;
   int32_t last_helpers_ = 0;
   uint64_t last_token_ = 0;  // under busy_

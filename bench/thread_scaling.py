@@ -21,9 +21,9 @@ one loop call, the narrow pixel loop on every core, and the CPU the workers
 burn while the caller sleeps after a loop.
 
 The cases slower on all cores run again, both sides (up to four times,
---reruns), and every case keeps its best time: on a shared
-virtual machine two processes of one program doing the same serial work
-differ by up to a half, by the processor they land on.
+--reruns), and every case keeps its best time: on a shared virtual machine
+two processes of one program doing the same serial work differ by up to a
+half, by the processor they land on.
 
 Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-quiet | --no-loaded] [--no-schedulers]
        [--reruns N]
@@ -91,6 +91,12 @@ def time_demo(demo, out_png, env_threads, repeats=3):
     return best
 
 
+def keep_best(into, run):
+    for name, (t, threads) in run.items():
+        if name not in into or t < into[name][0]:
+            into[name] = (t, threads)
+
+
 def pairs(one, many):
     """(family, name, one-thread seconds, all-core seconds, the cases that
     gave them) and the unpaired one-thread cases of benchmarks that set their
@@ -98,9 +104,7 @@ def pairs(one, many):
     result = []
     own = {}  # name -> (seconds, threads): the best of both runs
     for run in (one, many):
-        for name, (t, threads) in run.items():
-            if threads is not None and (name not in own or t < own[name][0]):
-                own[name] = (t, threads)
+        keep_best(own, {name: v for name, v in run.items() if v[1] is not None})
     singles = {}  # (family, number of name parts) -> one-thread names
     for name, (_, threads) in own.items():
         if threads == 1:
@@ -122,12 +126,6 @@ def pairs(one, many):
     return result, unpaired
 
 
-def keep_best(into, run):
-    for name, (t, threads) in run.items():
-        if name not in into or t < into[name][0]:
-            into[name] = (t, threads)
-
-
 def measure(build, flt, min_time, reruns):
     binary = os.path.join(build, "bench", "morlith_bench")
     demo = os.path.join(build, "morlith_demo")
@@ -144,10 +142,10 @@ def measure(build, flt, min_time, reruns):
 
     run_families(list(fams.values()))
     # The cases slower on all cores run again, both sides, and keep their
-    # best: two processes of one program doing the
-    # same serial work differ by up to a half on a shared virtual machine
-    # (measured: one kernel 2.9 ms on some processors and 4.6 ms on others,
-    # the same minute), and more samples tell that noise from a real loss.
+    # best: two processes of one program doing the same serial work differ
+    # by up to a half on a shared virtual machine (measured: one kernel
+    # 2.9 ms on some processors and 4.6 ms on others, the same minute), and
+    # more samples tell that noise from a real loss.
     rerun = []
     for _ in range(reruns):
         rows, _ = pairs(one, many)

@@ -135,6 +135,12 @@ class Pool {
     fn(ctx, 0, items, 0);
   }
 
+  // The call of `token` has closed: its lingering workers go to sleep.
+  void end_call(uint64_t token) {
+    uint64_t t = token;
+    linger_token_.compare_exchange_strong(t, 0, std::memory_order_acq_rel);
+  }
+
   // Workers of the parent do not exist in a child after fork(): forget them
   // (they stay reachable, so no leak is reported) and start new ones there.
   void forget_workers() {
@@ -188,6 +194,14 @@ class Pool {
     last_helpers_ = helpers;
     last_end_ns_ = now_ns();
     if (failed_.load(std::memory_order_relaxed)) std::rethrow_exception(failure_);
+  }
+
+  // The token a loop of the open call on this thread lets its workers
+  // linger for (0 outside a call); the caller holds busy_.
+  uint64_t call_token() {
+    if (t_call.depth == 0) return 0;
+    if (t_call.token == 0) t_call.token = ++last_token_;
+    return t_call.token;
   }
 
   // Wakes the workers below `parent` in the tree (-1: the caller's), unless
@@ -290,22 +304,6 @@ class Pool {
     g_lingering.fetch_sub(1, std::memory_order_relaxed);
   }
 
- public:
-  // The token a loop of the open call on this thread lets its workers
-  // linger for; the caller holds busy_.
-  uint64_t call_token() {
-    if (t_call.depth == 0) return 0;
-    if (t_call.token == 0) t_call.token = ++last_token_;
-    return t_call.token;
-  }
-
-  // The call of `token` has closed: its lingering workers go to sleep.
-  void end_call(uint64_t token) {
-    uint64_t t = token;
-    linger_token_.compare_exchange_strong(t, 0, std::memory_order_acq_rel);
-  }
-
- private:
   std::mutex busy_;  // one loop at a time runs on the pool
   bool stopped_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morlith.h"

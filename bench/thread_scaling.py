@@ -57,18 +57,27 @@ def families(binary, flt):
     out = subprocess.run([binary, f"--benchmark_filter={flt}", "--benchmark_list_tests"],
                          capture_output=True, text=True, check=True)
     fams = {}
-    for name in out.stdout.split():
+    for name in filter(None, (line.strip() for line in out.stdout.splitlines())):  # names hold spaces
         if not re.search(PEERS, name):
             fams.setdefault(family(name), []).append(name)
     return fams
 
 
+def posix_escape(name):
+    """name as a POSIX extended regular expression that matches only itself
+    (the benchmark program's filter; Python's re.escape also escapes
+    characters such as '-' and ' ', which POSIX leaves undefined)"""
+    return re.sub(r"([.\[\]{}()\\*+?|^$])", r"\\\1", name)
+
+
 def run_bench(binary, names, min_time, env_threads):
     """name -> (best seconds of the repetitions, the "engine_threads" counter or None)"""
-    flt = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    flt = "^(" + "|".join(posix_escape(n) for n in names) + ")$"
     out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
                           "--benchmark_repetitions=3", "--benchmark_format=json"],
                          env=bench_env(env_threads), capture_output=True, text=True, check=True)
+    if not out.stdout.strip():
+        raise RuntimeError(f"no benchmark matched {flt}: {out.stderr.strip()}")
     data = json.loads(out.stdout)
     best = {}
     for b in data["benchmarks"]:

@@ -7,6 +7,12 @@ on every core, on a quiet machine and again with one busy loop per core of
 its own running beside them, and prints per family the worst ratio
 one-thread time / all-core time (at least 1: the cores do not slow it down).
 
+Each case of the all-core run reports the engine loops that ran on more than
+one thread ("parallel_loops", from the benchmark program's main). A case
+whose loops all ran on the calling thread there ran the same code as on one
+thread: its ratio is the machine's noise between two processes, and the table
+gives it apart from the cases that used the workers.
+
 Benchmarks that set their own thread count (they report it as the counter
 "engine_threads") ignore the environment's limit: each all-core case is paired with
 the one-thread case whose name differs from it in one argument only, the best
@@ -71,7 +77,8 @@ def posix_escape(name):
 
 
 def run_bench(binary, names, min_time, env_threads):
-    """name -> (best seconds of the repetitions, the "engine_threads" counter or None)"""
+    """name -> (best seconds of the repetitions, the "engine_threads" counter or None,
+    the "parallel_loops" counter)"""
     flt = "^(" + "|".join(posix_escape(n) for n in names) + ")$"
     out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
                           "--benchmark_repetitions=3", "--benchmark_format=json"],
@@ -86,8 +93,9 @@ def run_bench(binary, names, min_time, env_threads):
         t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         name = b.get("run_name", b["name"])
         threads = int(b["engine_threads"]) if "engine_threads" in b else None
+        loops = int(b.get("parallel_loops", 0))
         if name not in best or t < best[name][0]:
-            best[name] = (t, threads)
+            best[name] = (t, threads, max(loops, best.get(name, (0, 0, 0))[2]))
     return best
 
 
@@ -101,37 +109,41 @@ def time_demo(demo, out_png, env_threads, repeats=3):
 
 
 def keep_best(into, run):
-    for name, (t, threads) in run.items():
-        if name not in into or t < into[name][0]:
-            into[name] = (t, threads)
+    """the best time of each case; its parallel loops count if any run of it had them"""
+    for name, (t, threads, loops) in run.items():
+        old = into.get(name)
+        if old is None or t < old[0]:
+            into[name] = (t, threads, max(loops, old[2] if old else 0))
+        else:
+            into[name] = (old[0], old[1], max(loops, old[2]))
 
 
 def pairs(one, many):
     """(family, name, one-thread seconds, all-core seconds, the cases that
-    gave them) and the unpaired one-thread cases of benchmarks that set their
-    own threads"""
+    gave them, the all-core case's parallel loops) and the unpaired one-thread
+    cases of benchmarks that set their own threads"""
     result = []
-    own = {}  # name -> (seconds, threads): the best of both runs
+    own = {}  # name -> (seconds, threads, loops): the best of both runs
     for run in (one, many):
         keep_best(own, {name: v for name, v in run.items() if v[1] is not None})
     singles = {}  # (family, number of name parts) -> one-thread names
-    for name, (_, threads) in own.items():
+    for name, (_, threads, _) in own.items():
         if threads == 1:
             singles.setdefault((family(name), name.count("/")), []).append(name)
     paired = set()
-    for name, (t_many, threads) in own.items():
+    for name, (t_many, threads, loops) in own.items():
         if threads == 1:
             continue
         parts = name.split("/")
         for single in singles.get((family(name), len(parts) - 1), []):
             if sum(a != b for a, b in zip(parts, single.split("/"))) == 1:
-                result.append((family(name), name, own[single][0], t_many, (name, single)))
+                result.append((family(name), name, own[single][0], t_many, (name, single), loops))
                 paired.add(single)
                 break
-    for name, (t_many, threads) in many.items():
+    for name, (t_many, threads, loops) in many.items():
         if threads is None and name in one:
-            result.append((family(name), name, one[name][0], t_many, (name,)))
-    unpaired = sorted(n for n, (_, threads) in own.items() if threads == 1 and n not in paired)
+            result.append((family(name), name, one[name][0], t_many, (name,), loops))
+    unpaired = sorted(n for n, (_, threads, _) in own.items() if threads == 1 and n not in paired)
     return result, unpaired
 
 
@@ -159,7 +171,7 @@ def measure(build, flt, min_time, reruns):
     for _ in range(reruns):
         rows, _ = pairs(one, many)
         slow = {}
-        for fam, _, t1, tn, cases in rows:
+        for fam, _, t1, tn, cases, _ in rows:
             if t1 < tn:
                 slow.setdefault(fam, set()).update(cases)
         if not slow:
@@ -233,21 +245,31 @@ def main():
             for p in loops:
                 p.kill()
     print(f"cores: {cores}")
-    print("| | " + " | ".join(f"{k}: 1 thread | {k}: all cores | {k}: ratio" for k in results) + " |")
-    print("|---|" + "---|---|---|" * len(results))
+    print("Per family and condition: the worst case among those whose all-core run used the workers (1 thread ms |"
+          " all cores ms | ratio), then the cases that ran on the calling thread alone on all cores (the same code"
+          " on both sides) as count: worst ratio.")
+    print("| | " + " | ".join(f"{k}: 1 thread | {k}: all cores | {k}: ratio | {k}: same code" for k in results)
+          + " |")
+    print("|---|" + "---|---|---|---|" * len(results))
     print("| morlith_demo (s, best of 3, of 6 when slower) | " + " | ".join(
-        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f}" for _, (d1, dn), _, _ in results.values()) + " |")
-    families = {}
+        f"{d1:.2f} | {dn:.2f} | {d1 / dn:.2f} | " for _, (d1, dn), _, _ in results.values()) + " |")
+    families = {}  # family -> (condition, used the workers) -> (ratio, name, t1, tn, cases)
     for cond, (rows, _, _, _) in results.items():
-        for fam, name, t1, tn, _ in rows:
-            worst = families.setdefault(fam, {}).get(cond)
+        for fam, name, t1, tn, _, loops in rows:
+            key = (cond, loops > 0)
+            worst = families.setdefault(fam, {}).get(key)
+            n = worst[4] + 1 if worst else 1
             if worst is None or t1 / tn < worst[0]:
-                families[fam][cond] = (t1 / tn, name, t1, tn)
+                families[fam][key] = (t1 / tn, name, t1, tn, n)
+            else:
+                families[fam][key] = worst[:4] + (n,)
     for fam in sorted(families):
         cells = []
         for cond in results:
-            w = families[fam].get(cond)
-            cells.append(f"{w[2] * 1e3:.3f} | {w[3] * 1e3:.3f} | {w[0]:.2f}" if w else " | | ")
+            w = families[fam].get((cond, True))
+            same = families[fam].get((cond, False))
+            cells.append((f"{w[2] * 1e3:.3f} | {w[3] * 1e3:.3f} | {w[0]:.2f}" if w else " | | ") + " | " +
+                         (f"{same[4]}: {same[0]:.2f}" if same else ""))
         print(f"| {fam} (worst: ms) | " + " | ".join(cells) + " |")
     if sched:
         print()
@@ -264,10 +286,10 @@ def main():
         print("\nOne thread only (set by the benchmark, no all-core case), not compared:")
         for n in unpaired:
             print(f"  {n}")
-    slower = [(fam, cond, w) for fam, d in families.items() for cond, w in d.items() if w[0] < 1.0]
-    for fam, cond, w in sorted(slower):
-        print(f"slower on all cores ({cond}): {w[1]}: {w[2] * 1e3:.3f} ms -> {w[3] * 1e3:.3f} ms")
-
+    slower = [(fam, cond, used, w) for fam, d in families.items() for (cond, used), w in d.items() if w[0] < 1.0]
+    for fam, cond, used, w in sorted(slower):
+        what = "used the workers" if used else "same code on both sides"
+        print(f"slower on all cores ({cond}, {what}): {w[1]}: {w[2] * 1e3:.3f} ms -> {w[3] * 1e3:.3f} ms")
 
 if __name__ == "__main__":
     main()

@@ -100,6 +100,7 @@ std::atomic<int32_t> g_limit{0};  // 0: the default
 std::atomic<bool> g_split_everything{false};
 std::atomic<int64_t> g_linger_ns{kLingerNs};
 std::atomic<int32_t> g_lingering{0};
+std::atomic<int64_t> g_parallel_loops{0};
 
 // Set on the pool's workers for good and on a caller while its loop runs: a
 // loop started there runs on its own thread.
@@ -165,6 +166,7 @@ class Pool {
     if (!g_split_everything.load(std::memory_order_relaxed)) threads = std::min(threads, unloaded_threads());
     const int32_t helpers = start_workers(std::min<int64_t>(threads, items) - 1);
     if (helpers == 0) return fn(ctx, 0, items, 0);
+    g_parallel_loops.fetch_add(1, std::memory_order_relaxed);
     const int64_t chunks = std::min<int64_t>(items, int64_t(helpers + 1) * kChunksPerThread);
     fn_ = fn;
     ctx_ = ctx;
@@ -367,6 +369,8 @@ int32_t processors() { return affinity_count(); }
 void set_linger_ns(int64_t ns) { g_linger_ns.store(ns < 0 ? kLingerNs : ns, std::memory_order_relaxed); }
 
 int32_t lingering_workers() { return g_lingering.load(std::memory_order_relaxed); }
+
+int64_t parallel_loops() { return g_parallel_loops.load(std::memory_order_relaxed); }
 
 void set_split_everything(bool on) { g_split_everything.store(on, std::memory_order_relaxed); }
 

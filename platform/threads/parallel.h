@@ -90,6 +90,10 @@ class CallScope {
 // negative value returns to the default), and how many are awake so.
 void set_linger_ns(int64_t ns);
 int32_t lingering_workers();
+// Benchmarks: the loops that have run on more than one thread in this
+// process, so that a case whose loops all ran on the caller can be told from
+// one that used the workers.
+int64_t parallel_loops();
 
 using RangeFn = void (*)(void* ctx, int64_t begin, int64_t end, int32_t slot);
 

@@ -27,6 +27,13 @@ namespace mrl {
 // the calling thread (bench/dab_bench.cpp, quiet
 // machine, 8 cores).
 constexpr par::Grain kDabGrain{1 << 15, 1 << 12};
+// kDabGrain counts lane-kernel pixels; a plain-kernel pixel counts as this
+// many. On one thread the plain kernels paint 81-105 Mpx/s at sizes 101 and
+// 301 against 350-680 for the lanes, so a plain dab of size 101 costs about
+// what a lane dab of size 301 does: on every core it paints a batch in
+// 4.8-6.0 ms against 8.8-15.4 ms on the calling thread alone, while size 36
+// gains nothing at any weight (bench/dab_bench.cpp, quiet machine, 8 cores).
+constexpr int64_t kPlainPixelCost = 4;
 
 // A dab centre farther than this from the page's origin is taken as this far:
 // such a dab lies wholly outside any page either way, and every coordinate

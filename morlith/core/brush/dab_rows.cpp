@@ -59,8 +59,9 @@ void run_dab_rows(const DabParams& p) {
   dab_row_range(p, first, last);
   // With rotation two rows can reach the same blend-buffer pixel; remixing
   // then stays on one thread so the later write wins.
+  const int64_t row_cost = int64_t{p.s} * (lane_kernels() && dab_lanes_fit(p) ? 1 : kPlainPixelCost);
   const int32_t threads =
-      (p.rotate && p.pickup && p.remix) ? 1 : par::threads_for(last - first, p.s, kDabGrain);
+      (p.rotate && p.pickup && p.remix) ? 1 : par::threads_for(last - first, row_cost, kDabGrain);
   if (threads == 1) {
     for (int32_t r = first; r < std::min(last, first + dab::kPrefetchRows); ++r) dab::prefetch_row(p, r);
     for (int32_t r = first; r < last; ++r) fn(p, r);

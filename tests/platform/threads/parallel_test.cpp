@@ -125,6 +125,20 @@ TEST(ThreadPool, ALoopInsideALoopAndLoopsFromTwoHostThreadsAllFinish) {
   EXPECT_EQ(total.load(), 2 * 200 * 64);
 }
 
+// The benchmarks tell a case that used the workers from one whose loops all
+// ran on the caller by this count.
+TEST(ThreadPool, OnlyLoopsThatRanOnSeveralThreadsAreCountedAsParallel) {
+  const Threads t(4);
+  const int64_t before = par::parallel_loops();
+  par::for_ranges(64, 1, [](int64_t, int64_t, int32_t) {});
+  par::for_ranges(1, 4, [](int64_t, int64_t, int32_t) {});
+  EXPECT_EQ(par::parallel_loops(), before) << "a loop on one thread or of one item";
+  par::for_ranges(64, 4, [](int64_t, int64_t, int32_t) {
+    par::for_ranges(64, 4, [](int64_t, int64_t, int32_t) {});  // inside a loop: on its own thread
+  });
+  EXPECT_EQ(par::parallel_loops(), before + 1);
+}
+
 TEST(ThreadPool, ALoopEarnsItsThreadsByItsWork) {
   const Threads t(8, false);
   const par::Grain g{1000, 300};

@@ -28,8 +28,15 @@ constexpr int32_t kThreadCap = 256;
 // kCallerWakes, and worker i, once it runs, wakes workers
 // kCallerWakes + kFanOut * i onwards. A wake is a system call of some
 // microseconds on the caller's time; woken one by another in a chain, the
-// last worker started after all the others' latencies.
-constexpr int32_t kCallerWakes = 3;
+// last worker started after all the others' latencies. On the development
+// machine (8 processors, a virtual machine whose idle processors take 10 us
+// to 3 ms to start a woken thread) the caller waking all seven helpers beat
+// waking three that wake the rest: dabs of size 999 paint 4-35 % faster and
+// the loops of Box Blur, the merges and the view are as fast or faster
+// (bench/dab_bench.cpp and others, two alternated runs of four rounds); a
+// child's start waits for its parent's, and the parent's latency is the
+// long one.
+constexpr int32_t kCallerWakes = 7;
 constexpr int32_t kFanOut = 2;
 // How long a worker stays awake after a loop of an open call, waiting for
 // the call's next loop: about what waking it would cost the next loop (the

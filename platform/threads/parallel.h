@@ -11,9 +11,9 @@
 //   and claimed one at a time, so a worker the system does not schedule soon
 //   holds up nothing: the caller takes back a worker it woke that has not
 //   started yet instead of waiting for it;
-// - the loop's workers are woken as a tree (the caller wakes a few, each of
-//   them wakes more), so that their starts overlap and the caller pays for
-//   few wakes;
+// - the caller wakes up to seven of the loop's workers itself, so that their
+//   starts overlap; on larger machines each of those wakes more (a tree), so
+//   that the caller pays for few wakes;
 // - a loop called from inside another loop's body, or from a second host
 //   thread while a loop runs, runs on its own calling thread;
 // - between the loops of one engine call (a CallScope open on the caller)

@@ -31,8 +31,12 @@ The cases slower on all cores run again, both sides (up to four times,
 two processes of one program doing the same serial work differ by up to a
 half, by the processor they land on.
 
+--control runs the all-core side limited to one thread too (the cases paired
+through the environment only): the table then shows what two processes of
+the same code differ by, the noise a same-code row is to be read against.
+
 Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-quiet | --no-loaded] [--no-schedulers]
-       [--reruns N]
+       [--reruns N] [--control]
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
 
@@ -147,7 +151,7 @@ def pairs(one, many):
     return result, unpaired
 
 
-def measure(build, flt, min_time, reruns):
+def measure(build, flt, min_time, reruns, many_threads=None):
     binary = os.path.join(build, "bench", "morlith_bench")
     demo = os.path.join(build, "morlith_demo")
     one, many = {}, {}
@@ -157,7 +161,7 @@ def measure(build, flt, min_time, reruns):
         for i, names in enumerate(selected):
             # Alternate which run goes first, so that neither side always runs
             # on a machine the other has just warmed.
-            order = ((1, one), (None, many)) if i % 2 == 0 else ((None, many), (1, one))
+            order = ((1, one), (many_threads, many)) if i % 2 == 0 else ((many_threads, many), (1, one))
             for env_threads, into in order:
                 keep_best(into, run_bench(binary, names, min_time, env_threads))
 
@@ -179,11 +183,13 @@ def measure(build, flt, min_time, reruns):
         rerun.append(sum(len(c) for c in slow.values()))
         run_families([sorted(c) for _, c in sorted(slow.items())])
     rows, unpaired = pairs(one, many)
+    if many_threads == 1:  # the benchmarks that set their own threads are not limited by the environment
+        rows = [r for r in rows if len(r[4]) == 1]
     d1 = time_demo(demo, "/tmp/thread_scaling_demo.png", 1)
-    dn = time_demo(demo, "/tmp/thread_scaling_demo.png", None)
+    dn = time_demo(demo, "/tmp/thread_scaling_demo.png", many_threads)
     if d1 < dn:  # the demo too: both sides again
         d1 = min(d1, time_demo(demo, "/tmp/thread_scaling_demo.png", 1))
-        dn = min(dn, time_demo(demo, "/tmp/thread_scaling_demo.png", None))
+        dn = min(dn, time_demo(demo, "/tmp/thread_scaling_demo.png", many_threads))
     return rows, (d1, dn), unpaired, rerun
 
 
@@ -228,17 +234,19 @@ def main():
     ap.add_argument("--no-schedulers", action="store_true")
     ap.add_argument("--reruns", type=int, default=4,
                     help="times the cases slower on all cores run again")
+    ap.add_argument("--control", action="store_true", help="both sides on one thread: the noise of the same code")
     a = ap.parse_args()
+    many_threads = 1 if a.control else None
     cores = multiprocessing.cpu_count()
     results, sched = {}, {}
     if not a.no_quiet:
-        results["quiet"] = measure(a.build, a.filter, a.min_time, a.reruns)
+        results["quiet"] = measure(a.build, a.filter, a.min_time, a.reruns, many_threads)
         if not a.no_schedulers:
             sched["quiet"] = schedulers(a.build, a.min_time)
     if not a.no_loaded:
         loops = busy_loops(cores)
         try:
-            results["loaded"] = measure(a.build, a.filter, a.min_time, a.reruns)
+            results["loaded"] = measure(a.build, a.filter, a.min_time, a.reruns, many_threads)
             if not a.no_schedulers:
                 sched["loaded"] = schedulers(a.build, a.min_time)
         finally:

@@ -8,10 +8,12 @@ its own running beside them, and prints per family the worst ratio
 one-thread time / all-core time (at least 1: the cores do not slow it down).
 
 Each case of the all-core run reports the engine loops that ran on more than
-one thread ("parallel_loops", from the benchmark program's main). A case
-whose loops all ran on the calling thread there ran the same code as on one
-thread: its ratio is the machine's noise between two processes, and the table
-gives it apart from the cases that used the workers.
+one thread ("parallel_loops", from the benchmark program's main, its set-up
+included). A case with fewer than one such loop every two timed iterations
+ran the same code as on one thread where it was timed (its loops ran on the
+calling thread, or only its set-up used the workers): its ratio is the
+machine's noise between two processes, and the table gives it apart from the
+cases that used the workers.
 
 Benchmarks that set their own thread count (they report it as the counter
 "engine_threads") ignore the environment's limit: each all-core case is paired with
@@ -26,8 +28,8 @@ OpenMP), each backend in a process of its own, quiet and loaded: the cost of
 one loop call, the narrow pixel loop on every core, and the CPU the workers
 burn while the caller sleeps after a loop.
 
-The cases slower on all cores run again, both sides (up to four times,
---reruns), and every case keeps its best time: on a shared virtual machine
+The cases slower on all cores that used the workers run again, both sides
+(up to four times, --reruns), and every case keeps its best time: on a shared virtual machine
 two processes of one program doing the same serial work differ by up to a
 half, by the processor they land on.
 
@@ -39,6 +41,10 @@ Usage: bench/thread_scaling.py BUILD_DIR [--filter REGEX] [--min-time S] [--no-q
        [--reruns N] [--control]
 """
 import argparse, json, multiprocessing, os, re, subprocess, sys, time
+
+# Parallel loops per timed iteration from which a case counts as using the
+# workers.
+USED = 0.5
 
 PEERS = (r"Magick|Mypaint|mypaint|OpenCv|OpenCV|Cv|Vips|vips|^BM_Memcpy|ToneMemcpy|Pixman|LoopCall|NarrowLoop|"
          r"IdleAfterLoop|RowCopy|^peers/[^/]+/(opencv|vips)/")
@@ -82,7 +88,7 @@ def posix_escape(name):
 
 def run_bench(binary, names, min_time, env_threads):
     """name -> (best seconds of the repetitions, the "engine_threads" counter or None,
-    the "parallel_loops" counter)"""
+    the parallel loops per timed iteration)"""
     flt = "^(" + "|".join(posix_escape(n) for n in names) + ")$"
     out = subprocess.run([binary, f"--benchmark_filter={flt}", f"--benchmark_min_time={min_time}",
                           "--benchmark_repetitions=3", "--benchmark_format=json"],
@@ -90,17 +96,19 @@ def run_bench(binary, names, min_time, env_threads):
     if not out.stdout.strip():
         raise RuntimeError(f"no benchmark matched {flt}: {out.stderr.strip()}")
     data = json.loads(out.stdout)
-    best = {}
+    best, iterations, loops = {}, {}, {}
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration":
             continue
         t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         name = b.get("run_name", b["name"])
         threads = int(b["engine_threads"]) if "engine_threads" in b else None
-        loops = int(b.get("parallel_loops", 0))
+        # The count covers the case's set-up and every repetition alike.
+        loops[name] = int(b.get("parallel_loops", 0))
+        iterations[name] = iterations.get(name, 0) + int(b["iterations"])
         if name not in best or t < best[name][0]:
-            best[name] = (t, threads, max(loops, best.get(name, (0, 0, 0))[2]))
-    return best
+            best[name] = (t, threads)
+    return {name: (t, threads, loops[name] / max(iterations[name], 1)) for name, (t, threads) in best.items()}
 
 
 def time_demo(demo, out_png, env_threads, repeats=3):
@@ -170,13 +178,17 @@ def measure(build, flt, min_time, reruns, many_threads=None):
     # best: two processes of one program doing the same serial work differ
     # by up to a half on a shared virtual machine (measured: one kernel
     # 2.9 ms on some processors and 4.6 ms on others, the same minute), and
-    # more samples tell that noise from a real loss.
+    # more samples tell that noise from a real loss. A case whose loops all
+    # ran on the caller ran the same code on both sides: its difference is
+    # that noise by construction (--control measures it), and running it
+    # again would only cost time (the file writers beside MagickWand take
+    # minutes a run).
     rerun = []
     for _ in range(reruns):
         rows, _ = pairs(one, many)
         slow = {}
-        for fam, _, t1, tn, cases, _ in rows:
-            if t1 < tn:
+        for fam, _, t1, tn, cases, loops in rows:
+            if t1 < tn and loops >= USED:
                 slow.setdefault(fam, set()).update(cases)
         if not slow:
             break
@@ -264,7 +276,7 @@ def main():
     families = {}  # family -> (condition, used the workers) -> (ratio, name, t1, tn, cases)
     for cond, (rows, _, _, _) in results.items():
         for fam, name, t1, tn, _, loops in rows:
-            key = (cond, loops > 0)
+            key = (cond, loops >= USED)
             worst = families.setdefault(fam, {}).get(key)
             n = worst[4] + 1 if worst else 1
             if worst is None or t1 / tn < worst[0]:

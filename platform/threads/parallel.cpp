@@ -180,6 +180,7 @@ class Pool {
     items_ = items;
     chunk_ = (items + chunks - 1) / chunks;
     chunks_ = (items + chunk_ - 1) / chunk_;
+    last_first_ = g_split_everything.load(std::memory_order_relaxed);
     next_.store(0, std::memory_order_relaxed);
     slots_.store(1, std::memory_order_relaxed);  // slot 0 is the caller's
     failure_ = nullptr;
@@ -248,7 +249,7 @@ class Pool {
     for (;;) {
       const int64_t c = next_.fetch_add(1, std::memory_order_relaxed);
       if (c >= chunks_) return;
-      const int64_t b = c * chunk_;
+      const int64_t b = (last_first_ ? chunks_ - 1 - c : c) * chunk_;
       try {
         fn_(ctx_, b, std::min(b + chunk_, items_), slot);
       } catch (...) {
@@ -334,6 +335,7 @@ class Pool {
   RangeFn fn_ = nullptr;
   void* ctx_ = nullptr;
   int64_t items_ = 0, chunk_ = 1, chunks_ = 0;
+  bool last_first_ = false;  // chunks handed out from the last (tests)
   int32_t helpers_ = 0;
   alignas(64) std::atomic<int64_t> next_{0};
   alignas(64) std::atomic<int32_t> slots_{0};

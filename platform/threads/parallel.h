@@ -53,7 +53,10 @@ void set_max_threads(int32_t n);
 int32_t processors();
 // Tests: true makes every loop of two items or more take the thread limit's
 // threads (up to one an item), however small its work and however busy the
-// machine, so that small fixtures run the parallel paths.
+// machine, so that small fixtures run the parallel paths; its chunks are
+// handed out from the last, so that a loop whose chunks read what another
+// chunk writes gives a different picture than on one thread, whoever runs
+// them.
 void set_split_everything(bool on);
 
 // How a loop earns its threads, in the loop's own work units (pixels, bytes

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "morlith.h"
 #include "morlith/core/brush/brush.h"
@@ -329,6 +330,7 @@ void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx) {
   if (w < 3 || h < 3 || !g_inhouse.destination) return;
   uint8_t* img = g_inhouse.destination;  // in place: reads see every earlier write
   const int64_t stride = g_inhouse.stride;
+  std::vector<uint8_t> before;
   for (const ScanPass& pass : kScanPasses) {
     if (per_pass) per_pass(ctx);
     const int64_t q_step = pass.horizontal ? 4 * pass.dx : stride * pass.dy;
@@ -336,25 +338,33 @@ void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx) {
     const int32_t x0 = pass.x0.at(w), x1 = pass.x1.at(w);
     const int32_t y0 = pass.y0.at(h), y1 = pass.y1.at(h);
     const int64_t rows = (int64_t(y1) - y0) * pass.dy, cols = (int64_t(x1) - x0) * pass.dx;
+    // A horizontal pass chains along rows, a vertical one down columns: the
+    // rows, or the columns, go to the engine's threads. In the pass's order
+    // the diagonal is always read before the rule writes it (it lies on the
+    // next row or column), so with several threads it is read from a copy of
+    // the pass's input, which another thread's rows cannot have changed yet.
+    const int32_t threads = pass.horizontal ? par::threads_for(rows, cols, kScanGrain)
+                                            : par::threads_for(cols, rows, kScanGrain);
+    const uint8_t* diagonal = img;
+    if (threads > 1) {
+      before.assign(img, img + (int64_t(h) - 1) * stride + 4 * int64_t(w));
+      diagonal = before.data();
+    }
     // The pixels of row or column indexes [first, last) of the pass's run, in
     // the pass's order.
     auto visit = [&](int64_t row_first, int64_t row_last, int64_t col_first, int64_t col_last) {
       for (int64_t j = row_first; j < row_last; ++j) {
-        uint8_t* row = img + (y0 + j * pass.dy) * stride;
+        const int64_t row = (y0 + j * pass.dy) * stride;
         for (int64_t i = col_first; i < col_last; ++i) {
-          uint8_t* p = row + 4 * (x0 + i * pass.dx);
-          rule(p, p + q_step, p + d_step, ctx);
+          const int64_t at = row + 4 * (x0 + i * pass.dx);
+          rule(img + at, img + at + q_step, diagonal + at + d_step, ctx);
         }
       }
     };
-    // A horizontal pass chains along rows, a vertical one down columns: the
-    // rows, or the columns, are independent and go to the engine's threads.
     if (pass.horizontal)
-      par::for_ranges(rows, par::threads_for(rows, cols, kScanGrain),
-                      [&](int64_t b, int64_t e, int32_t) { visit(b, e, 0, cols); });
+      par::for_ranges(rows, threads, [&](int64_t b, int64_t e, int32_t) { visit(b, e, 0, cols); });
     else
-      par::for_ranges(cols, par::threads_for(cols, rows, kScanGrain),
-                      [&](int64_t b, int64_t e, int32_t) { visit(0, rows, b, e); });
+      par::for_ranges(cols, threads, [&](int64_t b, int64_t e, int32_t) { visit(0, rows, b, e); });
   }
 }
 

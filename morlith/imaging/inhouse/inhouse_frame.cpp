@@ -330,41 +330,57 @@ void FourOrderScan(ScanPairRule rule, void (*per_pass)(void* ctx), void* ctx) {
   if (w < 3 || h < 3 || !g_inhouse.destination) return;
   uint8_t* img = g_inhouse.destination;  // in place: reads see every earlier write
   const int64_t stride = g_inhouse.stride;
-  std::vector<uint8_t> before;
+  std::vector<uint8_t> edges;
   for (const ScanPass& pass : kScanPasses) {
     if (per_pass) per_pass(ctx);
-    const int64_t q_step = pass.horizontal ? 4 * pass.dx : stride * pass.dy;
-    const int64_t d_step = 4 * pass.dx + stride * pass.dy;
     const int32_t x0 = pass.x0.at(w), x1 = pass.x1.at(w);
     const int32_t y0 = pass.y0.at(h), y1 = pass.y1.at(h);
     const int64_t rows = (int64_t(y1) - y0) * pass.dy, cols = (int64_t(x1) - x0) * pass.dx;
-    // A horizontal pass chains along rows, a vertical one down columns: the
-    // rows, or the columns, go to the engine's threads. In the pass's order
-    // the diagonal is always read before the rule writes it (it lies on the
-    // next row or column), so with several threads it is read from a copy of
-    // the pass's input, which another thread's rows cannot have changed yet.
-    const int32_t threads = pass.horizontal ? par::threads_for(rows, cols, kScanGrain)
-                                            : par::threads_for(cols, rows, kScanGrain);
-    const uint8_t* diagonal = img;
-    if (threads > 1) {
-      before.assign(img, img + (int64_t(h) - 1) * stride + 4 * int64_t(w));
-      diagonal = before.data();
-    }
-    // The pixels of row or column indexes [first, last) of the pass's run, in
-    // the pass's order.
-    auto visit = [&](int64_t row_first, int64_t row_last, int64_t col_first, int64_t col_last) {
-      for (int64_t j = row_first; j < row_last; ++j) {
-        const int64_t row = (y0 + j * pass.dy) * stride;
-        for (int64_t i = col_first; i < col_last; ++i) {
-          const int64_t at = row + 4 * (x0 + i * pass.dx);
-          rule(img + at, img + at + q_step, diagonal + at + d_step, ctx);
+    // A pass runs along lines: rows for a horizontal pass, columns for a
+    // vertical one. Pixel t of line l is at origin + l x across + t x along;
+    // Q is the next pixel of the line, the diagonal D the next pixel of the
+    // next line.
+    const int64_t along = pass.horizontal ? 4 * pass.dx : stride * pass.dy;
+    const int64_t across = pass.horizontal ? stride * pass.dy : 4 * pass.dx;
+    const int64_t origin = int64_t(y0) * stride + 4 * int64_t(x0);
+    const int64_t lines = pass.horizontal ? rows : cols, length = pass.horizontal ? cols : rows;
+    // Lines are independent but for D, which in the pass's order is always
+    // read before its line rewrites it. Split among threads, the lines go in
+    // blocks, and the last line of a block reads D from a copy of the next
+    // block's first line taken before the pass, which that block's thread may
+    // already have rewritten: the one-thread picture exactly.
+    const int32_t threads = par::threads_for(lines, length, kScanGrain);
+    const int64_t blocks_wanted = threads > 1 ? std::min<int64_t>(lines, int64_t(threads) * 4) : 1;
+    const int64_t block = (lines + blocks_wanted - 1) / blocks_wanted;
+    const int64_t blocks = (lines + block - 1) / block;
+    const int64_t edge_bytes = 4 * (length + 1);
+    edges.resize(size_t((blocks - 1) * edge_bytes));
+    for (int64_t k = 0; k + 1 < blocks; ++k)
+      for (int64_t t = 0; t <= length; ++t)
+        std::memcpy(&edges[size_t(k * edge_bytes + 4 * t)], img + origin + (k + 1) * block * across + t * along, 4);
+    par::for_ranges(blocks, threads, [&](int64_t first, int64_t last, int32_t) {
+      for (int64_t k = first; k < last; ++k) {
+        const int64_t b = k * block, e = std::min(b + block, lines);
+        const uint8_t* edge = k + 1 < blocks ? &edges[size_t(k * edge_bytes)] : nullptr;
+        if (pass.horizontal) {
+          // Line by line, each a row in memory.
+          for (int64_t l = b; l < e; ++l) {
+            uint8_t* p = img + origin + l * across;
+            const bool copied = edge && l == e - 1;
+            const uint8_t* d = copied ? edge + 4 : p + across + along;
+            const int64_t d_along = copied ? 4 : along;
+            for (int64_t t = 0; t < length; ++t, p += along, d += d_along) rule(p, p + along, d, ctx);
+          }
+        } else {
+          // A pixel of every line of the block at a time, row by row in memory.
+          for (int64_t t = 0; t < length; ++t) {
+            uint8_t* p = img + origin + t * along + b * across;
+            for (int64_t l = b; l + 1 < e; ++l, p += across) rule(p, p + along, p + across + along, ctx);
+            rule(p, p + along, edge ? edge + 4 * (t + 1) : p + across + along, ctx);
+          }
         }
       }
-    };
-    if (pass.horizontal)
-      par::for_ranges(rows, threads, [&](int64_t b, int64_t e, int32_t) { visit(b, e, 0, cols); });
-    else
-      par::for_ranges(cols, threads, [&](int64_t b, int64_t e, int32_t) { visit(0, rows, b, e); });
+    });
   }
 }
 

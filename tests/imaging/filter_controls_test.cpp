@@ -14,6 +14,7 @@
 #include "morlith/core/page/random.h"
 #include "morlith/imaging/dispatcher.h"
 #include "morlith/imaging/filter_table.h"
+#include "support/filter_call.h"
 #include "support/page_fixture.h"
 
 namespace filter_controls_test {
@@ -229,16 +230,7 @@ TEST_F(FilterControls, KernelRowsActOnNoControlTheyDoNotDescribe) {
       if (mine & mrl::control_bit(control)) continue;
       for (const int32_t value : {1, 2, 900, 1000}) {
         Values v = base;
-        if (control <= Control::slider6)
-          v.slider[c] = value;
-        else if (control == Control::style1)
-          v.style1 = value;
-        else if (control == Control::style2)
-          v.style2 = value;
-        else if (control <= Control::flag6)
-          v.flag[c - static_cast<int32_t>(Control::flag1)] = value;
-        else
-          v.red = v.green = v.blue = value & 0xFF;
+        if (!filter_call::set_control(v, control, value)) v.red = v.green = v.blue = value & 0xFF;
         EXPECT_TRUE(run_row(row, v, nullptr) == before)
             << names_of(mrl::control_bit(control)) << " = " << value << ": not described, changes pixels";
       }

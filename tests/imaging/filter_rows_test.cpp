@@ -14,6 +14,7 @@
 #include "morlith/core/page/random.h"
 #include "morlith/imaging/dispatcher.h"
 #include "morlith/imaging/filter_table.h"
+#include "support/filter_call.h"
 #include "support/page_fixture.h"
 
 namespace filter_rows_test {
@@ -117,11 +118,7 @@ TEST_F(FilterRows, DescribedControlsAreDistinctAndRunAtTheEndsOfTheirRanges) {
         mrl::FilterRun run;
         run.s.name = row.name;
         run.s.variant = 1;
-        const auto n = static_cast<int32_t>(ctl.control);
-        if (n <= static_cast<int32_t>(mrl::Control::slider6)) run.s.slider[n] = v;
-        else if (ctl.control == mrl::Control::style1) run.s.style1 = v;
-        else if (ctl.control == mrl::Control::style2) run.s.style2 = v;
-        else if (ctl.control <= mrl::Control::flag6) run.s.flag[n - static_cast<int32_t>(mrl::Control::flag1)] = v;
+        filter_call::set_control(run.s, ctl.control, v);
         EXPECT_EQ(mrl::image_process(run), 1) << row.name << ": " << ctl.label << " = " << v;
         TearDown();
       }

@@ -65,12 +65,7 @@ std::vector<filter_call::Settings> settings_for(const mrl::FilterRow& row, uint3
     for (int32_t i = 0; i < row.about.count; ++i) {
       const mrl::ControlInfo& c = row.about.controls[i];
       draw = draw * 1664525u + 1013904223u;
-      const int32_t v = c.lo + int32_t((draw >> 8) % uint32_t(int64_t(c.hi) - c.lo + 1));
-      const auto n = static_cast<int32_t>(c.control);
-      if (n <= static_cast<int32_t>(mrl::Control::slider6)) s.slider[n] = v;
-      else if (c.control == mrl::Control::style1) s.style1 = v;
-      else if (c.control == mrl::Control::style2) s.style2 = v;
-      else if (c.control <= mrl::Control::flag6) s.flag[n - static_cast<int32_t>(mrl::Control::flag1)] = v;
+      filter_call::set_control(s, c.control, c.lo + int32_t((draw >> 8) % uint32_t(int64_t(c.hi) - c.lo + 1)));
     }
   }
   return out;

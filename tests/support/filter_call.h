@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "morlith.h"
+#include "morlith/imaging/filter_settings.h"
 #include "support/seeded_images.h"
 
 namespace ipltest::filter_call {
@@ -30,6 +31,20 @@ inline Settings with(const char* name, std::initializer_list<std::pair<int, int3
   s.style1 = style1;
   s.style2 = style2;
   return s;
+}
+
+// Sets one control a filter row describes to v, in any record with
+// slider[6], style1, style2 and flag[6] (these settings, the engine's own);
+// false for the colour and the path, which are not one value.
+template <class Record>
+bool set_control(Record& s, mrl::Control control, int32_t v) {
+  const auto n = static_cast<int32_t>(control);
+  if (control <= mrl::Control::slider6) s.slider[n] = v;
+  else if (control == mrl::Control::style1) s.style1 = v;
+  else if (control == mrl::Control::style2) s.style2 = v;
+  else if (control <= mrl::Control::flag6) s.flag[n - static_cast<int32_t>(mrl::Control::flag1)] = v;
+  else return false;
+  return true;
 }
 
 // Runs the filter on the current layer in the colour (40, 80, 120).

@@ -1,6 +1,6 @@
 // Scanner acquisition into the import buffer over SANE's test backend,
-// enabled by a test-only configuration folder: no device, the test device,
-// and a device whose frame ends before its announced size.
+// enabled by a test-only configuration folder: no device, no SANE at all, the
+// test device, and a device whose frame ends before its announced size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,6 +47,22 @@ TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
   expect_earlier_import();
   EXPECT_STREQ(scanner_selected_source(), "");
   EXPECT_STREQ(MRL_GetLastError(), "");
+}
+
+TEST_F(ScannerAcquire, WithoutSaneAllThreeCallsGiveZeroAndChangeNothing) {
+  Config::get().test_backend();
+  put_earlier_import();
+  {
+    sanetest::WithoutSane without;
+    EXPECT_EQ(MRL_IsTwain(), 0);
+    EXPECT_EQ(MRL_TwainSelectSource(), 0);
+    EXPECT_EQ(MRL_TwainAcquire(), 0);
+    expect_earlier_import();
+    EXPECT_STREQ(scanner_selected_source(), "");
+    EXPECT_STREQ(MRL_GetLastError(), "");
+  }
+  // Installed again, SANE is opened by the next call.
+  EXPECT_EQ(MRL_IsTwain(), 1);
 }
 
 TEST_F(ScannerAcquire, TestDeviceImageArrivesAtItsSizeOpaque) {

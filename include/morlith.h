@@ -904,6 +904,24 @@ MRL_API void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1
                               int32_t style1, int32_t style2, int32_t flag1, int32_t flag2,
                               int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6);
 
+/* A script's message box (the script function message_box, and the
+ * "Lua Script Error" box): the text and the title, never null (a missing one
+ * reads as ""), and the context the host gave. The box is modal: the script
+ * goes on when the handler returns. */
+typedef void (*MRL_ScriptMessageBoxHandler)(const char* text, const char* title, void* context);
+/* A script's debug output (output_debug_string): the text, never null. */
+typedef void (*MRL_ScriptDebugOutputHandler)(const char* text, void* context);
+
+/* Installs the host's message box, called with `context` on the thread that
+ * runs the script, until another handler is installed. Null restores the
+ * default: "[title] text" and a line end on standard error, returning at once
+ * as if OK were pressed. */
+MRL_API void MRL_SetScriptMessageBoxHandler(MRL_ScriptMessageBoxHandler handler, void* context);
+/* Installs the host's debug output, called with `context` on the thread that
+ * runs the script, until another handler is installed. Null restores the
+ * default: the text as it is on standard error. */
+MRL_API void MRL_SetScriptDebugOutputHandler(MRL_ScriptDebugOutputHandler handler, void* context);
+
 /* ---- end of script filters ---- */
 
 #ifdef __cplusplus

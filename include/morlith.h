@@ -9,6 +9,15 @@
 
 #include <stdint.h>
 
+/* The engine's version, for a check at build time. A program built against
+ * one version runs with any library of the same major version, and while the
+ * major version is 0, of the same minor version: the shared library's name
+ * (libmorlith.so.0.1 for 0.1.x) and the CMake package follow that rule. The
+ * project's build takes its version from these lines. */
+#define MORLITH_VERSION_MAJOR 0 /* interface changes that break programs */
+#define MORLITH_VERSION_MINOR 1 /* additions (and, in 0.x, any change) */
+#define MORLITH_VERSION_PATCH 0 /* fixes that keep the interface */
+
 #define MRL_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus

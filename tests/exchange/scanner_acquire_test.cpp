@@ -38,8 +38,9 @@ class ScannerAcquire : public ::testing::Test {
   void TearDown() override { Config::get().no_backends(); }
 };
 
-TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
-  Config::get().no_backends();
+// The three calls as without a scanner: 0, nothing chosen, the import buffer
+// and the error text as they were.
+void expect_no_scanner() {
   put_earlier_import();
   EXPECT_EQ(MRL_IsTwain(), 0);
   EXPECT_EQ(MRL_TwainSelectSource(), 0);
@@ -49,17 +50,16 @@ TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
   EXPECT_STREQ(MRL_GetLastError(), "");
 }
 
+TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
+  Config::get().no_backends();
+  expect_no_scanner();
+}
+
 TEST_F(ScannerAcquire, WithoutSaneAllThreeCallsGiveZeroAndChangeNothing) {
   Config::get().test_backend();
-  put_earlier_import();
   {
     sanetest::WithoutSane without;
-    EXPECT_EQ(MRL_IsTwain(), 0);
-    EXPECT_EQ(MRL_TwainSelectSource(), 0);
-    EXPECT_EQ(MRL_TwainAcquire(), 0);
-    expect_earlier_import();
-    EXPECT_STREQ(scanner_selected_source(), "");
-    EXPECT_STREQ(MRL_GetLastError(), "");
+    expect_no_scanner();
   }
   // Installed again, SANE is opened by the next call.
   EXPECT_EQ(MRL_IsTwain(), 1);

@@ -29,7 +29,7 @@ const char* scaling_name(mrl::Scaling s) {
 int main() {
   std::printf("# Filter names\n\n| # | name | runs | controls |\n|---|---|---|---|\n");
   int n = 0;
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     std::printf("| %d | %s | %s | ", ++n, row.name, row.block ? "yes" : "no");
     for (int32_t i = 0; i < row.about.count; ++i) {
       const mrl::ControlInfo& c = row.about.controls[i];

@@ -1,7 +1,10 @@
-// The 215 filter names in dispatch order, each row the name, its block and,
+// The filter names in dispatch order, each row the name, its block and,
 // where given, what the dialog's controls mean to the block. The order is part
 // of the interface: a run compares the name with every row in this order.
 #include "morlith/imaging/filter_table.h"
+
+#include <iterator>
+
 #include "morlith/imaging/filters/artistic_blocks.h"
 #include "morlith/imaging/filters/blur_blocks.h"
 #include "morlith/imaging/filters/buffer_blocks.h"
@@ -39,7 +42,7 @@ constexpr FilterBlock kDisplacementBump = BlockDisplacementBump;
 
 }  // namespace
 
-const FilterRow kFilterTable[kFilterNameCount] = {
+const FilterRow kFilterTable[] = {
     // Buffer and artistic filters (1 to 13)
     {"Copy to Buffer", BlockCopyToBuffer, about(kBufferNumberControls)},
     {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls)},
@@ -263,9 +266,11 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Displacement Bump Surface", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Other", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Utility", kDisplacementBump, about(kDisplacementBumpControls)},
-    // Script filters and plug-ins (214 to 215)
+    // Script filters and plug-ins (214 to the last)
     {"Lua Filter", BlockLuaFilter},
     {"Adobe Compatible Plug-ins", BlockAdobePlugins, about(kAdobePluginsControls)},
 };
+
+const int32_t kFilterNameCount = static_cast<int32_t>(std::size(kFilterTable));
 
 }  // namespace mrl

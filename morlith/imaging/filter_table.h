@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "morlith/imaging/filter_settings.h"
 
@@ -64,7 +65,12 @@ constexpr std::array<ControlInfo, N + M> joined_controls(const ControlInfo (&sha
   return list;
 }
 
-constexpr int32_t kFilterNameCount = 215;
-extern const FilterRow kFilterTable[kFilterNameCount];
+// The rows in dispatch order (filter_names.cpp); their count is the table's
+// own, taken from it where it is written.
+extern const FilterRow kFilterTable[];
+extern const int32_t kFilterNameCount;
+inline std::span<const FilterRow> filter_rows() {
+  return {kFilterTable, static_cast<size_t>(kFilterNameCount)};
+}
 
 }  // namespace mrl

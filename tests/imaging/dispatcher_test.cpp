@@ -107,7 +107,7 @@ TEST_F(Dispatch, NamesNoBlockAcceptsRunTheEpilogueAndReturnOne) {
   const Pixels img = layer();
   // A table name whose block is not built yet runs nothing either.
   const char* unbuilt = "No Such Filter";
-  for (const auto& row : mrl::kFilterTable)
+  for (const auto& row : mrl::filter_rows())
     if (!row.block) {
       unbuilt = row.name;
       break;
@@ -237,13 +237,17 @@ TEST(BlockTemporaries, SevenZeroedBlocksAtMostAllFreedTogether) {
   EXPECT_EQ(t.count(), 0);
 }
 
+// The one place the count of names is written: everything else takes it
+// from the table.
 TEST(FilterTable, TwoHundredFifteenDistinctNamesInDispatchOrder) {
+  ASSERT_EQ(mrl::kFilterNameCount, 215);
+  ASSERT_EQ(mrl::filter_rows().size(), size_t(mrl::kFilterNameCount));
   std::set<std::string> names;
-  for (const auto& row : mrl::kFilterTable) {
+  for (const auto& row : mrl::filter_rows()) {
     ASSERT_NE(row.name, nullptr);
     names.insert(row.name);
   }
-  EXPECT_EQ(names.size(), 215u);
+  EXPECT_EQ(names.size(), size_t(mrl::kFilterNameCount));
   struct Place {
     int number;
     const char* name;
@@ -259,13 +263,13 @@ TEST(FilterTable, TwoHundredFifteenDistinctNamesInDispatchOrder) {
                           {135, "Enhance Detail"},     {136, "Bevel"},
                           {176, "Minimum"},            {177, "Lines"},
                           {213, "Displacement Bump Utility"}, {214, "Lua Filter"},
-                          {215, "Adobe Compatible Plug-ins"}};
+                          {mrl::kFilterNameCount, "Adobe Compatible Plug-ins"}};
   for (const Place& p : places) EXPECT_STREQ(mrl::kFilterTable[p.number - 1].name, p.name);
 }
 
 TEST(FilterTable, SharedNamesRunTheirOwnersBlock) {
   const auto block_of = [](const std::string& name) -> mrl::FilterBlock {
-    for (const auto& row : mrl::kFilterTable)
+    for (const auto& row : mrl::filter_rows())
       if (name == row.name) return row.block;
     ADD_FAILURE() << name;
     return nullptr;

@@ -65,20 +65,33 @@ inline Bytes make_png(const Bytes& rgba, uint32_t w, uint32_t h, const IS3Resolu
   return b;
 }
 
+// The distinct colours of an RGBA picture in the order they first appear
+// (0xBBGGRR), and each pixel's index among them: the palette of the
+// colour-mapped formats (at most 256 colours).
+struct IndexedColours {
+  std::vector<uint32_t> colours;
+  Bytes idx;
+};
+inline IndexedColours indexed_colours(const Bytes& rgba, uint32_t w, uint32_t h) {
+  IndexedColours out;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+    size_t k = 0;
+    while (k < out.colours.size() && out.colours[k] != c) ++k;
+    if (k == out.colours.size()) out.colours.push_back(c);
+    out.idx.push_back(uint8_t(k));
+  }
+  return out;
+}
+
 // BMP: 24-bit (bits 24), 32-bit with alpha (32) or 8-bit palette of the
 // picture's distinct colours (8); bottom-up rows.
 inline Bytes make_bmp(const Bytes& rgba, uint32_t w, uint32_t h, int bits, uint32_t ppm = 3780) {
   Bytes pal;
-  std::vector<uint32_t> colours;
-  Bytes idx;
+  const IndexedColours indexed = bits == 8 ? indexed_colours(rgba, w, h) : IndexedColours{};
+  const std::vector<uint32_t>& colours = indexed.colours;
+  const Bytes& idx = indexed.idx;
   if (bits == 8) {
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
-      const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
-      size_t k = 0;
-      while (k < colours.size() && colours[k] != c) ++k;
-      if (k == colours.size()) colours.push_back(c);
-      idx.push_back(uint8_t(k));
-    }
     for (uint32_t c : colours) { pal.push_back(uint8_t(c >> 16)); pal.push_back(uint8_t(c >> 8)); pal.push_back(uint8_t(c)); pal.push_back(0); }
   }
   const uint32_t row = ((w * uint32_t(bits) + 31) / 32) * 4;

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   }
   MRL_SaveUndoBuffer(1, 0); /* the stroke is one undo step */
   const int cx = kW / 2, cy = kH / 2;
-  bad |= check(alpha_at(cx, cy) == 255 && near(red_at(cx, cy), 200), "the stroke is painted, opaque at its middle");
+  bad |= check(alpha_at(cx, cy) == 255 && near(red_at(cx, cy), 200),
+               "the stroke is painted, opaque at its middle");
   bad |= check(alpha_at(5, 5) == 0, "the layer is clear away from it");
 
   /* A filter by name on the current layer: both filter buffers, the colour,
@@ -82,11 +83,13 @@ int main(int argc, char** argv) {
   MRL_SaveUndoBuffer(1, 0);
   MRL_IPLFreeSrcBuffer32();
   MRL_IPLFreeDstBuffer32();
-  bad |= check(ran == 1 && alpha_at(cx, cy - 28) != edge_before, "\"Gaussian Blur\" softened the stroke's edge");
+  bad |= check(ran == 1 && alpha_at(cx, cy - 28) != edge_before,
+               "\"Gaussian Blur\" softened the stroke's edge");
 
   /* Undo takes the blur back; the stroke stays. */
   MRL_Undo();
-  bad |= check(alpha_at(cx, cy - 28) == edge_before && alpha_at(cx, cy) == 255, "undo brought the stroke back");
+  bad |= check(alpha_at(cx, cy - 28) == edge_before && alpha_at(cx, cy) == 255,
+               "undo brought the stroke back");
 
   /* The view at 100 %: the visible layers as BGR24 into the program's
    * buffer, the white background where nothing is painted. */
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
   MRL_Render(view, kW * 3, 0, 0, kW, kH);
   const unsigned char* corner = view;
   const unsigned char* middle = view + ((size_t)cy * kW + cx) * 3;
-  bad |= check(corner[0] == 255 && corner[1] == 255 && corner[2] == 255 && near(middle[2], 200) && near(middle[0], 40),
+  bad |= check(corner[0] == 255 && corner[1] == 255 && corner[2] == 255 && near(middle[2], 200) &&
+                   near(middle[0], 40),
                "the view shows the stroke on white");
   free(view);
 

@@ -58,7 +58,8 @@ bool make_pictures(const fs::path& folder) {
     const catalogue::MiddleSettings m = catalogue::middle_settings(row);
     std::string path;
     for (int32_t i = 0; i < row.about.count; ++i)
-      if (row.about.controls[i].control == mrl::Control::path) path = effect_file(row, row.about.controls[i].label);
+      if (row.about.controls[i].control == mrl::Control::path)
+        path = effect_file(row, row.about.controls[i].label);
     MRL_LoadRGBA32(picture.data(), kSide * 4, 0);
     MRL_IPLAllocSrcBuffer32();
     MRL_IPLAllocDstBuffer32();

@@ -119,8 +119,8 @@ std::string markdown(bool pictures) {
           kTestPictureName + ")\n\n";
   md += "## Families\n\n";
   for (const mrl::FilterFamily& f : mrl::kFilterFamilies)
-    md += "- [" + std::string(f.name) + "](@ref " + anchor(f.name) + "): " + std::to_string(f.last - f.first + 1) +
-          " filters\n";
+    md += "- [" + std::string(f.name) + "](@ref " + anchor(f.name) + "): " +
+          std::to_string(f.last - f.first + 1) + " filters\n";
   md += "\n";
   for (int32_t n = 1; n <= mrl::kFilterNameCount; ++n) {
     const mrl::FilterRow& row = mrl::kFilterTable[n - 1];

@@ -33,7 +33,8 @@ TEST(FilterCatalogue, NamesEveryFilterWithItsFamilyAndEveryControl) {
     EXPECT_NE(entry.find(catalogue::picture_name(n)), std::string::npos) << row.name;
     for (int32_t i = 0; i < row.about.count; ++i) {
       const mrl::ControlInfo& c = row.about.controls[i];
-      EXPECT_NE(entry.find(std::string(" | ") + c.label + " | "), std::string::npos) << row.name << ": " << c.label;
+      EXPECT_NE(entry.find(std::string(" | ") + c.label + " | "), std::string::npos)
+          << row.name << ": " << c.label;
       if (c.meaning) {
         EXPECT_NE(entry.find(c.meaning), std::string::npos) << row.name << ": " << c.label;
       }

@@ -10,12 +10,8 @@ namespace mrl {
 
 // The settings as the dispatcher passes them: sliders 0..1000, style indices
 // from 0, flags whole (only the low byte counts).
-struct ScriptFilterArgs {
+struct ScriptFilterArgs : DialogValues {
   const char* path = nullptr;  // null: the script cannot be loaded
-  int32_t variant = 0;
-  int32_t slider[6] = {};
-  int32_t style1 = 0, style2 = 0;
-  int32_t flag[6] = {};
 };
 
 // The script filter host registers its run when the library loads: true when
@@ -30,5 +26,10 @@ void set_script_filter_run(ScriptFilterRun run);
 // header lines. Without a registered host the run fails as a failed script
 // does.
 void BlockLuaFilter(FilterRun& run);
+inline constexpr ControlInfo kLuaFilterControls[] = {
+    {Control::path, "Script", 0, 0, Scaling::raw,
+     "the Lua filter script; it reads the variant, the sliders (x 0.001), the styles (counted from 1) "
+     "and the flags as its own controls"},
+};
 
 }  // namespace mrl

@@ -40,6 +40,8 @@ inline constexpr const char* kBlendModeCodeMeaning =
     "7 Exclusion, 8 AND, 9 OR, 10 XOR, 11 Overlay, 12 Hard Light, 13 Soft Light, 14 Dodge, 15 Burn, "
     "16 Reflect, 17 Glow, 18 Add, 19 Subtract, 20 Color, 21 Hard Color, 22 Colorize, 23 HSL Hue, "
     "24 HSL Sat, 25 HSL Lum, 26 HSL Color";
+// The opacity of a merge by blend mode, from a slider read as a percentage.
+inline constexpr const char* kMergeOpacityMeaning = "the merge's opacity, 0..100 % (percent x 2.559: 0..255)";
 
 // The controls of one filter, for the reference documentation and for the
 // tests that run every row at the ends of its ranges.

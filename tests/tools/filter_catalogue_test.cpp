@@ -5,6 +5,16 @@
 #include <set>
 #include <string>
 
+#include "morlith/imaging/filters/buffer_blocks.h"
+#include "morlith/imaging/filters/fill_blocks.h"
+#include "morlith/imaging/filters/generator_blocks.h"
+#include "morlith/imaging/filters/geometry_blocks.h"
+#include "morlith/imaging/filters/kernel_filters.h"
+#include "morlith/imaging/filters/mask_blocks.h"
+#include "morlith/imaging/filters/noise_blocks.h"
+#include "morlith/imaging/filters/plugin_blocks.h"
+#include "morlith/imaging/filters/relief_blocks.h"
+#include "morlith/imaging/filters/script_blocks.h"
 #include "tools/filter_catalogue.h"
 
 namespace filter_catalogue_test {
@@ -43,6 +53,88 @@ TEST(FilterCatalogue, NamesEveryFilterWithItsFamilyAndEveryControl) {
       EXPECT_NE(entry.find("No controls"), std::string::npos) << row.name;
     }
   }
+}
+
+// Every control these families declare says what it does to the picture
+// ("Pattern Explorer" also runs the tile transforms, described with
+// "Patternizer").
+TEST(FilterCatalogue, GeneratorKernelReliefMaskGeometryNoiseFillBufferPluginAndScriptControlsHaveMeanings) {
+  using namespace mrl;
+  struct Described {
+    const char* what;
+    FilterAbout about;
+  };
+  const Described described[] = {
+      {"Lines", about(kLinesControls)},
+      {"Points", about(kPointsControls)},
+      {"Circles", about(kCirclesControls)},
+      {"Rectangles", about(kRectanglesControls)},
+      {"Splines", about(kSplinesControls)},
+      {"Worms", about(kWormsControls)},
+      {"Fibers", about(kFibersControls)},
+      {"Trees", about(kTreesControls)},
+      {"Generate Noise", about(kGenerateNoiseControls)},
+      {"Blobs", about(kBlobsControls)},
+      {"Plasma", about(kPlasmaControls)},
+      {"Sine Plasma", about(kSinePlasmaControls)},
+      {"Fractal Plasma", about(kFractalPlasmaControls)},
+      {"Generate Perlin Noise", about(kGeneratePerlinNoiseControls)},
+      {"Pattern", about(kPatternControls)},
+      {"Box Blur", about(kBoxBlurControls)},
+      {"Anti Alias", about(kAntiAliasControls)},
+      {"Smart Blur", about(kSmartBlurControls)},
+      {"Noise Reduction", about(kNoiseReductionControls)},
+      {"Noise Reduction RGB", about(kNoiseReductionRGBControls)},
+      {"Bas Relief", about(kBasReliefControls)},
+      {"Adaptive Blur", about(kAdaptiveBlurControls)},
+      {"Detail Blur", about(kDetailBlurControls)},
+      {"Value Blur", about(kValueBlurControls)},
+      {"Hyper Contrast", about(kHyperContrastControls)},
+      {"Adjust Lab", about(kAdjustLabControls)},
+      {"Basic Threshold", about(kBasicThresholdControls)},
+      {"Alpha Edge Color", about(kAlphaEdgeColorControls)},
+      {"Line Art Cleaner", about(kLineArtCleanerControls)},
+      {"Channel", about(kChannelControls)},
+      {"Fader", about(kFaderControls)},
+      {"Adjust RGBA", about(kAdjustRGBAControls)},
+      {"Clamp", about(kClampControls)},
+      {"Vignette", about(kVignetteControls)},
+      {"Borderize", about(kBorderizeControls)},
+      {"Reflection", about(kReflectionControls)},
+      {"Mirror", about(kMirrorControls)},
+      {"Bevel", about(kBevelControls)},
+      {"Crackle", about(kCrackleControls)},
+      {"Emboss", about(kEmbossControls)},
+      {"Fingerprint", about(kFingerprintControls)},
+      {"Gausy", about(kGausyControls)},
+      {"Scribble", about(kScribbleControls)},
+      {"Edge", about(kEdgeControls)},
+      {"Bump", about(kBumpControls)},
+      {"Emboss2", about(kEmboss2Controls)},
+      {"Emboss3", about(kEmboss3Controls)},
+      {"Emboss4", about(kEmboss4Controls)},
+      {"Mask Generate HSL", about(kMaskGenerateHSLControls)},
+      {"Mask Detail", about(kMaskDetailControls)},
+      {"Mask High Low", about(kMaskHighLowControls)},
+      {"Zoom", about(kZoomControls)},
+      {"Reduce", about(kReduceControls)},
+      {"Rotate", about(kRotateControls)},
+      {"Tilt", about(kTiltControls)},
+      {"Seamless", about(kSeamlessControls)},
+      {"Dust and Scratches", about(kDustAndScratchesControls)},
+      {"Add Gaussian Noise", about(kAddNoiseControls)},
+      {"Pattern Explorer", about(kPatternExplorerOwnControls)},
+      {"Clip Fill", about(kClipFillControls)},
+      {"Copy to Buffer", about(kBufferNumberControls)},
+      {"Merge from Buffer", about(kMergeFromBufferControls)},
+      {"Adobe Compatible Plug-ins", about(kAdobePluginsControls)},
+      {"Lua Filter", about(kLuaFilterControls)},
+  };
+  for (const Described& d : described)
+    for (int32_t i = 0; i < d.about.count; ++i) {
+      const ControlInfo& c = d.about.controls[i];
+      EXPECT_TRUE(c.meaning != nullptr && c.meaning[0] != '\0') << d.what << ": " << c.label;
+    }
 }
 
 TEST(FilterCatalogue, SaysWhatAFilterNeeds) {

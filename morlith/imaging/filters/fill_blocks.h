@@ -28,15 +28,18 @@ void BlockPatternExplorer(FilterRun& run);
 void BlockClipFill(FilterRun& run);
 
 inline constexpr ControlInfo kPatternExplorerOwnControls[] = {
-    {Control::path, "Pattern", 0, 0, Scaling::raw},
+    {Control::path, "Pattern", 0, 0, Scaling::raw,
+     "the effect-script file whose picture is tiled; it is rendered again only when the path changes"},
 };
 // The tile transforms' controls, then the script that makes the picture.
 inline constexpr auto kPatternExplorerControls =
     joined_controls(kPatternTileControls, kPatternExplorerOwnControls);
 
 inline constexpr ControlInfo kClipFillControls[] = {
-    {Control::slider1, "Scale"},
-    {Control::slider2, "Opacity"},
+    {Control::slider1, "Scale", 0, 1000, Scaling::pct,
+     "the clipboard picture's size, 0..100 % (each side at least 4 pixels); exactly 100 % tiles it as it "
+     "is"},
+    {Control::slider2, "Opacity", 0, 1000, Scaling::pct, kMergeOpacityMeaning},
     {Control::style1, "Mix Mode", 0, 26, Scaling::raw, kBlendModeCodeMeaning},
 };
 

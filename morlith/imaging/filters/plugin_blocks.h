@@ -34,8 +34,12 @@ int32_t plugin_progress(int32_t done, int32_t total);
 
 void BlockAdobePlugins(FilterRun& run);
 inline constexpr ControlInfo kAdobePluginsControls[] = {
-    {Control::flag1, "Alpha compatibility", 0, 1, Scaling::raw},
-    {Control::path, "Plug-in", 0, 0, Scaling::raw},
+    {Control::flag1, "Alpha compatibility", 0, 1, Scaling::raw,
+     "on: the layer keeps its own alpha and the plug-in runs in its mode 0; off: mode 2, and the plug-in's "
+     "alpha is loaded too"},
+    {Control::path, "Plug-in", 0, 0, Scaling::raw,
+     "the plug-in module to run: the path the scan reported, the text after the second \" :: \" of a "
+     "listed name"},
 };
 
 }  // namespace mrl

@@ -28,8 +28,8 @@ void set_script_filter_run(ScriptFilterRun run);
 void BlockLuaFilter(FilterRun& run);
 inline constexpr ControlInfo kLuaFilterControls[] = {
     {Control::path, "Script", 0, 0, Scaling::raw,
-     "the Lua filter script; it reads the variant, the sliders (x 0.001), the styles (counted from 1) "
-     "and the flags as its own controls"},
+     "the Lua filter script; it reads the variant, the sliders as 0.0..1.0, the styles counted from 1 and "
+     "the flags as its own controls, which its header lines describe"},
 };
 
 }  // namespace mrl

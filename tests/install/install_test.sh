@@ -56,8 +56,10 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
 cc -Wall -Wextra -o "$tmp/undo_redo_pc" "$src/examples/undo_redo.c" $(pkg-config --cflags --libs morlith)
 LD_LIBRARY_PATH=$libdir "$tmp/undo_redo_pc" >/dev/null
 
-cmake -S "$src/examples" -B "$tmp/examples" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$tmp/examples" >/dev/null
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S "$src/examples" -B "$tmp/examples" "${generator[@]}" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$tmp/examples" --parallel >/dev/null
 "$tmp/examples/morlith_undo_redo" >/dev/null
 "$tmp/examples/morlith_demo" "$tmp/demo.png" >/dev/null
 test -s "$tmp/demo.png"

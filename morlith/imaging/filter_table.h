@@ -40,6 +40,18 @@ inline constexpr const char* kBlendModeCodeMeaning =
     "16 Reflect, 17 Glow, 18 Add, 19 Subtract, 20 Color, 21 Hard Color, 22 Colorize, 23 HSL Hue, "
     "24 HSL Sat, 25 HSL Lum, 26 HSL Color";
 
+// Meanings of the photo-pop chain's and the pencils' controls, shared by the
+// tone, artistic and stylize families: the in-house "Hyper Contrast" curve at
+// a strength of value / 1000, and the saturation factor of a percentage.
+inline constexpr const char* kContrastCurveMeaning =
+    "the strength of the contrast curve, value / 1000: low values flatten the mid-tones, about 0.25 "
+    "keeps them, higher ones push the colours to black and white";
+inline constexpr const char* kSaturationFactorMeaning =
+    "the saturation: 50 keeps it; above, up to three times the distance from grey at 100; below, "
+    "grey at 33.3 and the opposite hues, twice as far, at 0";
+inline constexpr const char* kSuperContrastMeaning =
+    "on: one more contrast pass first, at strength 0.001, which softens the mid-tones a little";
+
 // The controls of one filter, for the reference documentation and for the
 // tests that run every row at the ends of its ranges.
 struct FilterAbout {

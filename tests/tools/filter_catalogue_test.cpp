@@ -4,7 +4,18 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "morlith/imaging/filters/artistic_blocks.h"
+#include "morlith/imaging/filters/blur_blocks.h"
+#include "morlith/imaging/filters/distort_blocks.h"
+#include "morlith/imaging/filters/pattern_blocks.h"
+#include "morlith/imaging/filters/patternizer_blocks.h"
+#include "morlith/imaging/filters/sharpen_blocks.h"
+#include "morlith/imaging/filters/stylize_blocks.h"
+#include "morlith/imaging/filters/surface_distort_blocks.h"
+#include "morlith/imaging/filters/texture_blocks.h"
+#include "morlith/imaging/filters/tone_blocks.h"
 #include "tools/filter_catalogue.h"
 
 namespace filter_catalogue_test {
@@ -43,6 +54,73 @@ TEST(FilterCatalogue, NamesEveryFilterWithItsFamilyAndEveryControl) {
       EXPECT_NE(entry.find("No controls"), std::string::npos) << row.name;
     }
   }
+}
+
+// The control descriptions of the artistic, blur, tone, distortion, pattern,
+// sharpening, stylize and effect-script families.
+const std::vector<mrl::FilterAbout>& described_families() {
+  using namespace mrl;
+  static const std::vector<FilterAbout> list = {
+      about(kCharcoalControls), about(kCharcoal2Controls), about(kColorPencilControls),
+      about(kColorPencil2Controls), about(kCrayonControls), about(kPointillismControls),
+      about(kOilPaintControls), about(kStippleControls), about(kWatercolorAndInkControls),
+      about(kBlurControls), about(kBlurMoreControls), about(kGaussianBlurControls),
+      about(kMotionBlurControls), about(kMotionBlur2Controls), about(kRadialBlurControls),
+      about(kRadialBlur2Controls), about(kZoomBlurControls), about(kZoomBlur2Controls),
+      about(kNoiseReduction2Controls), about(kHazeBlurControls), about(kBrightnessContrastControls),
+      about(kLevelsControls), about(kToneMappingControls), about(kContrastMaskControls),
+      about(kPhotoDetailerControls), about(kSigmoidalContrastControls), about(kColorContrastControls),
+      about(kDarknessControls), about(kPhotoPopControls), about(kGammaControls),
+      about(kHistogramEqualizeControls), about(kHistogramStretchControls), about(kColorizeControls),
+      about(kReduceColorsControls), about(kAdjustColorBalanceControls), about(kAdjustHSLControls),
+      about(kAdjustHSVControls), about(kDuotoneControls), about(kVibranceControls),
+      about(kHyperSaturationControls), about(kThresholdControls), about(kTintControls),
+      about(kWatercolorTintControls), about(kEllipticalControls), about(kLensControls),
+      about(kMarbleOldControls), about(kMarbleControls), about(kScratchLayerControls), about(kOffsetControls),
+      about(kPerspectiveControls), about(kWarpControls), about(kWarpEdgeControls), about(kWarp3PointControls),
+      about(kStretchControls), about(kStretchEdgeControls), about(kVerticalPivotControls),
+      about(kHorizontalPivotControls), about(kSkewControls), about(kPinchControls), about(kRippleControls),
+      about(kSpinControls), about(kSpinWaveControls), about(kWaveControls), about(kWowControls),
+      about(kZigZagControls), about(kTwirlControls), about(kSineDistortionControls),
+      about(kKaleidoscopeControls), about(kPatternTileControls), about(kScratchControls),
+      about(kWavesControls), about(kDividerControls), about(kCarpetControls), about(kGlassControls),
+      about(kVoxelControls), about(kRadiantControls), about(kRadiant2Controls), about(kSharpenControls),
+      about(kSharpenMoreControls), about(kUnsharpMaskControls), about(kAdaptiveUnsharpMaskControls),
+      about(kAdaptiveSharpenControls), about(kEnhanceDetailControls), about(kHalftoneControls),
+      about(kMosaicControls), about(kColorNoiseControls), about(kHugoNoiseControls),
+      about(kPerlinNoiseControls), about(kDropShadowControls), about(kFrostedGlassControls),
+      about(kGlowControls), about(kGlowEdgeControls), about(kFeatherControls), about(kHDRIControls),
+      about(kEdge2Controls), about(kEdge3Controls), about(kStatisticControls), about(kDeinterlaceControls),
+      about(kHighPassControls), about(kOutliner1Controls), about(kOutliner2Controls),
+      about(kBackgroundsControls), about(kTexturizeEmbossControls), about(kTexturizeBumpControls),
+      about(kDisplacementBumpControls),
+  };
+  return list;
+}
+
+// Whether `text` holds the whole number n followed by a space (so "1 " is not
+// found in "11 ").
+bool names_index(const std::string& text, int32_t n) {
+  const std::string token = std::to_string(n) + " ";
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1))
+    if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') return true;
+  return false;
+}
+
+// Every control of these families says what it does, and a choice list says
+// what each index of its range picks.
+TEST(FilterCatalogue, EveryControlOfTheDescribedFamiliesHasAMeaning) {
+  for (const mrl::FilterAbout& about : described_families())
+    for (int32_t i = 0; i < about.count; ++i) {
+      const mrl::ControlInfo& c = about.controls[i];
+      ASSERT_NE(c.meaning, nullptr) << c.label;
+      const std::string meaning = c.meaning;
+      EXPECT_FALSE(meaning.empty()) << c.label;
+      if (c.control != mrl::Control::style1 && c.control != mrl::Control::style2) continue;
+      for (int32_t n = c.lo; n <= c.hi; ++n) {
+        EXPECT_TRUE(names_index(meaning, n)) << c.label << ": " << n;
+      }
+    }
 }
 
 TEST(FilterCatalogue, SaysWhatAFilterNeeds) {

@@ -44,8 +44,8 @@ inline constexpr const char* kBlendModeCodeMeaning =
 // tone, artistic and stylize families: the in-house "Hyper Contrast" curve at
 // a strength of value / 1000, and the saturation factor of a percentage.
 inline constexpr const char* kContrastCurveMeaning =
-    "the strength of the contrast curve, value / 1000: low values flatten the mid-tones, about 0.25 "
-    "keeps them, higher ones push the colours to black and white";
+    "the strength of the contrast curve, 0..1 (the raw value / 1000): low strengths flatten the "
+    "mid-tones, about 0.25 keeps them, higher ones push the colours to black and white";
 inline constexpr const char* kSaturationFactorMeaning =
     "the saturation: 50 keeps it; above, up to three times the distance from grey at 100; below, "
     "grey at 33.3 and the opposite hues, twice as far, at 0";

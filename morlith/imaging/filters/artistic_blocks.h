@@ -27,8 +27,8 @@ inline constexpr ControlInfo kCharcoalControls[] = {
      "how far the light parts of the inverted grey spread over darker neighbours before the dodge: most "
      "at 1, less as the value rises; 0 not at all"},
     {Control::slider2, "Darkness", 0, 1000, Scaling::raw,
-     "how far its dark parts spread over lighter neighbours: most at 1, less as the value rises; 0 not "
-     "at all"},
+     "how far the dark parts of the inverted grey spread over lighter neighbours: most at 1, less as "
+     "the value rises; 0 not at all"},
 };
 inline constexpr ControlInfo kCharcoal2Controls[] = {
     {Control::slider1, "Radius", 0, 1000, Scaling::pct,

@@ -49,9 +49,9 @@ inline constexpr const char* kSpinAngleMeaning =
     "easing to none at the rim; 50 changes nothing";
 inline constexpr const char* kPeriodPixelsMeaning = "the wavelength in pixels; 0 changes nothing";
 inline constexpr const char* kCornerMoveXMeaning =
-    "moves its corner right (above 50) or left by (value - 50) x 4 % of the box width; 50 keeps it";
+    "moves the corner it is given right (above 50) or left by (value - 50) x 4 % of the box width; 50 keeps it";
 inline constexpr const char* kCornerMoveYMeaning =
-    "moves its corner down (above 50) or up by (value - 50) x 4 % of the box height; 50 keeps it";
+    "moves the corner it is given down (above 50) or up by (value - 50) x 4 % of the box height; 50 keeps it";
 inline constexpr const char* kCornerChoiceMeaning =
     "on: this corner moves by the next adjust point's pair (corners taken bottom left, top left, "
     "top right, bottom right; points 1, 2, 3 in that order)";
@@ -82,8 +82,10 @@ inline constexpr ControlInfo kMarbleOldControls[] = {
 inline constexpr ControlInfo kMarbleControls[] = {
     {Control::slider1, "Amount", 0, 1000, Scaling::pct,
      "how far the veins move the picture: up to 1 + value / 2 pixels (1..51)"},
-    {Control::slider2, "Scale Noise x", 0, 1000, Scaling::pct, "the width of the noise's features, 1 + value pixels"},
-    {Control::slider3, "Scale Noise y", 0, 1000, Scaling::pct, "the height of the noise's features, 1 + value pixels"},
+    {Control::slider2, "Scale Noise x", 0, 1000, Scaling::pct,
+     "the width of the noise's features, 1 + value pixels"},
+    {Control::slider3, "Scale Noise y", 0, 1000, Scaling::pct,
+     "the height of the noise's features, 1 + value pixels"},
 };
 inline constexpr ControlInfo kScratchLayerControls[] = {
     {Control::slider1, "Amount", 0, 1000, Scaling::pct,
@@ -283,8 +285,8 @@ inline constexpr ControlInfo kKaleidoscopeControls[] = {
      "moves the point the first face shows from down from the page centre by this percent of the "
      "height"},
     {Control::slider3, "Zoom", 0, 1000, Scaling::pct,
-     "how many times the picture is scaled down, value / 3 in whole numbers, at least once (below 6 not "
-     "at all)"},
+     "how many times the picture is scaled down: value / 3 in whole numbers, at least 1 (below 6 it is "
+     "not scaled)"},
     {Control::style1, "Face Count", 0, 1, Scaling::raw,
      "0 \"8 Faces\", 1 \"12 Faces\"; other values give eight"},
 };

@@ -80,7 +80,7 @@ inline constexpr ControlInfo kHDRIControls[] = {
     {Control::slider3, "Highest contrast", 0, 1000, Scaling::pct,
      "only pixels whose 3 x 3 deviation is at most this percent of the picture's are raised"},
     {Control::slider4, "Gain", 0, 1000, Scaling::pct,
-     "multiplies the values of those pixels by value / 20 (0..5); 20 keeps them"},
+     "multiplies the values of the chosen pixels by value / 20 (0..5); 20 keeps them"},
 };
 inline constexpr ControlInfo kEdge2Controls[] = {
     {Control::slider1, "Smoothing", 0, 1000, Scaling::pct,
@@ -95,7 +95,8 @@ inline constexpr ControlInfo kEdge3Controls[] = {
      "how far the light parts of the inverted grey spread before the dodge: more as the value rises, "
      "most at 999; 1000 not at all"},
     {Control::slider2, "Strength", 0, 1000, Scaling::raw,
-     "how far its dark parts spread: more as the value rises, most at 999; 1000 not at all"},
+     "how far the dark parts of the inverted grey spread before the dodge: more as the value rises, most "
+     "at 999; 1000 not at all"},
 };
 // Shared with "Maximum" and "Minimum", whose squares are larger.
 inline constexpr ControlInfo kStatisticControls[] = {

@@ -47,9 +47,9 @@ inline constexpr ControlInfo kDividerControls[] = {
 inline constexpr ControlInfo kCarpetControls[] = {
     {Control::slider1, "Width", 0, 1000, Scaling::pct,
      "the cells' width, trunc(value x 5) pixels (0..500), each cell mirrored about its middle lines; "
-     "below 2 pixels the rows stay"},
+     "below 2 pixels nothing is mirrored left to right"},
     {Control::slider2, "Height", 0, 1000, Scaling::pct,
-     "the cells' height, trunc(value x 5) pixels; below 2 pixels the columns stay"},
+     "the cells' height, trunc(value x 5) pixels; below 2 pixels nothing is mirrored top to bottom"},
 };
 inline constexpr ControlInfo kGlassControls[] = {
     {Control::slider1, "Distortion", 0, 1000, Scaling::pct,

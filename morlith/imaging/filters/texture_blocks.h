@@ -56,7 +56,7 @@ inline constexpr ControlInfo kTexturizeBumpControls[] = {
      "the light on the texture's flat parts, trunc(value x 2.559) + 1 (1..256); about 50 keeps its "
      "colours"},
     {Control::slider2, "Contrast", 0, 1000, Scaling::pct,
-     "the contrast of its shading, trunc(value / 2) + 1 (1..51); 50 plain"},
+     "the contrast of the texture's shading, trunc(value / 2) + 1 (1..51); 50 plain"},
     {Control::slider3, "Depth", 0, 1000, Scaling::pct,
      "the relief's depth, trunc(value / 2 - 25) (-25..25): below 50 turned inside out, 50 evenly lit"},
     {Control::slider4, "Weight", 0, 1000, Scaling::pct,

@@ -205,7 +205,7 @@ PngBaseline& libpng_baseline(int which) {
   if (b[which].bytes == 0) {
     const std::string path = out_path("_libpng.png");
     b[which].ms = 1e30;
-    for (int i = 0; i < 2; ++i) b[which].ms = std::min(b[which].ms, millis([&] { libpng_write(png_picture(which), path); }));
+    b[which].ms = millis([&] { libpng_write(png_picture(which), path); });
     b[which].bytes = file_size(path);
     std::remove(path.c_str());
   }

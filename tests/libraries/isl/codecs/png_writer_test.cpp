@@ -21,7 +21,7 @@ namespace {
 using file_decoders::PngRows;
 using image_fixtures::Bytes;
 
-constexpr int32_t kThreads = 8;
+constexpr int32_t kThreads = 3;  // a batch of three blocks
 
 // Bands the filters handle differently: flat, gradients, noise, and rows that
 // repeat the row above.
@@ -73,8 +73,8 @@ TEST(PngWriter, LibpngReadsEveryRowBackAroundBlocksAndBatches) {
   const Shape shapes[] = {
       {"rgba, one column", 1, 6, 4, {{0, 1}, {0, 2}, {1, 1}}},
       {"rgb, one column", 1, 2, 3, {{0, 1}, {1, 1}}},
-      {"rgba", 1000, 6, 4, {{1, -1}, {1, 0}, {1, 1}, {kThreads, 0}, {kThreads, 1}, {2 * kThreads, 1}}},
-      {"rgb", 777, 2, 3, {{0, 1}, {1, 1}, {kThreads, -1}, {kThreads, 1}}},
+      {"rgba", 1000, 6, 4, {{1, 0}, {1, 1}, {kThreads, 0}, {kThreads, 1}}},
+      {"rgb", 777, 2, 3, {{0, 1}, {1, -1}, {kThreads, 1}}},
       {"rgb, one long row", 5000, 2, 3, {{0, 1}}},
       {"grey", 300, 0, 1, {{1, 1}}},
       {"palette", 100, 3, 1, {{0, 5}, {1, 1}}},

@@ -35,14 +35,3 @@ file(RELATIVE_PATH MORLITH_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig $
 string(REGEX REPLACE "/$" "" MORLITH_PC_TO_PREFIX "${MORLITH_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/morlith.pc.in ${PROJECT_BINARY_DIR}/morlith.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/morlith.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-
-# The API reference, from the header's comments (doxygen, when installed).
-find_package(Doxygen QUIET)
-if(DOXYGEN_FOUND)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)
-  add_custom_target(morlith_api_reference
-    COMMAND ${DOXYGEN_EXECUTABLE} ${PROJECT_BINARY_DIR}/Doxyfile
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    COMMENT "API reference in ${PROJECT_BINARY_DIR}/api/html/index.html"
-    VERBATIM)
-endif()

@@ -40,11 +40,11 @@ constexpr FilterBlock kDisplacementBump = BlockDisplacementBump;
 }  // namespace
 
 const FilterRow kFilterTable[kFilterNameCount] = {
-    // Buffer and artistic filters (1 to 13)
-    {"Copy to Buffer", BlockCopyToBuffer, about(kBufferNumberControls)},
-    {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls)},
-    {"Load from Buffer", BlockLoadFromBuffer, about(kBufferNumberControls)},
-    {"Merge from Buffer", BlockMergeFromBuffer, about(kMergeFromBufferControls)},
+    // Buffer and artistic filters
+    {"Copy to Buffer", BlockCopyToBuffer, about(kBufferNumberControls), kNeedsWorkBuffer},
+    {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls), kNeedsWorkBuffer},
+    {"Load from Buffer", BlockLoadFromBuffer, about(kBufferNumberControls), kNeedsWorkBuffer},
+    {"Merge from Buffer", BlockMergeFromBuffer, about(kMergeFromBufferControls), kNeedsWorkBuffer},
     {"Charcoal", BlockCharcoal, about(kCharcoalControls)},
     {"Charcoal 2", BlockCharcoal2, about(kCharcoal2Controls)},
     {"Color Pencil", BlockColorPencil, about(kColorPencilControls)},
@@ -54,7 +54,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Oil Paint", BlockOilPaint, about(kOilPaintControls)},
     {"Stipple", BlockStipple, about(kStippleControls)},
     {"Watercolor and Ink", BlockWatercolorAndInk, about(kWatercolorAndInkControls)},
-    // Blurs (14 to 31)
+    // Blurs
     {"Blur", BlockBlur, about(kBlurControls)},
     {"Blur More", BlockBlurMore, about(kBlurMoreControls)},
     {"Gaussian Blur", BlockGaussianBlur, about(kGaussianBlurControls)},
@@ -73,7 +73,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Detail Blur", kernel_block<FilterDetailBlur, Premultiply::yes>, about(kDetailBlurControls)},
     {"Value Blur", kernel_block<FilterValueBlur, Premultiply::yes>, about(kValueBlurControls)},
     {"Haze Blur", BlockHazeBlur, about(kHazeBlurControls)},
-    // Tone and colour adjustments (32 to 71)
+    // Tone and colour adjustments
     {"Brightness and Contrast", BlockBrightnessContrast, about(kBrightnessContrastControls)},
     {"Levels", BlockLevels, about(kLevelsControls)},
     {"Normalize", BlockNormalize},
@@ -115,12 +115,13 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Clamp", kernel_block<FilterClamp, Premultiply::no>, about(kClampControls)},
     {"Tint", BlockTint, about(kTintControls)},
     {"Watercolor Tint", BlockWatercolorTint, about(kWatercolorTintControls)},
-    // Distortions and warps (72 to 96)
+    // Distortions and warps
     {"Elliptical", BlockElliptical, about(kEllipticalControls)},
     {"Lens", BlockLens, about(kLensControls)},
     {"Marble OLD", BlockMarbleOld, about(kMarbleControls)},
     {"Marble", BlockMarble, about(kMarbleControls)},
-    {"Distort by Scratch Layer", BlockDistortByScratchLayer, about(kScratchLayerControls)},
+    {"Distort by Scratch Layer", BlockDistortByScratchLayer, about(kScratchLayerControls),
+     kNeedsScratchLayer},
     {"Offset", BlockOffset, about(kOffsetControls)},
     {"Perspective", BlockPerspective, about(kPerspectiveControls)},
     {"Warp", BlockWarp, about(kWarpControls)},
@@ -141,10 +142,10 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Twirl", BlockTwirl, about(kTwirlControls)},
     {"Sine Distortion", BlockSineDistortion, about(kSineDistortionControls)},
     {"Kaleidoscope", BlockKaleidoscope, about(kKaleidoscopeControls)},
-    // Mask and pattern filters (97 to 106)
-    {"Mask Generate HSL", BlockMaskGenerateHSL, about(kMaskGenerateHSLControls)},
-    {"Mask Detail", BlockMaskDetail, about(kMaskDetailControls)},
-    {"Mask High Low", BlockMaskHighLow, about(kMaskHighLowControls)},
+    // Mask and pattern filters
+    {"Mask Generate HSL", BlockMaskGenerateHSL, about(kMaskGenerateHSLControls), kWritesMask},
+    {"Mask Detail", BlockMaskDetail, about(kMaskDetailControls), kWritesMask},
+    {"Mask High Low", BlockMaskHighLow, about(kMaskHighLowControls), kWritesMask},
     {"Patternizer", BlockPatternizer, about(kPatternTileControls)},
     {"Scratch", BlockScratch, about(kScratchControls)},
     {"Waves", BlockWaves, about(kWavesControls)},
@@ -152,7 +153,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Carpet", BlockCarpet, about(kCarpetControls)},
     {"Glass", BlockGlass, about(kGlassControls)},
     {"Voxel", BlockVoxel, about(kVoxelControls)},
-    // Geometry, noise and sharpening (107 to 135)
+    // Geometry, noise and sharpening
     {"Zoom", BlockZoom, about(kZoomControls)},
     {"Reduce", BlockReduce, about(kReduceControls)},
     {"Rotate", BlockRotate, about(kRotateControls)},
@@ -183,7 +184,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Adaptive Unsharp Mask", BlockAdaptiveUnsharpMask, about(kAdaptiveUnsharpMaskControls)},
     {"Adaptive Sharpen", BlockAdaptiveSharpen, about(kAdaptiveSharpenControls)},
     {"Enhance Detail", BlockEnhanceDetail, about(kEnhanceDetailControls)},
-    // Stylize and edge filters (136 to 176)
+    // Stylize and edge filters
     {"Bevel", BlockBevel, about(kBevelControls)},
     {"Bas Relief", kernel_block<FilterBasRelief, Premultiply::no>, about(kBasReliefControls)},
     {"Crackle", BlockCrackle, about(kCrackleControls)},
@@ -225,7 +226,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Outliner 2", BlockOutliner2, about(kOutliner2Controls)},
     {"Maximum", BlockMaximum, about(kStatisticControls)},
     {"Minimum", BlockMinimum, about(kStatisticControls)},
-    // Generators, fills and textures (177 to 213)
+    // Generators, fills and textures
     {"Lines", BlockLines, about(kLinesControls)},
     {"Points", BlockPoints, about(kPointsControls)},
     {"Circles", BlockCircles, about(kCirclesControls)},
@@ -242,7 +243,7 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Generate Perlin Noise", BlockGeneratePerlinNoise, about(kGeneratePerlinNoiseControls)},
     {"Pattern", BlockPattern, about(kPatternControls)},
     {"Pattern Explorer", BlockPatternExplorer, about(kPatternExplorerControls)},
-    {"Clip Fill", BlockClipFill, about(kClipFillControls)},
+    {"Clip Fill", BlockClipFill, about(kClipFillControls), kNeedsClipboard},
     {"Backgrounds Material", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Nature", kBackgrounds, about(kBackgroundsControls)},
     {"Backgrounds Surface", kBackgrounds, about(kBackgroundsControls)},
@@ -263,9 +264,21 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Displacement Bump Surface", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Other", kDisplacementBump, about(kDisplacementBumpControls)},
     {"Displacement Bump Utility", kDisplacementBump, about(kDisplacementBumpControls)},
-    // Script filters and plug-ins (214 to 215)
-    {"Lua Filter", BlockLuaFilter},
+    // Script filters and plug-ins
+    {"Lua Filter", BlockLuaFilter, about(kLuaFilterControls)},
     {"Adobe Compatible Plug-ins", BlockAdobePlugins, about(kAdobePluginsControls)},
+};
+
+const FilterFamily kFilterFamilies[kFilterFamilyCount] = {
+    {"Buffer and artistic filters", 1, 13},
+    {"Blurs", 14, 31},
+    {"Tone and colour adjustments", 32, 71},
+    {"Distortions and warps", 72, 96},
+    {"Mask and pattern filters", 97, 106},
+    {"Geometry, noise and sharpening", 107, 135},
+    {"Stylize and edge filters", 136, 176},
+    {"Generators, fills and textures", 177, 213},
+    {"Script filters and plug-ins", 214, 215},
 };
 
 }  // namespace mrl

@@ -17,7 +17,9 @@ namespace mrl {
 using FilterBlock = void (*)(FilterRun& run);
 
 // One control of the filter dialog that a block reads: which value, the label
-// the dialog shows, the range the dialog offers and how the block scales it.
+// the dialog shows, the range the dialog offers, how the block scales it and,
+// where the label does not say it, what the values mean (the catalogue prints
+// it).
 enum class Scaling : uint8_t {
   raw,       // the integer as passed (styles, flags, colour channels)
   pct,       // slider_pct: x 0.1
@@ -28,7 +30,15 @@ struct ControlInfo {
   const char* label;
   int32_t lo = 0, hi = 1000;  // the dialog's range of the raw value
   Scaling scaling = Scaling::pct;
+  const char* meaning = nullptr;
 };
+
+// Meanings that several rows' controls share.
+inline constexpr const char* kBlendModeCodeMeaning =
+    "a blend-mode code: 0 Normal, 1 Multiply, 2 Screen, 3 Darken, 4 Lighten, 5 Difference, 6 Negation, "
+    "7 Exclusion, 8 AND, 9 OR, 10 XOR, 11 Overlay, 12 Hard Light, 13 Soft Light, 14 Dodge, 15 Burn, "
+    "16 Reflect, 17 Glow, 18 Add, 19 Subtract, 20 Color, 21 Hard Color, 22 Colorize, 23 HSL Hue, "
+    "24 HSL Sat, 25 HSL Lum, 26 HSL Color";
 
 // The controls of one filter, for the reference documentation and for the
 // tests that run every row at the ends of its ranges.
@@ -37,10 +47,28 @@ struct FilterAbout {
   int32_t count = 0;
 };
 
+// What a filter needs besides the current layer and the two filter buffers
+// (a file is a control of its own, Control::path).
+enum FilterNeeds : uint8_t {
+  kNeedsNothing = 0,
+  kNeedsWorkBuffer = 1,    // keeps or reads work buffer style1 (0..3) between runs
+  kNeedsClipboard = 2,     // the clipboard's image
+  kNeedsScratchLayer = 4,  // slot 255, the scratch layer
+  kWritesMask = 8,         // writes the selection mask, not the layer
+};
+
 struct FilterRow {
   const char* name;
   FilterBlock block;  // null: not built, the name runs nothing
   FilterAbout about = {};
+  uint8_t needs = kNeedsNothing;
+};
+
+// The families of filters: consecutive runs of rows, 1-based and inclusive,
+// in table order, together covering every row once.
+struct FilterFamily {
+  const char* name;
+  int32_t first, last;
 };
 
 // Describes a row's controls in place: {"Blur", BlockBlur, about(kBlurControls)}.
@@ -66,5 +94,7 @@ constexpr std::array<ControlInfo, N + M> joined_controls(const ControlInfo (&sha
 
 constexpr int32_t kFilterNameCount = 215;
 extern const FilterRow kFilterTable[kFilterNameCount];
+constexpr int32_t kFilterFamilyCount = 9;
+extern const FilterFamily kFilterFamilies[kFilterFamilyCount];
 
 }  // namespace mrl

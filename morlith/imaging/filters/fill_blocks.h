@@ -37,7 +37,7 @@ inline constexpr auto kPatternExplorerControls =
 inline constexpr ControlInfo kClipFillControls[] = {
     {Control::slider1, "Scale"},
     {Control::slider2, "Opacity"},
-    {Control::style1, "Mix Mode", 0, 26, Scaling::raw},
+    {Control::style1, "Mix Mode", 0, 26, Scaling::raw, kBlendModeCodeMeaning},
 };
 
 }  // namespace mrl

@@ -22,8 +22,8 @@ inline constexpr ControlInfo kZoomControls[] = {
 };
 inline constexpr ControlInfo kReduceControls[] = {
     {Control::slider1, "Size reduction"},
-    {Control::style1, "Horizontal position", 0, 2, Scaling::raw},
-    {Control::style2, "Vertical position", 0, 2, Scaling::raw},
+    {Control::style1, "Horizontal position", 0, 2, Scaling::raw, "0 left, 1 centre, 2 right"},
+    {Control::style2, "Vertical position", 0, 2, Scaling::raw, "0 top, 1 centre, 2 bottom"},
 };
 inline constexpr ControlInfo kRotateControls[] = {
     {Control::slider1, "Angle"},

@@ -22,7 +22,7 @@ inline constexpr ControlInfo kDustAndScratchesControls[] = {
 inline constexpr ControlInfo kAddNoiseControls[] = {
     {Control::slider1, "Variance"},
     {Control::slider2, "Opacity"},
-    {Control::style1, "Mix Mode", 0, 26, Scaling::raw},
+    {Control::style1, "Mix Mode", 0, 26, Scaling::raw, kBlendModeCodeMeaning},
     {Control::flag1, "Monochrome", 0, 1, Scaling::raw},
 };
 

@@ -30,5 +30,10 @@ void set_script_filter_run(ScriptFilterRun run);
 // header lines. Without a registered host the run fails as a failed script
 // does.
 void BlockLuaFilter(FilterRun& run);
+inline constexpr ControlInfo kLuaFilterControls[] = {
+    {Control::path, "Script", 0, 0, Scaling::raw,
+     "the Lua filter script; it reads the variant, the sliders (x 0.001), the styles (counted from 1) "
+     "and the flags as its own controls"},
+};
 
 }  // namespace mrl

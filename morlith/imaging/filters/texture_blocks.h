@@ -19,7 +19,7 @@ void BlockDisplacementBump(FilterRun& run);
 inline constexpr ControlInfo kBackgroundsControls[] = {
     {Control::slider1, "Scale"},
     {Control::slider2, "Opacity"},
-    {Control::style1, "Mix Mode", 0, 26, Scaling::raw},
+    {Control::style1, "Mix Mode", 0, 26, Scaling::raw, kBlendModeCodeMeaning},
     {Control::flag1, "Lock Alpha", 0, 1, Scaling::raw},
     {Control::flag2, "Random Offset", 0, 1, Scaling::raw},
     {Control::path, "Background", 0, 0, Scaling::raw},

@@ -74,16 +74,16 @@ inline constexpr ControlInfo kToneMappingControls[] = {
 inline constexpr ControlInfo kContrastMaskControls[] = {
     {Control::slider1, "Strength"},
     {Control::flag1, "Higher Contrast", 0, 1, Scaling::raw},
-    // "Mode 1", "Mode 2", "Mode 3", "Linear Adjust"
-    {Control::style1, "Style", 0, 3, Scaling::raw},
+    {Control::style1, "Style", 0, 3, Scaling::raw,
+     "0 \"Mode 1\", 1 \"Mode 2\", 2 \"Mode 3\", 3 \"Linear Adjust\""},
 };
 inline constexpr ControlInfo kPhotoDetailerControls[] = {
     {Control::slider1, "Detail"},
     {Control::slider2, "Contrast", 0, 1000, Scaling::fraction},
     {Control::slider3, "Saturation"},
     {Control::slider4, "Edge Detail", 0, 1000, Scaling::raw},
-    // "Mode 1", "Mode 2", "Mode 3", "Linear Adjust"
-    {Control::style1, "Contrast Style", 0, 3, Scaling::raw},
+    {Control::style1, "Contrast Style", 0, 3, Scaling::raw,
+     "0 \"Mode 1\", 1 \"Mode 2\", 2 \"Mode 3\", 3 \"Linear Adjust\""},
 };
 inline constexpr ControlInfo kSigmoidalContrastControls[] = {
     {Control::slider1, "Strength"},
@@ -91,7 +91,7 @@ inline constexpr ControlInfo kSigmoidalContrastControls[] = {
 };
 inline constexpr ControlInfo kColorContrastControls[] = {
     {Control::slider1, "Contrast", 0, 1000, Scaling::fraction},
-    {Control::style1, "Style", 0, 1, Scaling::raw},  // "Mode 1", "Mode 2"
+    {Control::style1, "Style", 0, 1, Scaling::raw, "0 \"Mode 1\", 1 \"Mode 2\""},
 };
 inline constexpr ControlInfo kDarknessControls[] = {{Control::slider1, "Level"}};
 inline constexpr ControlInfo kPhotoPopControls[] = {
@@ -115,8 +115,8 @@ inline constexpr ControlInfo kColorizeControls[] = {
 };
 inline constexpr ControlInfo kReduceColorsControls[] = {
     {Control::flag1, "Dither", 0, 1, Scaling::raw},
-    // "2", "3", "4", "8", "16", "32", "64", "128", "256"
-    {Control::style1, "Color Count", 0, 8, Scaling::raw},
+    {Control::style1, "Color Count", 0, 8, Scaling::raw,
+     "the number of colours: 0 two, 1 three, 2 four, 3 eight, 4 16, 5 32, 6 64, 7 128, 8 256"},
 };
 inline constexpr ControlInfo kAdjustColorBalanceControls[] = {
     {Control::slider1, "Red Adjustment"},

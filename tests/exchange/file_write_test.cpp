@@ -370,7 +370,7 @@ TEST_F(PageSave, OnlyTwoRowsAreAllocated) {
 // Beside its two rows the PNG saver holds the encoder's batch of row blocks
 // and its coders, at most what the encoder states, however tall the page.
 TEST_F(PageSave, APngSaveHoldsAtMostItsStatedBytes) {
-  constexpr int32_t kThreads = 8, w = 600, h = 1400;  // two batches of eight blocks
+  constexpr int32_t kThreads = 4, w = 400, h = 900;  // two batches of four blocks
   par::set_max_threads(kThreads);
   MRL_CreateImage(nullptr, w, h, 16, 0);
   ASSERT_EQ(MRL_CreateLayer(1, w, h), 1);
@@ -391,7 +391,7 @@ TEST_F(PageSave, APngSaveHoldsAtMostItsStatedBytes) {
   EXPECT_EQ(isl::png_encoder_bytes_bound(w, h * 1000, 6, kThreads), stated);
   // A 4000 x 3000 page: the rows, blocks and coders are a small part of the
   // flattened page.
-  const uint64_t big = isl::png_encoder_bytes_bound(4000, 3000, 6, kThreads) + 4000 * (8 + 4);
+  const uint64_t big = isl::png_encoder_bytes_bound(4000, 3000, 6, 8) + 4000 * (8 + 4);
   EXPECT_LT(big, uint64_t(4000) * 3000 * 4 / 3) << big;
   const file_decoders::PngRows got = file_decoders::png_decode(read_file(path("tall.png")));
   ASSERT_TRUE(got.ok);

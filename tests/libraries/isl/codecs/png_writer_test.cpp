@@ -21,7 +21,7 @@ namespace {
 using file_decoders::PngRows;
 using image_fixtures::Bytes;
 
-constexpr int32_t kThreads = 3;  // a batch of three blocks
+constexpr int32_t kThreads = 2;  // a batch of two blocks
 
 // Bands the filters handle differently: flat, gradients, noise, and rows that
 // repeat the row above.

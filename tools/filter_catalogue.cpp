@@ -99,5 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (pictures && !make_pictures(folder)) return 1;
+  // The count of rows, for the checks that every one has its entry.
+  std::printf("%d filters\n", mrl::kFilterNameCount);
   return 0;
 }

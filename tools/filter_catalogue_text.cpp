@@ -56,7 +56,7 @@ std::string needs_text(const mrl::FilterRow& row) {
 }
 
 const mrl::FilterFamily* family_of(int32_t row) {
-  for (const mrl::FilterFamily& f : mrl::kFilterFamilies)
+  for (const mrl::FilterFamily& f : mrl::filter_families())
     if (row >= f.first && row <= f.last) return &f;
   return nullptr;
 }
@@ -118,7 +118,7 @@ std::string markdown(bool pictures) {
           "layer holds the test picture, the clipboard is empty.\n\n![The test picture](" +
           kTestPictureName + ")\n\n";
   md += "## Families\n\n";
-  for (const mrl::FilterFamily& f : mrl::kFilterFamilies)
+  for (const mrl::FilterFamily& f : mrl::filter_families())
     md += "- [" + std::string(f.name) + "](@ref " + anchor(f.name) + "): " +
           std::to_string(f.last - f.first + 1) + " filters\n";
   md += "\n";

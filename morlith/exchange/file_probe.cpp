@@ -2,6 +2,7 @@
 
 #include "libraries/isl/isl.h"
 #include "morlith.h"
+#include "morlith/core/page/common.h"
 
 namespace mrl {
 
@@ -86,27 +87,15 @@ int32_t png_height(const char* path) { return png_side(path, false); }
 extern "C" {
 
 int32_t MRL_GetDPIFromFile(const char* path) {
-  try {
-    return mrl::dpi_from_file(path);
-  } catch (...) {
-    return 72;
-  }
+  return mrl::guarded_quiet(mrl::kDefaultDpi, [&] { return mrl::dpi_from_file(path); });
 }
 
 int32_t MRL_GetWidthFromPNG(const char* path) {
-  try {
-    return mrl::png_width(path);
-  } catch (...) {
-    return 0;
-  }
+  return mrl::guarded_quiet(int32_t{0}, [&] { return mrl::png_width(path); });
 }
 
 int32_t MRL_GetHeightFromPNG(const char* path) {
-  try {
-    return mrl::png_height(path);
-  } catch (...) {
-    return 0;
-  }
+  return mrl::guarded_quiet(int32_t{0}, [&] { return mrl::png_height(path); });
 }
 
 }  // extern "C"

@@ -115,19 +115,11 @@ int32_t MRL_ReadFromFile(const char* path) {
 
 // The readers into caller buffers report no last-error text.
 int32_t MRL_ReadFromFileRGB24(uint8_t* dst, int32_t w, int32_t h, const char* path) {
-  try {
-    return mrl::read_from_file_rgb24(dst, w, h, path) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  return mrl::guarded_quiet(0, [&] { return mrl::read_from_file_rgb24(dst, w, h, path) ? 1 : 0; });
 }
 
 int32_t MRL_ReadFromFileRGBA32(uint8_t* dst, int32_t w, int32_t h, const char* path) {
-  try {
-    return mrl::read_from_file_rgba32(dst, w, h, path) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  return mrl::guarded_quiet(0, [&] { return mrl::read_from_file_rgba32(dst, w, h, path) ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "libraries/isl/isl.h"
 #include "libraries/isl/quantize.h"
@@ -99,18 +100,15 @@ int32_t write_file(const FileFormat (&table)[N], const uint8_t* px, int32_t w, i
   if (!px || !isl::image_size_ok(uint64_t(w > 0 ? w : 0), uint64_t(h > 0 ? h : 0)) || !path) return 0;
   const FileFormat* format = format_for(table, ext);
   if (!format) return 0;
-  ISDest* d = IS3OpenFileDest(path, 0);
+  struct Close {
+    void operator()(ISDest* d) const { IS3CloseDest(d); }
+  };
+  std::unique_ptr<ISDest, Close> d(IS3OpenFileDest(path, 0));
   if (!d) return 0;
-  uint32_t n = 0;
-  try {
-    n = format->write(d, Picture{px, w, h, dpi});
-  } catch (...) {
-    // Only the engine's own steps before the imaging call can throw: nothing
-    // was written, so closing leaves the path as it was.
-    IS3CloseDest(d);
-    throw;
-  }
-  if (IS3CloseDest(d) != 1) return 0;
+  // Only the engine's own steps before the imaging call can throw: nothing was
+  // written then, so the closing on the way out leaves the path as it was.
+  const uint32_t n = format->write(d.get(), Picture{px, w, h, dpi});
+  if (IS3CloseDest(d.release()) != 1) return 0;
   return n > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(n);
 }
 
@@ -154,11 +152,7 @@ int32_t MRL_WriteToFileRGB24(const uint8_t* rgb, int32_t w, int32_t h, const cha
 // No last-error text for this writer.
 int32_t MRL_WriteToFileRGBA32(const uint8_t* rgba, int32_t w, int32_t h, const char* path,
                               const char* ext, int32_t dpi) {
-  try {
-    return mrl::write_rgba32_file(rgba, w, h, path, ext, dpi);
-  } catch (...) {
-    return 0;
-  }
+  return mrl::guarded_quiet(0, [&] { return mrl::write_rgba32_file(rgba, w, h, path, ext, dpi); });
 }
 
 }  // extern "C"

@@ -37,17 +37,14 @@ bool import_size_ok(int64_t width, int64_t height) {
 }
 
 uint8_t* CreateNewRGBA(int32_t width, int32_t height) {
-  try {
+  return guarded("CreateNewRGBA Excpt", static_cast<uint8_t*>(nullptr), [&]() -> uint8_t* {
     free_new_rgba();
     g_new_rgba.width = width;
     g_new_rgba.height = height;
     if (!import_size_ok(width, height)) return nullptr;
     g_new_rgba.pixels = x_NewCharUndoReduce(int64_t(pixel_count(width, height) * 4));
     return g_new_rgba.pixels;
-  } catch (...) {
-    set_last_error("CreateNewRGBA Excpt");
-    return nullptr;
-  }
+  });
 }
 
 void free_new_rgba() {

@@ -87,18 +87,14 @@ std::unique_ptr<Bitmap> bitmap_from_file(const char* path) {
   ISSource* src = IS3OpenFileSource(path);
   if (!src) return nullptr;
   uint32_t w = 0, h = 0;
-  void* rgba = IS3GuessFileType(src) == IS_TYPE_BMP ? IS3ReadImageToRGBA(src, &w, &h) : nullptr;
+  struct Release {
+    void operator()(void* p) const { GlobalFree(p); }
+  };
+  const std::unique_ptr<void, Release> rgba(
+      IS3GuessFileType(src) == IS_TYPE_BMP ? IS3ReadImageToRGBA(src, &w, &h) : nullptr);
   IS3CloseSource(src);
   if (!rgba) return nullptr;
-  std::unique_ptr<Bitmap> b;
-  try {
-    b = make_bitmap(static_cast<const uint8_t*>(rgba), int32_t(w), int32_t(h), 4);
-  } catch (...) {
-    GlobalFree(rgba);
-    throw;
-  }
-  GlobalFree(rgba);
-  return b;
+  return make_bitmap(static_cast<const uint8_t*>(rgba.get()), int32_t(w), int32_t(h), 4);
 }
 
 // The video stream, at the movie's frame duration, for frames of the bitmap's size.

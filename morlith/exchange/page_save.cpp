@@ -96,23 +96,27 @@ bool save_page(const LineFormat (&table)[N], int32_t bpp, const char* path, cons
   const std::unique_ptr<uint16_t, HeapFree> merged(x_NewShortUndoReduce(int64_t(w) * 4));
   const std::unique_ptr<uint8_t, HeapFree> out(x_NewCharUndoReduce(int64_t(w) * bpp));
   if (!merged || !out) return false;
-  ISDest* d = IS40_OpenFileDest(path, 0);
+  struct Close {
+    void operator()(ISDest* d) const { IS40_CloseDest(d); }
+  };
+  struct Destroy {
+    void operator()(ISLineWriter* lw) const { IS40_DestroyLineWriter(lw); }
+  };
+  std::unique_ptr<ISDest, Close> d(IS40_OpenFileDest(path, 0));
   if (!d) return false;
-  ISLineWriter* lw = format->start(d, w, h, dpi);
+  // When a row raises, the writer is destroyed with rows missing on the way
+  // out (the file is dropped) and the destination closed.
+  std::unique_ptr<ISLineWriter, Destroy> lw(format->start(d.get(), w, h, dpi));
   bool ok = lw != nullptr;
-  try {
-    for (int32_t i = 0; ok && i < h; ++i) {
-      const int32_t y = format->bottom_up ? h - 1 - i : i;
-      merge_rect(merged.get(), 0, y, w, 1);
-      if (bpp == 3) rgba64_block_to_rgb24(out.get(), int64_t(w) * 3, merged.get(), int64_t(w) * 8, w, 1);
-      else rgba64_block_to_rgba32(out.get(), int64_t(w) * 4, merged.get(), int64_t(w) * 8, w, 1);
-      ok = IS40_WriteNextLine(lw, out.get()) == 1;
-    }
-  } catch (...) {
-    ok = false;  // the writer is destroyed with rows missing: the file is dropped
+  for (int32_t i = 0; ok && i < h; ++i) {
+    const int32_t y = format->bottom_up ? h - 1 - i : i;
+    merge_rect(merged.get(), 0, y, w, 1);
+    if (bpp == 3) rgba64_block_to_rgb24(out.get(), int64_t(w) * 3, merged.get(), int64_t(w) * 8, w, 1);
+    else rgba64_block_to_rgba32(out.get(), int64_t(w) * 4, merged.get(), int64_t(w) * 8, w, 1);
+    ok = IS40_WriteNextLine(lw.get(), out.get()) == 1;
   }
-  ok = IS40_DestroyLineWriter(lw) != 0 && ok;
-  return IS40_CloseDest(d) == 1 && ok;
+  ok = IS40_DestroyLineWriter(lw.release()) != 0 && ok;
+  return IS40_CloseDest(d.release()) == 1 && ok;
 }
 
 // Always 0; any failure leaves the operation's text.

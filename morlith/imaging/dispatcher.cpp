@@ -35,7 +35,8 @@ int32_t image_process(FilterRun& run, const FilterRow* table, int32_t rows) {
   derive_entry_values(s);
   if (!filter_buffers_ready()) return 0;
   s.colour = colour_reference(s.red, s.green, s.blue);
-  try {
+  // A block that raises ends the comparisons; the epilogue runs all the same.
+  guarded_void("IPLImageProc Excpt", [&] {
     // Every row is compared, also after a match, so that names sharing a
     // block run it at each of their places.
     for (int32_t i = 0; i < rows; ++i) {
@@ -44,9 +45,7 @@ int32_t image_process(FilterRun& run, const FilterRow* table, int32_t rows) {
       const WatchScope scope(run.reads ? &watch : nullptr);
       table[i].block(run);
     }
-  } catch (...) {
-    set_last_error("IPLImageProc Excpt");
-  }
+  });
   epilogue(run);
   return 1;
 }
@@ -70,15 +69,9 @@ int32_t MRL_IPLImageProcess(int32_t reserved, const char* name, int32_t variant,
   mrl::FilterSettings s;
   s.reserved = reserved;
   s.name = name ? name : "";
-  s.variant = variant;
-  const int32_t sliders[6] = {slider1, slider2, slider3, slider4, slider5, slider6};
-  const int32_t flags[6] = {flag1, flag2, flag3, flag4, flag5, flag6};
-  for (int i = 0; i < 6; ++i) {
-    s.slider[i] = sliders[i];
-    s.flag[i] = flags[i];
-  }
-  s.style1 = style1;
-  s.style2 = style2;
+  mrl::set_dialog_values(s, mrl::dialog_values(variant, slider1, slider2, slider3, slider4, slider5,
+                                               slider6, style1, style2, flag1, flag2, flag3, flag4,
+                                               flag5, flag6));
   s.red = red;
   s.green = green;
   s.blue = blue;

@@ -1,7 +1,10 @@
-// The 215 filter names in dispatch order, each row the name, its block and,
+// The filter names in dispatch order, each row the name, its block and,
 // where given, what the dialog's controls mean to the block. The order is part
 // of the interface: a run compares the name with every row in this order.
 #include "morlith/imaging/filter_table.h"
+
+#include <iterator>
+
 #include "morlith/imaging/filters/artistic_blocks.h"
 #include "morlith/imaging/filters/blur_blocks.h"
 #include "morlith/imaging/filters/buffer_blocks.h"
@@ -39,7 +42,7 @@ constexpr FilterBlock kDisplacementBump = BlockDisplacementBump;
 
 }  // namespace
 
-const FilterRow kFilterTable[kFilterNameCount] = {
+const FilterRow kFilterTable[] = {
     // Buffer and artistic filters
     {"Copy to Buffer", BlockCopyToBuffer, about(kBufferNumberControls), kNeedsWorkBuffer},
     {"Swap with Buffer", BlockSwapWithBuffer, about(kBufferNumberControls), kNeedsWorkBuffer},
@@ -269,7 +272,10 @@ const FilterRow kFilterTable[kFilterNameCount] = {
     {"Adobe Compatible Plug-ins", BlockAdobePlugins, about(kAdobePluginsControls)},
 };
 
-const FilterFamily kFilterFamilies[kFilterFamilyCount] = {
+const int32_t kFilterNameCount = static_cast<int32_t>(std::size(kFilterTable));
+
+// The last family ends with the table.
+const FilterFamily kFilterFamilies[] = {
     {"Buffer and artistic filters", 1, 13},
     {"Blurs", 14, 31},
     {"Tone and colour adjustments", 32, 71},
@@ -278,7 +284,9 @@ const FilterFamily kFilterFamilies[kFilterFamilyCount] = {
     {"Geometry, noise and sharpening", 107, 135},
     {"Stylize and edge filters", 136, 176},
     {"Generators, fills and textures", 177, 213},
-    {"Script filters and plug-ins", 214, 215},
+    {"Script filters and plug-ins", 214, static_cast<int32_t>(std::size(kFilterTable))},
 };
+
+const int32_t kFilterFamilyCount = static_cast<int32_t>(std::size(kFilterFamilies));
 
 }  // namespace mrl

@@ -21,6 +21,39 @@ const bool g_control_watch_registered =
 
 }  // namespace
 
+DialogValues dialog_values(int32_t variant, int32_t slider1, int32_t slider2, int32_t slider3,
+                           int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1,
+                           int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4,
+                           int32_t flag5, int32_t flag6) {
+  return DialogValues{variant,
+                      {slider1, slider2, slider3, slider4, slider5, slider6},
+                      style1,
+                      style2,
+                      {flag1, flag2, flag3, flag4, flag5, flag6}};
+}
+
+void set_dialog_values(FilterSettings& s, const DialogValues& d) {
+  s.variant = d.variant;
+  for (int i = 0; i < 6; ++i) {
+    s.slider[i] = d.slider[i];
+    s.flag[i] = d.flag[i];
+  }
+  s.style1 = d.style1;
+  s.style2 = d.style2;
+}
+
+DialogValues dialog_values_of(const FilterSettings& s) {
+  DialogValues d;
+  d.variant = s.variant;
+  for (int i = 0; i < 6; ++i) {
+    d.slider[i] = s.slider[i];
+    d.flag[i] = s.flag[i];
+  }
+  d.style1 = s.style1;
+  d.style2 = s.style2;
+  return d;
+}
+
 void note_control_read(const void* value, Control c, bool as_pct) {
   const ControlWatch* w = g_control_watch;
   if (!w || value < w->begin || value >= w->end) return;  // another record's values

@@ -144,6 +144,24 @@ struct FilterSettings : FilterValues {
   float slider_pct(int32_t n) const { return pct[n - 1]; }  // n = 1..6
 };
 
+// The dialog's values as a filter call passes them after the name: the
+// variant, six sliders, two styles and six flags (whole).
+struct DialogValues {
+  int32_t variant = 0;
+  int32_t slider[6] = {};
+  int32_t style1 = 0, style2 = 0;
+  int32_t flag[6] = {};
+};
+
+// Gathers a call's arguments, in the interface's order, into one record.
+DialogValues dialog_values(int32_t variant, int32_t slider1, int32_t slider2, int32_t slider3,
+                           int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1,
+                           int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4,
+                           int32_t flag5, int32_t flag6);
+// Into and out of a settings record (the reads are watched as a block's are).
+void set_dialog_values(FilterSettings& s, const DialogValues& d);
+DialogValues dialog_values_of(const FilterSettings& s);
+
 // Draws a variant of 0 (0..32766), computes pct1..pct6. The colour is computed
 // separately, once the filter buffers are known to exist.
 void derive_entry_values(FilterSettings& s);

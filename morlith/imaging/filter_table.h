@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "morlith/imaging/filter_settings.h"
 
@@ -92,9 +93,17 @@ constexpr std::array<ControlInfo, N + M> joined_controls(const ControlInfo (&sha
   return list;
 }
 
-constexpr int32_t kFilterNameCount = 215;
-extern const FilterRow kFilterTable[kFilterNameCount];
-constexpr int32_t kFilterFamilyCount = 9;
-extern const FilterFamily kFilterFamilies[kFilterFamilyCount];
+// The rows in dispatch order and the families (filter_names.cpp); their
+// counts are the tables' own, taken from them where they are written.
+extern const FilterRow kFilterTable[];
+extern const int32_t kFilterNameCount;
+inline std::span<const FilterRow> filter_rows() {
+  return {kFilterTable, static_cast<size_t>(kFilterNameCount)};
+}
+extern const FilterFamily kFilterFamilies[];
+extern const int32_t kFilterFamilyCount;
+inline std::span<const FilterFamily> filter_families() {
+  return {kFilterFamilies, static_cast<size_t>(kFilterFamilyCount)};
+}
 
 }  // namespace mrl

@@ -21,13 +21,12 @@ void MRL_ProcessBuffer_HSVAdjust(uint8_t* pixels, int32_t width, int32_t height,
                [&] { hsv_adjust_buffer(pixels, width, height, hue, saturation, value); });
 }
 
-// No failure text of its own; nothing raised inside may cross the interface.
+// No failure text of its own.
 void MRL_IPLPhotoPop(int32_t level, double saturation, int32_t twice) {
-  try {
+  guarded_quiet_void([&] {
     FilterRun run;
     photo_pop(run, level, saturation, twice);
-  } catch (...) {
-  }
+  });
 }
 
 }  // extern "C"

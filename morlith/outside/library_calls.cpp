@@ -48,7 +48,11 @@ bool render_effect_script(const char* path, ByteAllocator alloc, uint8_t** rgba,
   };
   std::unique_ptr<uint8_t, FreeDeleter> picture;
   bool loaded = false;
-  try {
+  {
+    // The library is finished on every way out of the run, a raise among them.
+    struct Finish {
+      ~Finish() { VXL_Finish(); }
+    } finish;
     if (VXL_LoadScriptFromFile(path)) {
       loaded = true;
       VXL_InitBuffers();
@@ -64,11 +68,7 @@ bool render_effect_script(const char* path, ByteAllocator alloc, uint8_t** rgba,
         }
       }
     }
-  } catch (...) {
-    VXL_Finish();
-    throw;
   }
-  VXL_Finish();
   *rgba = picture.release();
   return loaded;
 }

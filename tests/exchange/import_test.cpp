@@ -74,32 +74,6 @@ Bytes decode_jpeg(const Bytes& file) {
   return out;
 }
 
-// EMF whose frame is fw x fh device units, with one stretch-DIB record that
-// draws a 24-bit picture into the device rectangle (0, 0)-(dw-1, dh-1).
-Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h, uint32_t fw, uint32_t fh, uint32_t dw,
-               uint32_t dh) {
-  const Bytes dib = make_dib24(rgba, w, h);
-  Bytes b;
-  put32(b, 1); put32(b, 88);
-  put32(b, 0); put32(b, 0); put32(b, fw - 1); put32(b, fh - 1);  // bounds
-  put32(b, 0); put32(b, 0); put32(b, fw * 26); put32(b, fh * 26);  // frame, 0.01 mm
-  put32(b, 0x464D4520); put32(b, 0x10000); put32(b, 0); put32(b, 3);
-  put16(b, 1); put16(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
-  put32(b, 1024); put32(b, 768); put32(b, 270); put32(b, 203);
-  Bytes r;
-  const uint32_t rec_len = uint32_t(80 + dib.size() + 3) & ~3u;
-  put32(r, 81); put32(r, rec_len);
-  put32(r, 0); put32(r, 0); put32(r, dw - 1); put32(r, dh - 1);
-  put32(r, 0); put32(r, 0); put32(r, 0); put32(r, 0); put32(r, w); put32(r, h);
-  put32(r, 80); put32(r, 40); put32(r, 120); put32(r, uint32_t(dib.size() - 40));
-  put32(r, 0); put32(r, 0x00CC0020); put32(r, dw); put32(r, dh);
-  r.insert(r.end(), dib.begin(), dib.end());
-  r.resize(rec_len, 0);
-  b.insert(b.end(), r.begin(), r.end());
-  put32(b, 14); put32(b, 20); put32(b, 0); put32(b, 16); put32(b, 20);
-  return b;
-}
-
 // Binary PPM (P6): a type the imaging layer does not read.
 Bytes make_ppm(const Bytes& rgba, uint32_t w, uint32_t h) {
   const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";

@@ -10,6 +10,7 @@
 #include "morlith.h"
 #include "morlith/exchange/import_buffer.h"
 #include "platform/scanner/scanner.h"
+#include "support/earlier_import.h"
 #include "support/sane_test_config.h"
 
 namespace scanner_acquire_test {
@@ -19,18 +20,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using sanetest::Config;
 
-const Bytes kEarlierImport = {1, 2, 3, 4, 5, 6, 7, 8};
-void put_earlier_import() {
-  uint8_t* p = mrl::CreateNewRGBA(1, 2);
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, kEarlierImport.data(), kEarlierImport.size());
-}
-void expect_earlier_import() {
-  ASSERT_EQ(MRL_GetNewRGBAWidth(), 1);
-  ASSERT_EQ(MRL_GetNewRGBAHeight(), 2);
-  ASSERT_NE(mrl::g_new_rgba.pixels, nullptr);
-  EXPECT_EQ(Bytes(mrl::g_new_rgba.pixels, mrl::g_new_rgba.pixels + 8), kEarlierImport);
-}
+// A 1 x 2 import image the failing calls must leave alone.
+void put_earlier_import() { earlier_import::put(1, 2); }
+void expect_earlier_import() { earlier_import::expect(1, 2); }
 
 class ScannerAcquire : public ::testing::Test {
  protected:

@@ -11,8 +11,8 @@
 #include "morlith.h"
 #include "morlith/core/page/page_buffers.h"
 #include "morlith/exchange/import_buffer.h"
-#include "support/xvfb_display.h"
-#include "support/x_root.h"
+#include "support/earlier_import.h"
+#include "support/x_root_suite.h"
 
 namespace screen_capture_test {
 
@@ -26,18 +26,8 @@ using Bytes = std::vector<uint8_t>;
 using Words = std::vector<uint16_t>;
 
 // A 2 x 1 import image the failing calls must leave alone.
-const Bytes kEarlierImport = {1, 2, 3, 4, 5, 6, 7, 8};
-void put_earlier_import() {
-  uint8_t* p = mrl::CreateNewRGBA(2, 1);
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, kEarlierImport.data(), kEarlierImport.size());
-}
-void expect_earlier_import() {
-  ASSERT_EQ(MRL_GetNewRGBAWidth(), 2);
-  ASSERT_EQ(MRL_GetNewRGBAHeight(), 1);
-  ASSERT_NE(mrl::g_new_rgba.pixels, nullptr);
-  EXPECT_EQ(Bytes(mrl::g_new_rgba.pixels, mrl::g_new_rgba.pixels + 8), kEarlierImport);
-}
+void put_earlier_import() { earlier_import::put(2, 1); }
+void expect_earlier_import() { earlier_import::expect(2, 1); }
 
 // A w x h page whose current layer holds 16-bit values that 8 bits cannot
 // carry, so any pixel that goes through an 8-bit copy shows.
@@ -57,28 +47,17 @@ Words layer_words(int32_t w, int32_t h) {
   return px;
 }
 
-class ScreenCapture : public ::testing::Test {
+class ScreenCapture : public xroot::RootSuite<kScreenW, kScreenH> {
  protected:
-  static void SetUpTestSuite() { server_ = new xvfb::XvfbDisplay(kScreenW, kScreenH); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << server_->why();
-    root_ = std::make_unique<xroot::Root>();
-    ASSERT_TRUE(root_->ok());
-    root_->fill(kRoot[0], kRoot[1], kRoot[2]);
+    RootSuite::SetUp();
+    if (ready()) root_->fill(kRoot[0], kRoot[1], kRoot[2]);
   }
   void TearDown() override {
-    root_.reset();
+    RootSuite::TearDown();
     MRL_DeleteImage();
   }
-
-  static xvfb::XvfbDisplay* server_;
-  std::unique_ptr<xroot::Root> root_;
 };
-xvfb::XvfbDisplay* ScreenCapture::server_ = nullptr;
 
 TEST_F(ScreenCapture, PictureArrivesInTheImportBufferOpaque) {
   put_earlier_import();

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "support/page_fixture.h"
 #include "morlith/core/page/random.h"
@@ -107,7 +108,7 @@ TEST_F(Dispatch, NamesNoBlockAcceptsRunTheEpilogueAndReturnOne) {
   const Pixels img = layer();
   // A table name whose block is not built yet runs nothing either.
   const char* unbuilt = "No Such Filter";
-  for (const auto& row : mrl::kFilterTable)
+  for (const auto& row : mrl::filter_rows())
     if (!row.block) {
       unbuilt = row.name;
       break;
@@ -237,35 +238,49 @@ TEST(BlockTemporaries, SevenZeroedBlocksAtMostAllFreedTogether) {
   EXPECT_EQ(t.count(), 0);
 }
 
+// The one place the count of names and the families' boundaries are pinned:
+// everything else takes them from the tables.
 TEST(FilterTable, TwoHundredFifteenDistinctNamesInDispatchOrder) {
+  ASSERT_EQ(mrl::kFilterNameCount, 215);
+  ASSERT_EQ(mrl::filter_rows().size(), size_t(mrl::kFilterNameCount));
   std::set<std::string> names;
-  for (const auto& row : mrl::kFilterTable) {
+  for (const auto& row : mrl::filter_rows()) {
     ASSERT_NE(row.name, nullptr);
     names.insert(row.name);
   }
-  EXPECT_EQ(names.size(), 215u);
+  EXPECT_EQ(names.size(), size_t(mrl::kFilterNameCount));
   struct Place {
     int number;
     const char* name;
   };
-  // Running numbers of the first and last name of each family.
-  const Place places[] = {{1, "Copy to Buffer"},       {13, "Watercolor and Ink"},
-                          {14, "Blur"},                {17, "Box Blur"},
-                          {31, "Haze Blur"},           {32, "Brightness and Contrast"},
-                          {71, "Watercolor Tint"},     {72, "Elliptical"},
-                          {96, "Kaleidoscope"},        {97, "Mask Generate HSL"},
-                          {106, "Voxel"},              {107, "Zoom"},
-                          {110, "Horizontal Flip"},    {111, "Vertical Flip"},
-                          {135, "Enhance Detail"},     {136, "Bevel"},
-                          {176, "Minimum"},            {177, "Lines"},
-                          {213, "Displacement Bump Utility"}, {214, "Lua Filter"},
-                          {215, "Adobe Compatible Plug-ins"}};
-  for (const Place& p : places) EXPECT_STREQ(mrl::kFilterTable[p.number - 1].name, p.name);
+  // Each family's first and last row, by running number and name; the
+  // family table holds the same boundaries.
+  const std::pair<Place, Place> families[] = {{{1, "Copy to Buffer"}, {13, "Watercolor and Ink"}},
+                                              {{14, "Blur"}, {31, "Haze Blur"}},
+                                              {{32, "Brightness and Contrast"}, {71, "Watercolor Tint"}},
+                                              {{72, "Elliptical"}, {96, "Kaleidoscope"}},
+                                              {{97, "Mask Generate HSL"}, {106, "Voxel"}},
+                                              {{107, "Zoom"}, {135, "Enhance Detail"}},
+                                              {{136, "Bevel"}, {176, "Minimum"}},
+                                              {{177, "Lines"}, {213, "Displacement Bump Utility"}},
+                                              {{214, "Lua Filter"}, {mrl::kFilterNameCount, "Adobe Compatible Plug-ins"}}};
+  ASSERT_EQ(mrl::filter_families().size(), std::size(families));
+  for (size_t k = 0; k < std::size(families); ++k) {
+    const auto& [first, last] = families[k];
+    const mrl::FilterFamily& f = mrl::filter_families()[k];
+    EXPECT_EQ(f.first, first.number) << f.name;
+    EXPECT_EQ(f.last, last.number) << f.name;
+    EXPECT_STREQ(mrl::kFilterTable[first.number - 1].name, first.name);
+    EXPECT_STREQ(mrl::kFilterTable[last.number - 1].name, last.name);
+  }
+  // And some places inside them.
+  for (const Place& p : {Place{17, "Box Blur"}, Place{110, "Horizontal Flip"}, Place{111, "Vertical Flip"}})
+    EXPECT_STREQ(mrl::kFilterTable[p.number - 1].name, p.name);
 }
 
 TEST(FilterTable, SharedNamesRunTheirOwnersBlock) {
   const auto block_of = [](const std::string& name) -> mrl::FilterBlock {
-    for (const auto& row : mrl::kFilterTable)
+    for (const auto& row : mrl::filter_rows())
       if (name == row.name) return row.block;
     ADD_FAILURE() << name;
     return nullptr;

@@ -184,7 +184,7 @@ class FilterControls : public IplPage {
 
 TEST_F(FilterControls, EveryBlockReadsExactlyTheControlsItsRowDescribes) {
   int32_t rows = 0;
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     ASSERT_NE(row.block, nullptr) << row.name;
     ++rows;
     SCOPED_TRACE(row.name);
@@ -217,7 +217,7 @@ TEST_F(FilterControls, EveryBlockReadsExactlyTheControlsItsRowDescribes) {
 // nothing.
 TEST_F(FilterControls, KernelRowsActOnNoControlTheyDoNotDescribe) {
   int32_t kernel_rows = 0;
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     SCOPED_TRACE(row.name);
     mrl::ControlReads reads;
     const Values base;

@@ -72,7 +72,7 @@ TEST_F(FilterRows, WithoutTheFilterBuffersEveryRowReturnsZeroAndChangesNothing) 
   const Pixels before = layer();
   mrl::free_filter_buffers();
   MRL_IPLAllocSrcBuffer32();  // the destination stays missing
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     if (!row.block) continue;
     mrl::FilterRun run;
     EXPECT_EQ(run_row(row, kCases[1], run), 0) << row.name;
@@ -84,7 +84,7 @@ TEST_F(FilterRows, WithoutTheFilterBuffersEveryRowReturnsZeroAndChangesNothing) 
 
 TEST_F(FilterRows, AnySettingsRunSafelyAndTheEpilogueAlwaysRuns) {
   for (const Case& c : kCases) {
-    for (const mrl::FilterRow& row : mrl::kFilterTable) {
+    for (const mrl::FilterRow& row : mrl::filter_rows()) {
       if (!row.block) continue;
       ready();
       mrl::FilterRun run;
@@ -104,7 +104,7 @@ TEST_F(FilterRows, AnySettingsRunSafelyAndTheEpilogueAlwaysRuns) {
 }
 
 TEST_F(FilterRows, DescribedControlsAreDistinctAndRunAtTheEndsOfTheirRanges) {
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     if (!row.about.controls) continue;
     ASSERT_NE(row.block, nullptr) << row.name << ": described but not built";
     std::set<mrl::Control> seen;
@@ -130,7 +130,7 @@ TEST_F(FilterRows, DescribedControlsAreDistinctAndRunAtTheEndsOfTheirRanges) {
 // filter draws at random comes from a generator of its own, so the dabs and
 // filters after it follow the sequence they would have followed.
 TEST_F(FilterRows, NoRowMovesTheEngineGenerator) {
-  for (const mrl::FilterRow& row : mrl::kFilterTable) {
+  for (const mrl::FilterRow& row : mrl::filter_rows()) {
     if (!row.block) continue;
     ready();
     mrl::FilterRun run;

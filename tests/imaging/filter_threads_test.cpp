@@ -74,7 +74,7 @@ std::vector<filter_call::Settings> settings_for(const mrl::FilterRow& row, uint3
 TEST_F(FilterThreads, EveryNamedFilterGivesOnePictureOnEveryThreadCount) {
   int32_t compared = 0;
   uint32_t draw = 7;
-  for (const auto& row : mrl::kFilterTable) {
+  for (const auto& row : mrl::filter_rows()) {
     const std::vector<filter_call::Settings> all = settings_for(row, draw);
     for (size_t k = 0; k < all.size(); ++k) {
       const filter_call::Settings& s = all[k];
@@ -92,7 +92,7 @@ TEST_F(FilterThreads, EveryNamedFilterGivesOnePictureOnEveryThreadCount) {
     }
     ++compared;
   }
-  EXPECT_EQ(compared, 215);
+  EXPECT_EQ(compared, mrl::kFilterNameCount);
 }
 
 }  // namespace

@@ -65,20 +65,33 @@ inline Bytes make_png(const Bytes& rgba, uint32_t w, uint32_t h, const IS3Resolu
   return b;
 }
 
+// The distinct colours of an RGBA picture in the order they first appear
+// (0xBBGGRR), and each pixel's index among them: the palette of the
+// colour-mapped formats (at most 256 colours).
+struct IndexedColours {
+  std::vector<uint32_t> colours;
+  Bytes idx;
+};
+inline IndexedColours indexed_colours(const Bytes& rgba, uint32_t w, uint32_t h) {
+  IndexedColours out;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
+    size_t k = 0;
+    while (k < out.colours.size() && out.colours[k] != c) ++k;
+    if (k == out.colours.size()) out.colours.push_back(c);
+    out.idx.push_back(uint8_t(k));
+  }
+  return out;
+}
+
 // BMP: 24-bit (bits 24), 32-bit with alpha (32) or 8-bit palette of the
 // picture's distinct colours (8); bottom-up rows.
 inline Bytes make_bmp(const Bytes& rgba, uint32_t w, uint32_t h, int bits, uint32_t ppm = 3780) {
   Bytes pal;
-  std::vector<uint32_t> colours;
-  Bytes idx;
+  const IndexedColours indexed = bits == 8 ? indexed_colours(rgba, w, h) : IndexedColours{};
+  const std::vector<uint32_t>& colours = indexed.colours;
+  const Bytes& idx = indexed.idx;
   if (bits == 8) {
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
-      const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
-      size_t k = 0;
-      while (k < colours.size() && colours[k] != c) ++k;
-      if (k == colours.size()) colours.push_back(c);
-      idx.push_back(uint8_t(k));
-    }
     for (uint32_t c : colours) { pal.push_back(uint8_t(c >> 16)); pal.push_back(uint8_t(c >> 8)); pal.push_back(uint8_t(c)); pal.push_back(0); }
   }
   const uint32_t row = ((w * uint32_t(bits) + 31) / 32) * 4;
@@ -140,14 +153,15 @@ inline Bytes make_dib24(const Bytes& rgba, uint32_t w, uint32_t h) {
   return Bytes(bmp.begin() + 14, bmp.end());
 }
 
-// EMF with one stretch-DIB record drawing the picture into device bounds
-// (0, 0)-(w-1, h-1) of a frame of the same size.
-inline Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h) {
+// EMF whose frame is fw x fh device units, with one stretch-DIB record that
+// draws a 24-bit picture of w x h into the device rectangle (0, 0)-(dw-1, dh-1).
+inline Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h, uint32_t fw, uint32_t fh, uint32_t dw,
+                      uint32_t dh) {
   const Bytes dib = make_dib24(rgba, w, h);
   Bytes b;
   put32(b, 1); put32(b, 88);
-  put32(b, 0); put32(b, 0); put32(b, w - 1); put32(b, h - 1);  // bounds
-  put32(b, 0); put32(b, 0); put32(b, w * 26); put32(b, h * 26);  // frame, 0.01 mm
+  put32(b, 0); put32(b, 0); put32(b, fw - 1); put32(b, fh - 1);  // bounds
+  put32(b, 0); put32(b, 0); put32(b, fw * 26); put32(b, fh * 26);  // frame, 0.01 mm
   put32(b, 0x464D4520); put32(b, 0x10000); put32(b, 0); put32(b, 3);
   put16(b, 1); put16(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
   put32(b, 1024); put32(b, 768); put32(b, 270); put32(b, 203);
@@ -155,16 +169,19 @@ inline Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h) {
   Bytes r;
   const uint32_t rec_len = uint32_t(80 + dib.size() + 3) & ~3u;
   put32(r, 81); put32(r, rec_len);
-  put32(r, 0); put32(r, 0); put32(r, w - 1); put32(r, h - 1);
+  put32(r, 0); put32(r, 0); put32(r, dw - 1); put32(r, dh - 1);
   put32(r, 0); put32(r, 0); put32(r, 0); put32(r, 0); put32(r, w); put32(r, h);
   put32(r, 80); put32(r, 40); put32(r, 120); put32(r, uint32_t(dib.size() - 40));
-  put32(r, 0); put32(r, 0x00CC0020); put32(r, w); put32(r, h);
+  put32(r, 0); put32(r, 0x00CC0020); put32(r, dw); put32(r, dh);
   r.insert(r.end(), dib.begin(), dib.end());
   r.resize(rec_len, 0);
   b.insert(b.end(), r.begin(), r.end());
   put32(b, 14); put32(b, 20); put32(b, 0); put32(b, 16); put32(b, 20);
   return b;
 }
+
+// The same with the frame and the device rectangle the picture's size.
+inline Bytes make_emf(const Bytes& rgba, uint32_t w, uint32_t h) { return make_emf(rgba, w, h, w, h, w, h); }
 
 // Placeable WMF with a window of w x h and one stretch-DIB record.
 inline Bytes make_wmf(const Bytes& rgba, uint32_t w, uint32_t h) {

@@ -12,6 +12,7 @@
 
 #include "morlith.h"
 #include "morlith/imaging/inhouse/inhouse_frame.h"
+#include "support/page_fixture.h"
 
 namespace inhouse_run {
 
@@ -85,5 +86,32 @@ inline std::vector<int> identity(int n) {
 }
 
 inline std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// A filter name of an in-house kernel with the values it runs at.
+struct NamedRun {
+  const char* name;
+  mrl::FilterValues a;
+};
+
+// A page for the dispatcher names of the in-house kernels.
+class KernelNamesPage : public ipltest::IplPage {
+ protected:
+  // On a w x h page holding `img` (its filter buffers made), each name through
+  // the dispatcher gives the layer that its kernel gives on the layer's pixels
+  // as they are, loaded as the block loads them; each kernel changes the layer.
+  void expect_each_runs_its_kernel(const Img& img, int w, int h, std::initializer_list<NamedRun> runs) {
+    ready(w, h, img);
+    for (const NamedRun& r : runs) {
+      put_layer(img);
+      const Img before = layer();
+      MRL_LoadRGBA32(run(r.name, before, w, h, r.a).data(), w * 4, 1);
+      const Img want = layer();
+      ASSERT_NE(want, before) << r.name;
+      put_layer(img);
+      ASSERT_EQ(process(r.name, r.a), 1) << r.name;
+      EXPECT_EQ(layer(), want) << r.name;
+    }
+  }
+};
 
 }  // namespace inhouse_run

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "morlith.h"
@@ -47,6 +48,14 @@ class IplPage : public ::testing::Test {
     put_layer(image);
   }
 
+  // The same with IPLSrcBuffer32 and IPLDstBuffer32 made, as a filter run
+  // needs them.
+  void ready(int32_t w, int32_t h, const Pixels& image) {
+    page(w, h, image);
+    MRL_IPLAllocSrcBuffer32();
+    MRL_IPLAllocDstBuffer32();
+  }
+
   void put_layer(const Pixels& image) { MRL_LoadRGBA32(image.data(), w_ * 4, 0); }
 
   Pixels layer() const {
@@ -63,5 +72,20 @@ class IplPage : public ::testing::Test {
 
   int32_t w_ = 0, h_ = 0;
 };
+
+// Alpha equal everywhere, colour equal where a pixel is not fully transparent
+// (a load clears the colour of transparent pixels).
+inline ::testing::AssertionResult same_picture(const Pixels& got, const Pixels& want) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
+  for (size_t i = 0; i < got.size(); i += 4) {
+    const bool clear = want[i + 3] == 0;
+    if (got[i + 3] != want[i + 3] || (!clear && std::memcmp(&got[i], &want[i], 3) != 0))
+      return ::testing::AssertionFailure()
+             << "pixel " << i / 4 << ": " << int(got[i]) << "," << int(got[i + 1]) << "," << int(got[i + 2])
+             << "," << int(got[i + 3]) << " want " << int(want[i]) << "," << int(want[i + 1]) << ","
+             << int(want[i + 2]) << "," << int(want[i + 3]);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace ipltest

@@ -32,6 +32,24 @@ inline Pixels noise(size_t n, uint32_t seed) {
   return b;
 }
 
+// A w x h picture of `channels` bytes a pixel drawn by a recipe under noise:
+// byte c of pixel (x, y) is value(x, y, c, r), limited to 255, where r is bits
+// 16..31 of the state after the engine's generator step, one step a byte in
+// row, pixel and channel order from `seed`.
+template <class Value>
+Pixels drawn_picture(int32_t w, int32_t h, int32_t channels, uint32_t seed, Value value) {
+  Pixels b(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < channels; ++c) {
+        seed = seed * 214013u + 2531011u;
+        const int v = value(x, y, c, static_cast<int>(seed >> 16));
+        b[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * static_cast<size_t>(channels) +
+          static_cast<size_t>(c)] = static_cast<uint8_t>(v < 255 ? v : 255);
+      }
+  return b;
+}
+
 // The same with alpha never 0 (a load clears the colour of fully transparent
 // pixels), or 255 throughout.
 inline Pixels seeded_rgba(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {

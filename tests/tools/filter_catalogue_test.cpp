@@ -20,7 +20,7 @@ std::string entry_of(const std::string& md, int32_t n) {
 TEST(FilterCatalogue, NamesEveryFilterWithItsFamilyAndEveryControl) {
   const std::string md = catalogue::markdown(true);
   int32_t covered = 0;
-  for (const mrl::FilterFamily& f : mrl::kFilterFamilies) {
+  for (const mrl::FilterFamily& f : mrl::filter_families()) {
     EXPECT_EQ(f.first, covered + 1) << f.name << ": the families tile the table in order";
     covered = f.last;
   }

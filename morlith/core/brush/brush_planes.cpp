@@ -30,11 +30,7 @@ const bool g_brush_registered =
 }  // namespace
 
 void free_rand_array_byte(RandArrayByte& table) {
-  try {
-    heap_free(table.data);
-  } catch (...) {
-    set_last_error("DeleteRandArrayBtye Excpt");
-  }
+  guarded_void("DeleteRandArrayBtye Excpt", [&] { heap_free(table.data); });
   table.data = nullptr;
 }
 

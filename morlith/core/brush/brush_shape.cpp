@@ -99,7 +99,8 @@ void remember_shape(const ShapeKey& key) {
   const int64_t n = g_page.max_dab, sz = key.size;
   const uint64_t bytes = static_cast<uint64_t>(sz) * static_cast<uint64_t>(sz) * 2u;
   if (sz <= 0 || bytes > kRecentShapeBytes / kRecentShapes) return;
-  try {
+  // Remembering is optional: when it fails the list is dropped.
+  const bool kept = guarded_quiet(false, [&] {
     BuiltShape* slot = nullptr;
     if (g_recent.size() < kRecentShapes) {
       slot = &g_recent.emplace_back();
@@ -115,9 +116,9 @@ void remember_shape(const ShapeKey& key) {
       std::memcpy(slot->values.data() + y * sz, g_brush_planes.shape + y * n,
                   static_cast<size_t>(sz) * 2u);
     slot->last_use = ++g_use_clock;
-  } catch (...) {
-    g_recent.clear();  // remembering is optional
-  }
+    return true;
+  });
+  if (!kept) g_recent.clear();
 }
 
 // Low 16 bits of trunc(v x factor) would wrap factors above 1: saturate.
@@ -263,16 +264,15 @@ void set_brush_shape(const char* path, int32_t rotation) {
       draw_round(false);
       return;
     }
-    bool built = false;
-    try {
+    // A picture that cannot be read or built leaves the round shape; its
+    // temporaries are owned and already gone.
+    const bool built = guarded_quiet(false, [&] {
       if (!cache_holds(path, rotation)) {
         if (g_brush_planes.shape_cache.picture) reset_cache_picture();
         load_shape_picture(path, rotation, false);
       }
-      built = picture_shape(false);
-    } catch (...) {
-      built = false;  // temporaries are owned and already gone
-    }
+      return picture_shape(false);
+    });
     if (!built) draw_round(false);
   });
 }
@@ -284,16 +284,15 @@ void set_brush_shape_original(const char* path, int32_t rotation) {
       draw_round(true);
       return;
     }
-    bool built = false;
-    try {
+    // A picture that cannot be read or built leaves the round shape; its
+    // temporaries are owned and already gone.
+    const bool built = guarded_quiet(false, [&] {
       if (!cache_holds(path, rotation)) {
         if (g_brush_planes.shape_cache.picture) reset_cache_picture();
         load_shape_picture(path, rotation, true);
       }
-      built = picture_shape(true);
-    } catch (...) {
-      built = false;
-    }
+      return picture_shape(true);
+    });
     if (!built) draw_round(true);
   });
 }

@@ -9,6 +9,7 @@
 #include "morlith.h"
 #include "morlith/core/brush/blend_buffers.h"
 #include "morlith/core/brush/brush.h"
+#include "morlith/core/page/common.h"
 #include "morlith/core/page/frame.h"
 #include "morlith/core/page/layers.h"
 #include "morlith/core/mask/mask.h"
@@ -178,19 +179,13 @@ void draw_dab_grit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blu
 
 extern "C" {
 
+// The dabs report nothing.
 void MRL_DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
-  try {
-    mrl::draw_dab_grit(x, y, red, green, blue);
-  } catch (...) {
-    // the dab reports nothing
-  }
+  mrl::guarded_quiet_void([&] { mrl::draw_dab_grit(x, y, red, green, blue); });
 }
 
 void MRL_DrawDabGritMask(int32_t x, int32_t y) {
-  try {
-    mrl::draw_dab_grit_mask(x, y);
-  } catch (...) {
-  }
+  mrl::guarded_quiet_void([&] { mrl::draw_dab_grit_mask(x, y); });
 }
 
 }  // extern "C"

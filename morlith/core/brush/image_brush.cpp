@@ -228,18 +228,6 @@ void color_image_brush(int32_t red, int32_t green, int32_t blue) {
 
 using namespace mrl;
 
-namespace {
-// The frame pick and the blend-buffer mixes have no error text of their own;
-// nothing raised inside them crosses the interface.
-template <class F>
-void quietly(F&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-}  // namespace
-
 extern "C" {
 
 void MRL_LoadImageBrush(const char* path) {
@@ -255,8 +243,9 @@ void MRL_LoadImageBrushArray(const char* path) {
   guarded_void("LoadImageBrushArray Excpt", [&] { load_image_brush_array(path); });
 }
 
+// The frame pick and the blend-buffer copies have no error text of their own.
 void MRL_CopyFromImageBrushArray(float t) {
-  quietly([&] { copy_from_image_brush_array(t); });
+  guarded_quiet_void([&] { copy_from_image_brush_array(t); });
 }
 
 void MRL_CopyToImageBrush(void) {
@@ -268,7 +257,7 @@ void MRL_SizeImageBrush(void) {
 }
 
 void MRL_CopyFromImageBrush(int32_t percent) {
-  quietly([&] { copy_from_image_brush(percent); });
+  guarded_quiet_void([&] { copy_from_image_brush(percent); });
 }
 
 void MRL_RotateImageBrush(int32_t degrees) {
@@ -276,7 +265,7 @@ void MRL_RotateImageBrush(int32_t degrees) {
 }
 
 void MRL_CopyFromImageBrushRotate(int32_t percent) {
-  quietly([&] { copy_from_image_brush_rotate(percent); });
+  guarded_quiet_void([&] { copy_from_image_brush_rotate(percent); });
 }
 
 void MRL_FillImageBrush(int32_t red, int32_t green, int32_t blue) {

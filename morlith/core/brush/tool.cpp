@@ -47,11 +47,8 @@ void set_tool(float shape_factor, int32_t cell_size, int32_t cell_threshold,
   });
   if (!ok) return;
   if (texture_path && std::strlen(texture_path) > 1 && g_brush.size + kGrainMargin < 600) {
-    try {
-      build_grain_texture(texture_path);
-    } catch (...) {
-      // the texture is abandoned without a message
-    }
+    // A texture that fails is abandoned without a message.
+    guarded_quiet_void([&] { build_grain_texture(texture_path); });
   }
   set_brush_shape(shape_path, shape_rotation);
   // What follows from the tool values (the two strength complements) comes last.

@@ -421,7 +421,7 @@ struct ModeRow {
   bool needs_destination = false;
 };
 
-constexpr ModeRow kModes[kLastMode + 1] = {
+constexpr ModeRow kModes[] = {
     {"Normal", f_normal, nullptr, nullptr},
     {"Multiply", f_multiply, nullptr, nullptr},
     {"Screen", f_screen, nullptr, nullptr},
@@ -499,6 +499,8 @@ constexpr ModeRow kModes[kLastMode + 1] = {
     {"Luminance Alpha", f_normal, rule_lum_alpha, rule_lum_alpha},
     {"Luminance Alpha Invert", f_normal, rule_lum_alpha_invert, rule_lum_alpha_invert},
 };
+// One row for every code 0 .. kLastMode, none left to zero.
+static_assert(std::size(kModes) == kLastMode + 1);
 
 }  // namespace
 

@@ -40,14 +40,8 @@ void* alloc_reducing(uint64_t bytes, int32_t reduce_kb, const char* excpt) {
     void* p = raw_alloc(bytes);
     if (p) return p;
     if (!g_memory_reducer) return nullptr;
-    bool freed = false;
-    try {
-      freed = g_memory_reducer(reduce_kb);
-    } catch (...) {
-      set_last_error(excpt);
-      return nullptr;
-    }
-    if (!freed) return nullptr;
+    // A reducer that raises leaves the text and gives null, as one that frees nothing.
+    if (!guarded(excpt, false, [&] { return g_memory_reducer(reduce_kb); })) return nullptr;
   }
 }
 

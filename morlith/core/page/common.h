@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "platform/threads/parallel.h"
 
@@ -32,14 +33,15 @@ void set_last_error(const char* text);
 // Runs body as one engine call (its loops may keep their workers awake for
 // the next, until it returns); any exception becomes the operation's fixed
 // " Excpt" text and the neutral result. Nothing raised inside the engine
-// crosses the interface.
+// crosses the interface. Every export runs under this guard or its quiet
+// form; no other code of the engine catches.
 template <class R, class F>
 R guarded(const char* excpt_text, R neutral, F&& body) noexcept {
   const par::CallScope call;
   try {
     return body();
   } catch (...) {
-    set_last_error(excpt_text);
+    if (excpt_text) set_last_error(excpt_text);
     return neutral;
   }
 }
@@ -50,8 +52,22 @@ void guarded_void(const char* excpt_text, F&& body) noexcept {
   try {
     body();
   } catch (...) {
-    set_last_error(excpt_text);
+    if (excpt_text) set_last_error(excpt_text);
   }
+}
+
+// The quiet form, for an operation that sets no text: an exception gives the
+// neutral result and leaves the last-error text as it was. Also the way an
+// inner step that may fail without failing its caller (an optional cache, a
+// fallback) is run.
+template <class R, class F>
+R guarded_quiet(R neutral, F&& body) noexcept {
+  return guarded(nullptr, neutral, std::forward<F>(body));
+}
+
+template <class F>
+void guarded_quiet_void(F&& body) noexcept {
+  guarded_void(nullptr, std::forward<F>(body));
 }
 
 }  // namespace mrl

@@ -328,7 +328,8 @@ void BlockDistortByScratchLayer(FilterRun& run) {
   const LayerRecord* scratch = layer_slot(kScratchSlot);
   if (!scratch || !scratch->pixels) return;
   const PageSize p = page_size();
-  try {
+  // Guarded here: after a failure the dispatch goes on with the next name.
+  guarded_void("GetRGBA32Layer Excpt", [&] {
     HeapBytes image(x_NewCharUndoReduce(static_cast<int64_t>(p.w) * p.h * 4));
     if (!image) {
       run.note_failure("no memory for the scratch layer's image");
@@ -338,10 +339,7 @@ void BlockDistortByScratchLayer(FilterRun& run) {
     refill_src32();
     if (uint8_t* src = filter_src32()) premultiply(src);
     MRL_IPLDisplacementBumpRGBA(image.get(), run.s.slider_pct(1), run.s.colour);
-  } catch (...) {
-    // Caught here: the dispatch goes on with the next name.
-    set_last_error("GetRGBA32Layer Excpt");
-  }
+  });
 }
 
 // ---- alpha-separated effect-script distortions ----

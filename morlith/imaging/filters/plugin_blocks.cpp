@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
@@ -57,17 +58,15 @@ void reorder_for_plugin(uint8_t* image, int32_t w, int32_t h) {
 
 int32_t PhotoshopPluginScan_cb(const char* s1, const char* s2, const char* s3) {
   guarded_void("PhotoshopPluginScan_cb Excpt", [&] {
-    auto* e = new PluginEntry;
-    try {
-      e->s1 = copy_text(s1);
-      e->s2 = copy_text(s2);
-      e->s3 = copy_text(s3);
-    } catch (...) {
-      free_entry(e);
-      throw;
-    }
+    struct Drop {
+      void operator()(PluginEntry* e) const { free_entry(e); }
+    };
+    std::unique_ptr<PluginEntry, Drop> e(new PluginEntry);
+    e->s1 = copy_text(s1);
+    e->s2 = copy_text(s2);
+    e->s3 = copy_text(s3);
     e->next = g_plugins.head;
-    g_plugins.head = e;
+    g_plugins.head = e.release();
   });
   return 0;
 }

@@ -19,15 +19,7 @@ void set_script_filter_run(ScriptFilterRun run) { g_script_run = run; }
 void BlockLuaFilter(FilterRun& run) {
   const FilterSettings& s = run.s;
   refill_src32();
-  ScriptFilterArgs args;
-  args.path = s.path;
-  args.variant = s.variant;
-  for (int i = 0; i < 6; ++i) {
-    args.slider[i] = s.slider[i];
-    args.flag[i] = s.flag[i];
-  }
-  args.style1 = s.style1;
-  args.style2 = s.style2;
+  const ScriptFilterArgs args{dialog_values_of(s), s.path};
   if (!g_script_run || !g_script_run(args)) run.note_failure("Lua script failed");
 }
 

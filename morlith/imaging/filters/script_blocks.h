@@ -10,12 +10,8 @@ namespace mrl {
 
 // The settings as the dispatcher passes them: sliders 0..1000, style indices
 // from 0, flags whole (only the low byte counts).
-struct ScriptFilterArgs {
+struct ScriptFilterArgs : DialogValues {
   const char* path = nullptr;  // null: the script cannot be loaded
-  int32_t variant = 0;
-  int32_t slider[6] = {};
-  int32_t style1 = 0, style2 = 0;
-  int32_t flag[6] = {};
 };
 
 // The script filter host registers its run when the library loads: true when

@@ -198,17 +198,10 @@ void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1, int32_
                       int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6,
                       int32_t style1, int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3,
                       int32_t flag4, int32_t flag5, int32_t flag6) {
-  mrl::ScriptFilterArgs a;
-  a.path = path;
-  a.variant = variant;
-  const int32_t sliders[6] = {slider1, slider2, slider3, slider4, slider5, slider6};
-  const int32_t flags[6] = {flag1, flag2, flag3, flag4, flag5, flag6};
-  for (int i = 0; i < 6; ++i) {
-    a.slider[i] = sliders[i];
-    a.flag[i] = flags[i];
-  }
-  a.style1 = style1;
-  a.style2 = style2;
+  const mrl::ScriptFilterArgs a{mrl::dialog_values(variant, slider1, slider2, slider3, slider4,
+                                                    slider5, slider6, style1, style2, flag1, flag2,
+                                                    flag3, flag4, flag5, flag6),
+                                path};
   mrl::guarded_void("LuaFilterRun Excpt", [&] { mrl::run_script_filter(a); });
 }
 

@@ -135,7 +135,10 @@ const std::vector<Variant> kVariants = {
 
 }  // namespace
 
+// The one place the count of codes is written: the rest of the tests take it
+// from the mode table's header.
 TEST(BlendModeNames, NamesAndCodes) {
+  ASSERT_EQ(kLastMode, 75);
   struct Case {
     const char* name;
     int32_t code;
@@ -147,7 +150,7 @@ TEST(BlendModeNames, NamesAndCodes) {
   for (const Case& c : cases) EXPECT_EQ(BlendModeFromName(c.name), c.code) << c.name;
   EXPECT_EQ(BlendModeFromName(nullptr), 0);
   EXPECT_EQ(blend_mode_name(31), nullptr);
-  EXPECT_EQ(blend_mode_name(76), nullptr);
+  EXPECT_EQ(blend_mode_name(kLastMode + 1), nullptr);
   EXPECT_EQ(blend_mode_name(-1), nullptr);
   // Every name maps back to its own code, and none to 31.
   int named = 0;
@@ -156,7 +159,7 @@ TEST(BlendModeNames, NamesAndCodes) {
       ++named;
       EXPECT_EQ(BlendModeFromName(n), code) << n;
     }
-  EXPECT_EQ(named, 75);
+  EXPECT_EQ(named, kLastMode);  // every code but 31
 }
 
 TEST_F(BlendTest, ColourModesMatchReference) {
@@ -173,7 +176,7 @@ TEST_F(BlendTest, ColourModesMatchReference) {
 TEST_F(BlendTest, AlphaRulesMatchReferenceInBothForms) {
   calculate_smooth_lum4_presets();
   std::vector<int> modes;
-  for (int m = 32; m <= 75; ++m) modes.push_back(m);
+  for (int m = kModeAlphaNormal; m <= kLastMode; ++m) modes.push_back(m);
   std::vector<Variant> variants = kVariants;
   for (const Variant& v : kVariants) variants.push_back({v.opacity, v.strength, v.lock, true});
   for (uint16_t ao : {uint16_t{0xFFFF}, uint16_t{0x6000}}) {
@@ -368,7 +371,7 @@ TEST_F(BlendTest, MergePixelExport) {
   // Against the reference over the pair table for every code.
   const ref::Settings set = settings();
   Diff diff;
-  for (int mode = 0; mode <= 75; ++mode)
+  for (int mode = 0; mode <= kLastMode; ++mode)
     for (const Pair& pr : pair_table()) {
       int32_t v[4] = {int32_t(pr.d.r), int32_t(pr.d.g), int32_t(pr.d.b), int32_t(pr.d.a)};
       MRL_MergePixel(&v[0], &v[1], &v[2], &v[3], int32_t(pr.s.r), int32_t(pr.s.g), int32_t(pr.s.b),
@@ -391,7 +394,7 @@ TEST_F(BlendTest, RandomCompositeChecksumIsStable) {
   std::mt19937 rng(2024);
   uint64_t sum = 0;
   for (int i = 0; i < 400000; ++i) {
-    const int mode = static_cast<int>(rng() % 76);
+    const int mode = static_cast<int>(rng() % (kLastMode + 1));
     auto u16 = [&rng] { return static_cast<uint32_t>(rng() & 0xFFFF); };
     const Pixel64 s{u16(), u16(), u16(), u16()};
     Pixel64 d{u16(), u16(), u16(), (rng() & 1) ? 0xFFFFu : u16()};

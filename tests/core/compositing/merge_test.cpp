@@ -162,7 +162,7 @@ TEST_F(MergeTest, ParallelRowsMatchOneThread) {
   fill(src);
   fill(dst0);
   fill(mask);
-  for (int mode = 0; mode <= 75; ++mode) {
+  for (int mode = 0; mode <= kLastMode; ++mode) {
     Plane one = dst0, many = dst0, self1 = src, selfn = src;
     ipltest::use_threads(1);
     MergeRGBA64(src.data(), 0, 0, BW, BH, BW * 4, mask.data(), one.data(), 0, 0, BW * 4, mode, 73, 200, 230, mode & 1, mode & 2);

@@ -37,21 +37,6 @@ Settings with(const char* name, std::initializer_list<int32_t> sliders, int32_t 
   return s;
 }
 
-// Alpha equal everywhere, colour equal where a pixel is not fully transparent
-// (a load clears the colour of transparent pixels).
-::testing::AssertionResult same_picture(const Pixels& got, const Pixels& want) {
-  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
-  for (size_t i = 0; i < got.size(); i += 4) {
-    const bool clear = want[i + 3] == 0;
-    if (got[i + 3] != want[i + 3] || (!clear && std::memcmp(&got[i], &want[i], 3) != 0))
-      return ::testing::AssertionFailure()
-             << "pixel " << i / 4 << ": " << int(got[i]) << "," << int(got[i + 1]) << "," << int(got[i + 2])
-             << "," << int(got[i + 3]) << " want " << int(want[i]) << "," << int(want[i + 1]) << ","
-             << int(want[i + 2]) << "," << int(want[i + 3]);
-  }
-  return ::testing::AssertionSuccess();
-}
-
 using PageCall = std::function<int32_t(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h)>;
 
 // What a library block leaves: the call on the premultiplied image,
@@ -75,14 +60,7 @@ Pixels colour_call(const Pixels& img, int32_t w, int32_t h, const PageCall& call
   return res;
 }
 
-class Blurs : public IplPage {
- protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-};
+class Blurs : public IplPage {};
 
 // Each new block at settings that blur, and whether it premultiplies.
 struct Blurring {

@@ -32,14 +32,7 @@ int32_t run(const Run& r) {
                              0, 0, 0, 0, 0, 0, 0, 0, "");
 }
 
-class Filters : public IplPage {
- protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-};
+class Filters : public IplPage {};
 
 }  // namespace
 

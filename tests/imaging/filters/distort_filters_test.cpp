@@ -13,6 +13,7 @@
 #include "libraries/vxl/vxl.h"
 #include "libraries/isl/isl.h"
 #include "libraries/isl/warp.h"
+#include "support/filter_call.h"
 #include "support/page_fixture.h"
 
 namespace distort_filters_test {
@@ -21,38 +22,13 @@ using namespace ipltest;
 
 namespace {
 
-struct Settings {
-  const char* name;
-  int32_t slider[6] = {500, 500, 500, 500, 500, 500};
-  int32_t style1 = 0;
-  int32_t flag[6] = {};
-};
+using filter_call::run;
+using filter_call::Settings;
 
-int32_t run(const Settings& s) {
-  return MRL_IPLImageProcess(0, s.name, 5, s.slider[0], s.slider[1], s.slider[2], s.slider[3], s.slider[4],
-                             s.slider[5], s.style1, 0, s.flag[0], s.flag[1], s.flag[2], s.flag[3], s.flag[4],
-                             s.flag[5], 40, 80, 120, "");
-}
-
+// The style before the flags, as most of these blocks read it.
 Settings with(const char* name, std::initializer_list<std::pair<int, int32_t>> sliders, int32_t style1 = 0,
               std::initializer_list<std::pair<int, int32_t>> flags = {}) {
-  Settings s{name};
-  for (const auto& [n, v] : sliders) s.slider[n - 1] = v;
-  for (const auto& [n, v] : flags) s.flag[n - 1] = v;
-  s.style1 = style1;
-  return s;
-}
-
-// Alpha equal everywhere, colour equal where a pixel is not fully transparent
-// (a load clears the colour of transparent pixels).
-::testing::AssertionResult same_picture(const Pixels& got, const Pixels& want) {
-  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
-  for (size_t i = 0; i < got.size(); i += 4) {
-    const bool clear = want[i + 3] == 0;
-    if (got[i + 3] != want[i + 3] || (!clear && std::memcmp(&got[i], &want[i], 3) != 0))
-      return ::testing::AssertionFailure() << "pixel " << i / 4 << " differs";
-  }
-  return ::testing::AssertionSuccess();
+  return filter_call::with(name, sliders, flags, style1);
 }
 
 std::string script_file(const std::string& name, const std::string& text) {
@@ -63,12 +39,6 @@ std::string script_file(const std::string& name, const std::string& text) {
 
 class Distortions : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-
   // The quad warp of the layer onto `to` as the block runs it: premultiplied
   // source (opaque here, so unchanged), destination cleared to the colour
   // with alpha 0.

@@ -32,24 +32,7 @@ Settings with(const char* name, std::initializer_list<std::pair<int, int32_t>> s
   return filter_call::with(name, sliders, flags, style1, style2);
 }
 
-// Alpha equal everywhere, colour equal where a pixel is not fully transparent
-// (a load clears the colour of transparent pixels).
-::testing::AssertionResult same_picture(const Pixels& got, const Pixels& want) {
-  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
-  for (size_t i = 0; i < got.size(); i += 4)
-    if (got[i + 3] != want[i + 3] || (want[i + 3] != 0 && std::memcmp(&got[i], &want[i], 3) != 0))
-      return ::testing::AssertionFailure() << "pixel " << i / 4 << " differs";
-  return ::testing::AssertionSuccess();
-}
-
-class GeneratorFilters : public IplPage {
- protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-};
+class GeneratorFilters : public IplPage {};
 
 }  // namespace
 

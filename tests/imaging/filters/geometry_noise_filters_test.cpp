@@ -30,12 +30,6 @@ namespace {
 
 class PageFilters : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-
   Pixels after(const Settings& s, int32_t w, int32_t h, const Pixels& img) {
     ready(w, h, img);
     EXPECT_EQ(run(s), 1) << s.name;

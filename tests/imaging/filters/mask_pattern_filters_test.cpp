@@ -55,11 +55,6 @@ void opaque(Pixels& img) {
 
 class MaskPatternFilters : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
   std::vector<uint16_t> mask() const { return {mrl::g_mask.mask, mrl::g_mask.mask + w_ * h_}; }
 };
 

@@ -18,6 +18,7 @@
 #include "libraries/isl/neighbourhood_effects.h"
 #include "libraries/isl/stylize_effects.h"
 #include "libraries/isl/transform_list.h"
+#include "support/filter_call.h"
 #include "support/page_fixture.h"
 #include "support/refused_allocations.h"
 
@@ -27,23 +28,11 @@ using namespace ipltest;
 
 namespace {
 
-struct Settings {
-  const char* name;
-  int32_t slider[6] = {500, 500, 500, 500, 500, 500};
-  int32_t flag[6] = {};
-  int32_t style1 = 0;
-};
-
-Settings with(const char* name, std::initializer_list<std::pair<int, int32_t>> sliders = {},
-              std::initializer_list<std::pair<int, int32_t>> flags = {}) {
-  Settings s{name};
-  for (const auto& [n, v] : sliders) s.slider[n - 1] = v;
-  for (const auto& [n, v] : flags) s.flag[n - 1] = v;
-  return s;
-}
+using filter_call::Settings;
+using filter_call::with;
 
 // Runs the settings through the dispatcher; returns what the blocks noted as failed.
-std::string run(const Settings& s) {
+std::string failures_of(const Settings& s) {
   mrl::FilterRun r;
   r.s.name = s.name;
   r.s.variant = 5;
@@ -83,15 +72,9 @@ Pixels square_on_clear(int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t sid
 
 class StylizeFilters : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
-
   Pixels after(const Settings& s, int32_t w, int32_t h, const Pixels& img) {
     ready(w, h, img);
-    run(s);
+    failures_of(s);
     return layer();
   }
 
@@ -128,7 +111,7 @@ TEST_F(StylizeFilters, StatisticsRunTheirCallsOnTheirSources) {
       Pixels want(src.size());
       ASSERT_EQ(row.call(src.data(), w, h, want.data(), 4, w * 4, w * 4, mrl::trunc_i32(mrl::slider_percent(slider) * 0.2f), 15), 1);
       if (row.refilled) mrl::adjust_rgba32_post_filter(want.data(), w, h);
-      EXPECT_EQ(run(with(row.name, {{1, slider}})), "");
+      EXPECT_EQ(failures_of(with(row.name, {{1, slider}})), "");
       expect_loaded(want, std::string(row.name) + " " + std::to_string(slider));
     }
 }
@@ -205,7 +188,7 @@ TEST_F(StylizeFilters, LibraryBlocksRunTheirCallsOnTheirSources) {
     put_layer(layer_now);
     Pixels want(left.size());
     c.call(c.refilled ? layer_now : left, want);
-    EXPECT_EQ(run(c.s), "");
+    EXPECT_EQ(failures_of(c.s), "");
     expect_loaded(want, c.s.name);
   }
   EXPECT_EQ(after(with("Frosted Glass", {{1, 0}}), w, h, left), left);
@@ -224,7 +207,7 @@ TEST_F(StylizeFilters, DropShadowIsTheMovedBlurredSilhouetteUnderTheLayer) {
   const double sigma = static_cast<double>(10.0f * 0.4f) + 0.6;
   ASSERT_EQ(is5_GaussianBlurImage(shadow.data(), n, n, 4, n * 4, blurred.data(), n * 4, sigma, 271), 1);
   ready(n, n, img);
-  EXPECT_EQ(run(with("Drop Shadow", {{1, 600}, {2, 550}, {3, 100}, {4, 1000}})), "");
+  EXPECT_EQ(failures_of(with("Drop Shadow", {{1, 600}, {2, 550}, {3, 100}, {4, 1000}})), "");
   const Pixels got = layer();
   for (int32_t y = 0; y < n; ++y)
     for (int32_t x = 0; x < n; ++x) {
@@ -313,7 +296,7 @@ TEST_F(StylizeFilters, GlowsTakeTheirColourSizeAndOpacity) {
     Pixels want = img;
     ASSERT_EQ(call(want.data(), n, n, n * 4, 5, static_cast<float>(80.0 * 0.01), 0x0000FF, 0, 0), 1);
     ready(n, n, img);
-    EXPECT_EQ(run(with(name, {{1, 1000}, {2, 0}, {3, 0}, {4, 50}, {5, 800}})), "");
+    EXPECT_EQ(failures_of(with(name, {{1, 1000}, {2, 0}, {3, 0}, {4, 50}, {5, 800}})), "");
     expect_loaded(want, name);
   }
   // Inner: the square's edge turns red, its middle stays (nearly) blue.
@@ -383,7 +366,7 @@ TEST_F(StylizeFilters, AFailedCallLeavesTheLayerAlone) {
     std::string failures;
     {
       fixtures::RefuseLargeAllocations refuse(512);
-      failures = run(s);
+      failures = failures_of(s);
     }
     EXPECT_NE(failures, "") << s.name;
     EXPECT_EQ(layer(), img) << s.name;

@@ -90,11 +90,6 @@ Pixels tiled(const Pixels& tile, int32_t tw, int32_t th, int32_t w, int32_t h, i
 
 class TextureFilters : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
   std::string script(const std::string& name, const std::string& text) {
     const std::string p = dir_.path(name);
     std::ofstream(p, std::ios::binary | std::ios::trunc) << text;

@@ -41,11 +41,6 @@ Pixels grey_row(std::initializer_list<int> values, uint8_t alpha = 255) {
 
 class ToneFilters : public IplPage {
  protected:
-  void ready(int32_t w, int32_t h, const Pixels& img) {
-    page(w, h, img);
-    MRL_IPLAllocSrcBuffer32();
-    MRL_IPLAllocDstBuffer32();
-  }
   // The layer after one run of the filter on `img`.
   Pixels after(const Pixels& img, const Settings& r) {
     put_layer(img);

@@ -208,35 +208,16 @@ TEST_F(InHouseFaderPage, IsolateObjectRampsOverTheLayersVisiblePixels) {
 
 // ---- the dispatcher names ----
 
-class InHouseChannelDispatch : public ipltest::IplPage {};
+class InHouseChannelDispatch : public inhouse_run::KernelNamesPage {};
 
 TEST_F(InHouseChannelDispatch, NamesRunTheirKernelOnTheLayerAsItIs) {
-  struct Route {
-    const char* name;
-    mrl::FilterValues a;
-  } routes[] = {
-      {"Channel", args({}, {0, 1, 0})},
-      {"Fader", args({0, 1000, 250, 750}, {0, 0, 0, 1})},
-      {"Adjust RGBA", args({200, 800, 500, 300})},
-      {"Clamp", args({500, 1000, 800, 200}, {1, 1, 1, 1})},
-  };
+  // The kernel on the layer's colours as they are (no premultiplication).
   const int w = 9, h = 6;
-  const Img img = ipltest::seeded_rgba(w, h, 77);
-  page(w, h, img);
-  MRL_IPLAllocSrcBuffer32();
-  MRL_IPLAllocDstBuffer32();
-  for (const Route& r : routes) {
-    // The kernel on the layer's colours as they are (no premultiplication),
-    // loaded into the layer as the block loads it.
-    put_layer(img);
-    const Img before = layer();
-    MRL_LoadRGBA32(run(r.name, before, w, h, r.a).data(), w * 4, 1);
-    const Img want = layer();
-    ASSERT_NE(want, before) << r.name;
-    put_layer(img);
-    ASSERT_EQ(process(r.name, r.a), 1) << r.name;
-    EXPECT_EQ(layer(), want) << r.name;
-  }
+  expect_each_runs_its_kernel(ipltest::seeded_rgba(w, h, 77), w, h,
+                              {{"Channel", args({}, {0, 1, 0})},
+                               {"Fader", args({0, 1000, 250, 750}, {0, 0, 0, 1})},
+                               {"Adjust RGBA", args({200, 800, 500, 300})},
+                               {"Clamp", args({500, 1000, 800, 200}, {1, 1, 1, 1})}});
 }
 
 // ---- tiny images ----

@@ -200,7 +200,7 @@ TEST(InHouseBorderize, RingCountAndNothingBelowOne) {
 
 // ---- the data-rectangle filters on the page ----
 
-class InHouseDataRect : public ipltest::IplPage {
+class InHouseDataRect : public inhouse_run::KernelNamesPage {
  protected:
   // A w x h page: background (9, 9, 9, bg_alpha) with the coded pixels in
   // the rectangle x0..x1, y0..y1.
@@ -284,33 +284,14 @@ TEST_F(InHouseDataRect, DispatcherNamesRunOnTheLayersRectangle) {
 }
 
 TEST_F(InHouseDataRect, MirrorReflectionAndBorderizeThroughTheDispatcher) {
-  struct Route {
-    const char* name;
-    FilterValues a;
-  } routes[] = {
-      {"Mirror", args({1000, 0, 0, 500})},
-      {"Reflection", args({450, 600, 400, 200})},
-      {"Borderize", args({125, 300})},
-  };
   const int w = 9, h = 8;
   Img img = coded(w, h);
   for (int y = 6; y < h; ++y)
     for (int x = 0; x < w; ++x) img[(y * w + x) * 4 + 3] = 0;  // nothing below row 5
-  page(w, h, img);
-  MRL_IPLAllocSrcBuffer32();
-  MRL_IPLAllocDstBuffer32();
-  for (const Route& r : routes) {
-    // The kernel on caller images gives the same pixels; loaded as the block
-    // loads them, the layer.
-    put_layer(img);
-    const Img before = layer();
-    MRL_LoadRGBA32(run(r.name, before, w, h, r.a).data(), w * 4, 1);
-    const Img want = layer();
-    ASSERT_NE(want, before) << r.name;
-    put_layer(img);
-    ASSERT_EQ(process(r.name, r.a), 1) << r.name;
-    EXPECT_EQ(layer(), want) << r.name;
-  }
+  expect_each_runs_its_kernel(img, w, h,
+                              {{"Mirror", args({1000, 0, 0, 500})},
+                               {"Reflection", args({450, 600, 400, 200})},
+                               {"Borderize", args({125, 300})}});
 }
 
 TEST_F(InHouseDataRect, DataFillingThePageStaysAsItIs) {

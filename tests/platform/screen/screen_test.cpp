@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/screen/screen.h"
-#include "support/xvfb_display.h"
-#include "support/x_root.h"
+#include "support/x_root_suite.h"
 
 namespace screen_test {
 
@@ -41,26 +40,15 @@ void expect_pattern(const std::vector<uint8_t>& px, int w, int h, int x0, int y0
   EXPECT_EQ(wrong, 0) << "pixels that differ from the root pattern at (" << x0 << ", " << y0 << ")";
 }
 
-class ScreenLayer : public ::testing::Test {
+class ScreenLayer : public xroot::RootSuite<kRootW, kRootH> {
  protected:
-  static void SetUpTestSuite() { server_ = new xvfb::XvfbDisplay(kRootW, kRootH); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << server_->why();
-    root_ = std::make_unique<xroot::Root>();
-    ASSERT_TRUE(root_->ok());
+    RootSuite::SetUp();
+    if (!ready()) return;
     ASSERT_TRUE(root_->standard_visual());
     root_->paint_pattern();
   }
-  void TearDown() override { root_.reset(); }
-
-  static xvfb::XvfbDisplay* server_;
-  std::unique_ptr<xroot::Root> root_;
 };
-xvfb::XvfbDisplay* ScreenLayer::server_ = nullptr;
 
 TEST_F(ScreenLayer, OneMonitorCopiesTheWholeRootPixelForPixel) {
   int32_t x = -1, y = -1, w = 0, h = 0;

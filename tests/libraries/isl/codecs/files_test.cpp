@@ -370,15 +370,7 @@ Bytes make_bmp565(const Bytes& rgba, uint32_t w, uint32_t h) {
 
 // PCX with 8-bit indexes and the 256-colour palette at the end.
 Bytes make_pcx8(const Bytes& rgba, uint32_t w, uint32_t h) {
-  std::vector<uint32_t> colours;
-  Bytes idx;
-  for (size_t i = 0; i < size_t(w) * h; ++i) {
-    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
-    size_t k = 0;
-    while (k < colours.size() && colours[k] != c) ++k;
-    if (k == colours.size()) colours.push_back(c);
-    idx.push_back(uint8_t(k));
-  }
+  const auto [colours, idx] = indexed_colours(rgba, w, h);
   Bytes b(128, 0);
   b[0] = 0x0A; b[1] = 5; b[2] = 1; b[3] = 8;
   b[8] = uint8_t(w - 1); b[10] = uint8_t(h - 1); b[65] = 1;
@@ -400,15 +392,7 @@ Bytes make_pcx8(const Bytes& rgba, uint32_t w, uint32_t h) {
 
 // TGA colour-mapped and run-length coded (type 9), top row first.
 Bytes make_tga_mapped(const Bytes& rgba, uint32_t w, uint32_t h) {
-  std::vector<uint32_t> colours;
-  Bytes idx;
-  for (size_t i = 0; i < size_t(w) * h; ++i) {
-    const uint32_t c = uint32_t(rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16);
-    size_t k = 0;
-    while (k < colours.size() && colours[k] != c) ++k;
-    if (k == colours.size()) colours.push_back(c);
-    idx.push_back(uint8_t(k));
-  }
+  const auto [colours, idx] = indexed_colours(rgba, w, h);
   Bytes b = {0, 1, 9};
   put16(b, 0); put16(b, uint32_t(colours.size())); b.push_back(24);
   put16(b, 0); put16(b, 0); put16(b, w); put16(b, h); b.push_back(8); b.push_back(0x20);

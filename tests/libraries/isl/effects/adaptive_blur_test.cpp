@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libraries/isl/adaptive_blur.h"
+#include "support/seeded_images.h"
 #include "support/threads.h"
 
 namespace adaptive_blur_test {
@@ -24,20 +25,14 @@ using isl::Adaptive;
 // flat parts and soft parts; opaque, or with an alpha that varies from pixel
 // to pixel over a ramp.
 Bytes scene(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {
-  Bytes b(size_t(w) * size_t(h) * 4);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        seed = seed * 214013u + 2531011u;
-        const int noise = int(seed >> 16 & 15);
-        const int dx = x - w / 3, dy = y - h / 2;
-        const bool disc = dx * dx + dy * dy < (h / 4) * (h / 4);
-        const int block = ((x / 23 + y / 17 + c) % 3) * 70;
-        const int ramp = (x * 60) / w;
-        const int v = c == 3 ? (opaque ? 255 : 120 + (x * 135) / w + noise * 7) : (disc ? 200 - c * 40 : block + ramp) + noise;
-        b[(size_t(y) * w + x) * 4 + c] = uint8_t(std::min(v, 255));
-      }
-  return b;
+  return fixtures::drawn_picture(w, h, 4, seed, [&](int32_t x, int32_t y, int32_t c, int r) {
+    const int noise = r & 15;
+    const int dx = x - w / 3, dy = y - h / 2;
+    const bool disc = dx * dx + dy * dy < (h / 4) * (h / 4);
+    const int block = ((x / 23 + y / 17 + c) % 3) * 70;
+    const int ramp = (x * 60) / w;
+    return c == 3 ? (opaque ? 255 : 120 + (x * 135) / w + noise * 7) : (disc ? 200 - c * 40 : block + ramp) + noise;
+  });
 }
 
 // MagickWand's operator on the picture.

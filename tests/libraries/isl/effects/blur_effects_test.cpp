@@ -20,14 +20,9 @@ using fixtures::noise;
 
 // Blocks of three levels under a little noise: edges and flat parts.
 Bytes blocks(int w, int h, int bpp, uint32_t seed) {
-  Bytes b(size_t(w * h * bpp));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < bpp; ++c) {
-        seed = seed * 214013u + 2531011u;
-        b[size_t((y * w + x) * bpp + c)] = uint8_t(((x / 17 + y / 13 + c) % 3) * 90 + int(seed >> 16 & 15));
-      }
-  return b;
+  return fixtures::drawn_picture(w, h, bpp, seed, [](int32_t x, int32_t y, int32_t c, int r) {
+    return ((x / 17 + y / 13 + c) % 3) * 90 + (r & 15);
+  });
 }
 
 int clampi(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libraries/isl/charcoal.h"
+#include "support/seeded_images.h"
 #include "support/threads.h"
 
 namespace charcoal_test {
@@ -21,17 +22,10 @@ using Bytes = std::vector<uint8_t>;
 // Blocks and a ramp under noise; opaque, or with an alpha that varies from
 // pixel to pixel.
 Bytes drawing(int32_t w, int32_t h, uint32_t seed, bool opaque) {
-  Bytes b(size_t(w) * size_t(h) * 4);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        seed = seed * 214013u + 2531011u;
-        const int noise = int(seed >> 16 & 15);
-        const int v = c == 3 ? (opaque ? 255 : 150 + (x * 90) / w + int(seed >> 20 & 63))
-                             : ((x / 13 + y / 11 + c) % 3) * 80 + (x * 30) / w + noise;
-        b[(size_t(y) * w + x) * 4 + c] = uint8_t(std::min(v, 255));
-      }
-  return b;
+  return fixtures::drawn_picture(w, h, 4, seed, [&](int32_t x, int32_t y, int32_t c, int r) {
+    return c == 3 ? (opaque ? 255 : 150 + (x * 90) / w + (r >> 4 & 63))
+                  : ((x / 13 + y / 11 + c) % 3) * 80 + (x * 30) / w + (r & 15);
+  });
 }
 
 Bytes magick_charcoal(const Bytes& src, int32_t w, int32_t h, double radius, double sigma) {

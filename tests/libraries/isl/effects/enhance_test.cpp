@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libraries/isl/enhance.h"
+#include "support/seeded_images.h"
 #include "support/threads.h"
 
 namespace enhance_test {
@@ -17,18 +18,12 @@ using Bytes = std::vector<uint8_t>;
 // Flat patches (where neighbours count) beside noise (where they do not),
 // alpha flat or varying.
 Bytes patches(int32_t w, int32_t h, uint32_t seed, bool opaque) {
-  Bytes b(size_t(w) * size_t(h) * 4);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        seed = seed * 214013u + 2531011u;
-        const int noise = int(seed >> 16 & 255);
-        const int level = ((x / 9 + y / 7 + c) % 4) * 60;
-        const bool noisy = (x / 9 + y / 7) % 3 == 0;
-        const int v = c == 3 ? (opaque ? 255 : 200 + (noise & 31)) : (noisy ? noise : level + (noise & 3));
-        b[(size_t(y) * w + x) * 4 + c] = uint8_t(v);
-      }
-  return b;
+  return fixtures::drawn_picture(w, h, 4, seed, [&](int32_t x, int32_t y, int32_t c, int r) {
+    const int noise = r & 255;
+    const int level = ((x / 9 + y / 7 + c) % 4) * 60;
+    const bool noisy = (x / 9 + y / 7) % 3 == 0;
+    return c == 3 ? (opaque ? 255 : 200 + (noise & 31)) : (noisy ? noise : level + (noise & 3));
+  });
 }
 
 Bytes magick_enhance(const Bytes& src, int32_t w, int32_t h) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libraries/isl/relief_effects.h"
+#include "support/seeded_images.h"
 #include "support/test_random.h"
 
 namespace relief_effects_test {
@@ -19,14 +20,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Bytes seeded(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto& v : b) {
-    seed = seed * 214013u + 2531011u;
-    v = uint8_t(seed >> 16);
-  }
-  return b;
-}
+using fixtures::noise;
 
 Bytes uniform(size_t n, uint8_t v) { return Bytes(n, v); }
 
@@ -50,7 +44,7 @@ Bytes bevel(Bytes img, int32_t w, int32_t h, int32_t bpp, int32_t width, double 
 // leaves the picture as it is.
 TEST(ImagingBevel, NoWidthOrNeutralLightChangesNothing) {
   const int32_t w = 9, h = 7;
-  const Bytes img = seeded(size_t(w) * h * 3, 3);
+  const Bytes img = noise(size_t(w) * h * 3, 3);
   EXPECT_EQ(bevel(img, w, h, 3, 0, 255, 0, 255, 0, 0), img);
   EXPECT_EQ(bevel(img, w, h, 3, -5, 255, 0, 255, 0, 0), img);
   EXPECT_EQ(bevel(img, w, h, 3, 3, 128, 128, 128, 128, 250), img);
@@ -131,9 +125,9 @@ Bytes emboss(const Bytes& height, int32_t w, int32_t h, double az, double el, in
 // NaN and absurd angles included.
 TEST(ImagingEmboss, FlatMapsAndNoDepthKeepTheColours) {
   const int32_t w = 11, h = 6;
-  const Bytes rgb = seeded(size_t(w) * h * 3, 5);
+  const Bytes rgb = noise(size_t(w) * h * 3, 5);
   const Bytes flat = uniform(size_t(w) * h, 77);
-  const Bytes bumpy = seeded(size_t(w) * h, 6);
+  const Bytes bumpy = noise(size_t(w) * h, 6);
   const double lights[][2] = {{0, 0}, {1, kPi / 4}, {4, kPi / 2}, {2, kPi}, {kNaN, kNaN}, {1e300, -7}};
   for (const auto& l : lights) {
     EXPECT_EQ(emboss(flat, w, h, l[0], l[1], 255, rgb), rgb);
@@ -175,8 +169,8 @@ TEST(ImagingEmboss, AStepEdgeIsLitFromTheLightsSide) {
 // it, and a refused call leaves the destination alone.
 TEST(ImagingEmboss, InPlaceWorksAndOverlapsAreRefused) {
   const int32_t w = 8, h = 8;
-  const Bytes height = seeded(size_t(w) * h, 9);
-  const Bytes rgb = seeded(size_t(w) * h * 3, 10);
+  const Bytes height = noise(size_t(w) * h, 9);
+  const Bytes rgb = noise(size_t(w) * h * 3, 10);
   Bytes in_place = rgb;
   ASSERT_EQ(IS3EmbossRGB(height.data(), w, h, w, 2.0, 0.7, 30, in_place.data(), w * 3, in_place.data(), w * 3), 1);
   EXPECT_EQ(in_place, emboss(height, w, h, 2.0, 0.7, 30, rgb));
@@ -308,7 +302,7 @@ Bytes gauzy(const Bytes& rgb, int32_t w, int32_t h, double blur, double sharp, d
 // formula shows directly: screen, multiply, normal, and the contrast step.
 TEST(ImagingGauzy, ModesOnAUniformPictureAndFullSharpness) {
   const int32_t w = 9, h = 8;
-  const Bytes img = seeded(size_t(w) * h * 3, 21);
+  const Bytes img = noise(size_t(w) * h * 3, 21);
   for (int32_t mode : {0, 1, 2, 9}) EXPECT_EQ(gauzy(img, w, h, 0.5, 1.0, 0.0, mode), img) << mode;
 
   const Bytes flat = uniform(size_t(w) * h * 3, 100);

@@ -11,6 +11,7 @@
 #include "libraries/vxl/vxl.h"
 #include "platform/threads/parallel.h"
 #include "support/effect_run.h"
+#include "support/seeded_images.h"
 
 namespace edge_bump_effects_test {
 
@@ -32,15 +33,9 @@ Bytes step(int32_t w, int32_t h, int32_t at, uint8_t lo, uint8_t hi) {
   return b;
 }
 
+// Every pixel b, g, r, a.
 Bytes uniform(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
-  Bytes img(size_t(w) * size_t(h) * 4);
-  for (size_t i = 0; i < img.size(); i += 4) {
-    img[i] = b;
-    img[i + 1] = g;
-    img[i + 2] = r;
-    img[i + 3] = a;
-  }
-  return img;
+  return fixtures::solid_rgba(w, h, b, g, r, a);
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ namespace {
 constexpr size_t kBlockBytes = size_t(1) << 18;
 constexpr int32_t kBlocksPerThread = 1;
 
-// libdeflate's level: level 6 compresses as well as the levels above it
-// (on photographs and painted pages, blocks of 256 KB) and as fast as 5.
+// libdeflate's level: on photographs 6 compresses as well as the levels
+// above it, about as fast as 5; on fine noise the levels above compress
+// better at two to eight times the time.
 constexpr int32_t kDeflateLevel = 6;
 
 std::atomic<uint64_t> g_peak_bytes{0};

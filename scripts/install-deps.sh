@@ -10,7 +10,7 @@ set -euo pipefail
 # The library: the compilers and build tools, and the libraries it links with
 # their headers.
 build=(build-essential cmake ninja-build pkg-config
-  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev  # image files
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev  # image files
   libfreetype-dev libfontconfig-dev  # text
   liblua5.1-0-dev  # filter scripts
   libmagickwand-6.q16-dev  # ImageMagick: its readers and operators
@@ -33,6 +33,7 @@ tests=(googletest libgtest-dev binutils
 bench=(libbenchmark-dev
   libtbb-dev  # oneTBB: a peer of the thread benchmark
   libmypaint-dev  # libmypaint: the peer of the dab benchmark
+  libisal-dev  # ISA-L's igzip: a peer of the PNG writer's deflate benchmark
   libopencv-imgproc-dev libvips-dev libpixman-1-dev)  # peers of the filter benchmarks
 
 packages=("${build[@]}")

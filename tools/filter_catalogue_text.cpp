@@ -106,9 +106,10 @@ std::string markdown(bool pictures) {
       "0..1000), `style1`, `style2` (indexes of choice lists), `flag1`..`flag6` (check boxes; set when "
       "the low byte is 1), `colour` (red, green, blue) and `path`. The range is what the dialog offers; "
       "the scaling is what the filter makes of the value (\"x 0.1\": 500 is 50 %). Values a filter does "
-      "not list are not read. Every filter needs the current layer and the two filter buffers "
-      "(MRL_IPLAllocSrcBuffer32, MRL_IPLAllocDstBuffer32) and works through the mask and texture "
-      "coverage.\n\n";
+      "not list are not read. A meaning speaks of the value after its scaling: where it says \"50 keeps "
+      "it\" of a slider scaled x 0.1, the raw value is 500. Every filter needs the current layer and the "
+      "two filter buffers (MRL_IPLAllocSrcBuffer32, MRL_IPLAllocDstBuffer32) and works through the mask "
+      "and texture coverage.\n\n";
   if (pictures)
     md += std::string("Each picture shows the filter's effect on this test picture (") +
           std::to_string(kPictureSide) + " x " + std::to_string(kPictureSide) +

@@ -121,7 +121,7 @@ const FilterRow kFilterTable[] = {
     // Distortions and warps
     {"Elliptical", BlockElliptical, about(kEllipticalControls)},
     {"Lens", BlockLens, about(kLensControls)},
-    {"Marble OLD", BlockMarbleOld, about(kMarbleControls)},
+    {"Marble OLD", BlockMarbleOld, about(kMarbleOldControls)},
     {"Marble", BlockMarble, about(kMarbleControls)},
     {"Distort by Scratch Layer", BlockDistortByScratchLayer, about(kScratchLayerControls),
      kNeedsScratchLayer},

@@ -43,6 +43,18 @@ inline constexpr const char* kBlendModeCodeMeaning =
 // The opacity of a merge by blend mode, from a slider read as a percentage.
 inline constexpr const char* kMergeOpacityMeaning = "the merge's opacity, 0..100 % (percent x 2.559: 0..255)";
 
+// Meanings of the photo-pop chain's and the pencils' controls, shared by the
+// tone, artistic and stylize families: the in-house "Hyper Contrast" curve at
+// a strength of value / 1000, and the saturation factor of a percentage.
+inline constexpr const char* kContrastCurveMeaning =
+    "the strength of the contrast curve, 0..1 (the raw value / 1000): low strengths flatten the "
+    "mid-tones, about 0.25 keeps them, higher ones push the colours to black and white";
+inline constexpr const char* kSaturationFactorMeaning =
+    "the saturation: 50 keeps it; above, up to three times the distance from grey at 100; below, "
+    "grey at 33.3 and the opposite hues, twice as far, at 0";
+inline constexpr const char* kSuperContrastMeaning =
+    "on: one more contrast pass first, at strength 0.001, which softens the mid-tones a little";
+
 // The controls of one filter, for the reference documentation and for the
 // tests that run every row at the ends of its ranges.
 struct FilterAbout {

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "libraries/isl/codecs/encoder.h"
 #include "libraries/isl/isl.h"
 #include "morlith.h"
 #include "morlith/core/page/alloc.h"
+#include "platform/threads/parallel.h"
 #include "support/file_decoders.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
@@ -363,6 +365,41 @@ TEST_F(PageSave, OnlyTwoRowsAreAllocated) {
   mrl::set_alloc_fail_hook(nullptr, nullptr);
   EXPECT_EQ(log.largest, uint64_t(W) * 8);
   EXPECT_TRUE(magick_decode(path("p.png"), "png").ok);
+}
+
+// Beside its two rows the PNG saver holds the encoder's batch of row blocks
+// and its coders, at most what the encoder states, however tall the page.
+TEST_F(PageSave, APngSaveHoldsAtMostItsStatedBytes) {
+  constexpr int32_t kThreads = 4, w = 400, h = 900;  // two batches of four blocks
+  par::set_max_threads(kThreads);
+  MRL_CreateImage(nullptr, w, h, 16, 0);
+  ASSERT_EQ(MRL_CreateLayer(1, w, h), 1);
+  MRL_SetLayer(1);
+  const Bytes px = picture(w, h, true);
+  MRL_LoadRGBA32(px.data(), w * 4, 0);
+  MRL_SetLayerOptions(1, 1, 0, 100, "Normal");
+  isl::take_png_encoder_peak();
+  AllocLog log;
+  mrl::set_alloc_fail_hook(&AllocLog::hook, &log);
+  MRL_SavePageToFileRGB32(path("tall.png").c_str(), ".png", 72);
+  mrl::set_alloc_fail_hook(nullptr, nullptr);
+  const uint64_t held = isl::take_png_encoder_peak();
+  const uint64_t stated = isl::png_encoder_bytes_bound(w, h, 6, kThreads);
+  EXPECT_GT(held, 0u);
+  EXPECT_LE(held, stated);
+  EXPECT_EQ(log.largest, uint64_t(w) * 8);
+  EXPECT_EQ(isl::png_encoder_bytes_bound(w, h * 1000, 6, kThreads), stated);
+  // A 4000 x 3000 page: the rows, blocks and coders are a small part of the
+  // flattened page.
+  const uint64_t big = isl::png_encoder_bytes_bound(4000, 3000, 6, 8) + 4000 * (8 + 4);
+  EXPECT_LT(big, uint64_t(4000) * 3000 * 4 / 3) << big;
+  const file_decoders::PngRows got = file_decoders::png_decode(read_file(path("tall.png")));
+  ASSERT_TRUE(got.ok);
+  std::vector<uint16_t> page(size_t(w) * h * 4);
+  MRL_Merge(page.data());
+  Bytes want(page.size());
+  for (size_t i = 0; i < page.size(); ++i) want[i] = uint8_t(page[i] >> 8);
+  EXPECT_TRUE(got.px == want);
 }
 
 TEST_F(PageSave, FailuresSetTheTextAndKeepTheFile) {

@@ -70,6 +70,50 @@ struct Resolution {
   int unit = -1;
 };
 
+// A PNG file's rows as libpng reads them, with no transformation: its
+// colour type and the bytes of its rows back to back (ok false when libpng
+// refuses the file, a checksum, or warns about it: data after the image's,
+// too little of it).
+struct PngRows {
+  bool ok = false;
+  uint32_t w = 0, h = 0;
+  int color_type = -1, bit_depth = 0;
+  Bytes px;
+};
+
+inline PngRows png_decode(const Bytes& file) {
+  PngRows r;
+  bool warned = false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &warned, nullptr, [](png_structp p, png_const_charp) {
+    *static_cast<bool*>(png_get_error_ptr(p)) = true;
+  });
+  png_infop info = png_create_info_struct(png);
+  struct Reader {
+    const Bytes* b;
+    size_t at;
+  } reader{&file, 0};
+  if (!setjmp(png_jmpbuf(png))) {
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, size_t n) {
+      Reader& rd = *static_cast<Reader*>(png_get_io_ptr(p));
+      if (n > rd.b->size() - rd.at) png_error(p, "truncated");
+      std::memcpy(out, rd.b->data() + rd.at, n);
+      rd.at += n;
+    });
+    png_read_info(png, info);
+    r.w = png_get_image_width(png, info);
+    r.h = png_get_image_height(png, info);
+    r.color_type = png_get_color_type(png, info);
+    r.bit_depth = png_get_bit_depth(png, info);
+    const size_t row = png_get_rowbytes(png, info);
+    r.px.resize(row * r.h);
+    for (uint32_t y = 0; y < r.h; ++y) png_read_row(png, &r.px[row * y], nullptr);
+    png_read_end(png, nullptr);
+    r.ok = !warned;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return r;
+}
+
 inline Resolution png_resolution(const std::string& path) {
   Resolution r;
   FILE* f = std::fopen(path.c_str(), "rb");

@@ -4,17 +4,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
-#include "morlith/imaging/filters/buffer_blocks.h"
-#include "morlith/imaging/filters/fill_blocks.h"
-#include "morlith/imaging/filters/generator_blocks.h"
-#include "morlith/imaging/filters/geometry_blocks.h"
-#include "morlith/imaging/filters/kernel_filters.h"
-#include "morlith/imaging/filters/mask_blocks.h"
-#include "morlith/imaging/filters/noise_blocks.h"
-#include "morlith/imaging/filters/plugin_blocks.h"
-#include "morlith/imaging/filters/relief_blocks.h"
-#include "morlith/imaging/filters/script_blocks.h"
+#include "morlith/imaging/filter_table.h"
 #include "tools/filter_catalogue.h"
 
 namespace filter_catalogue_test {
@@ -55,86 +47,39 @@ TEST(FilterCatalogue, NamesEveryFilterWithItsFamilyAndEveryControl) {
   }
 }
 
-// Every control these families declare says what it does to the picture
-// ("Pattern Explorer" also runs the tile transforms, described with
-// "Patternizer").
-TEST(FilterCatalogue, GeneratorKernelReliefMaskGeometryNoiseFillBufferPluginAndScriptControlsHaveMeanings) {
-  using namespace mrl;
-  struct Described {
-    const char* what;
-    FilterAbout about;
-  };
-  const Described described[] = {
-      {"Lines", about(kLinesControls)},
-      {"Points", about(kPointsControls)},
-      {"Circles", about(kCirclesControls)},
-      {"Rectangles", about(kRectanglesControls)},
-      {"Splines", about(kSplinesControls)},
-      {"Worms", about(kWormsControls)},
-      {"Fibers", about(kFibersControls)},
-      {"Trees", about(kTreesControls)},
-      {"Generate Noise", about(kGenerateNoiseControls)},
-      {"Blobs", about(kBlobsControls)},
-      {"Plasma", about(kPlasmaControls)},
-      {"Sine Plasma", about(kSinePlasmaControls)},
-      {"Fractal Plasma", about(kFractalPlasmaControls)},
-      {"Generate Perlin Noise", about(kGeneratePerlinNoiseControls)},
-      {"Pattern", about(kPatternControls)},
-      {"Box Blur", about(kBoxBlurControls)},
-      {"Anti Alias", about(kAntiAliasControls)},
-      {"Smart Blur", about(kSmartBlurControls)},
-      {"Noise Reduction", about(kNoiseReductionControls)},
-      {"Noise Reduction RGB", about(kNoiseReductionRGBControls)},
-      {"Bas Relief", about(kBasReliefControls)},
-      {"Adaptive Blur", about(kAdaptiveBlurControls)},
-      {"Detail Blur", about(kDetailBlurControls)},
-      {"Value Blur", about(kValueBlurControls)},
-      {"Hyper Contrast", about(kHyperContrastControls)},
-      {"Adjust Lab", about(kAdjustLabControls)},
-      {"Basic Threshold", about(kBasicThresholdControls)},
-      {"Alpha Edge Color", about(kAlphaEdgeColorControls)},
-      {"Line Art Cleaner", about(kLineArtCleanerControls)},
-      {"Channel", about(kChannelControls)},
-      {"Fader", about(kFaderControls)},
-      {"Adjust RGBA", about(kAdjustRGBAControls)},
-      {"Clamp", about(kClampControls)},
-      {"Vignette", about(kVignetteControls)},
-      {"Borderize", about(kBorderizeControls)},
-      {"Reflection", about(kReflectionControls)},
-      {"Mirror", about(kMirrorControls)},
-      {"Bevel", about(kBevelControls)},
-      {"Crackle", about(kCrackleControls)},
-      {"Emboss", about(kEmbossControls)},
-      {"Fingerprint", about(kFingerprintControls)},
-      {"Gausy", about(kGausyControls)},
-      {"Scribble", about(kScribbleControls)},
-      {"Edge", about(kEdgeControls)},
-      {"Bump", about(kBumpControls)},
-      {"Emboss2", about(kEmboss2Controls)},
-      {"Emboss3", about(kEmboss3Controls)},
-      {"Emboss4", about(kEmboss4Controls)},
-      {"Mask Generate HSL", about(kMaskGenerateHSLControls)},
-      {"Mask Detail", about(kMaskDetailControls)},
-      {"Mask High Low", about(kMaskHighLowControls)},
-      {"Zoom", about(kZoomControls)},
-      {"Reduce", about(kReduceControls)},
-      {"Rotate", about(kRotateControls)},
-      {"Tilt", about(kTiltControls)},
-      {"Seamless", about(kSeamlessControls)},
-      {"Dust and Scratches", about(kDustAndScratchesControls)},
-      {"Add Gaussian Noise", about(kAddNoiseControls)},
-      {"Pattern Explorer", about(kPatternExplorerOwnControls)},
-      {"Clip Fill", about(kClipFillControls)},
-      {"Copy to Buffer", about(kBufferNumberControls)},
-      {"Merge from Buffer", about(kMergeFromBufferControls)},
-      {"Adobe Compatible Plug-ins", about(kAdobePluginsControls)},
-      {"Lua Filter", about(kLuaFilterControls)},
-  };
-  for (const Described& d : described)
-    for (int32_t i = 0; i < d.about.count; ++i) {
-      const ControlInfo& c = d.about.controls[i];
-      EXPECT_TRUE(c.meaning != nullptr && c.meaning[0] != '\0') << d.what << ": " << c.label;
+// Whether `text` says what index n picks: it names the whole number n
+// followed by a space (so "1 " is not found in "11 "), gives a span "a..b"
+// that holds n, or speaks of "any other value" after naming a smaller index.
+bool names_index(const std::string& text, int32_t n) {
+  const std::string token = std::to_string(n) + " ";
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1))
+    if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') return true;
+  for (size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at + 2)) {
+    size_t from = at;
+    while (from > 0 && text[from - 1] >= '0' && text[from - 1] <= '9') --from;
+    if (from == at || at + 2 >= text.size() || text[at + 2] < '0' || text[at + 2] > '9') continue;
+    const int32_t lo = std::stoi(text.substr(from, at - from)), hi = std::stoi(text.substr(at + 2));
+    if (lo <= n && n <= hi) return true;
+  }
+  return n > 0 && text.find("any other value") != std::string::npos;
+}
+
+// Every control of every row says what it does to the picture, and a choice
+// list says what each index of its range picks.
+TEST(FilterCatalogue, EveryControlHasAMeaning) {
+  for (int32_t n = 0; n < mrl::kFilterNameCount; ++n) {
+    const mrl::FilterRow& row = mrl::kFilterTable[n];
+    for (int32_t i = 0; i < row.about.count; ++i) {
+      const mrl::ControlInfo& c = row.about.controls[i];
+      ASSERT_NE(c.meaning, nullptr) << row.name << ": " << c.label;
+      const std::string meaning = c.meaning;
+      EXPECT_FALSE(meaning.empty()) << row.name << ": " << c.label;
+      if (c.control != mrl::Control::style1 && c.control != mrl::Control::style2) continue;
+      for (int32_t v = c.lo; v <= c.hi; ++v) {
+        EXPECT_TRUE(names_index(meaning, v)) << row.name << ": " << c.label << ": " << v;
+      }
     }
+  }
 }
 
 TEST(FilterCatalogue, SaysWhatAFilterNeeds) {

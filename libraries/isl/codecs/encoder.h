@@ -78,6 +78,14 @@ std::unique_ptr<Encoder> encode_tga(ISDest& d, const WriteSettings& s);
 std::unique_ptr<Encoder> encode_tiff(ISDest& d, const WriteSettings& s);
 std::unique_ptr<Encoder> encode_emf(ISDest& d, const WriteSettings& s);
 
+// The most bytes a PNG encoder of a w x h image of a colour type holds at
+// once on `threads` threads (its rows, blocks and coders), and the most that
+// encoders have held since the last take (tests).
+uint64_t png_encoder_bytes_bound(int32_t w, int32_t h, int32_t color_type, int32_t threads);
+uint64_t take_png_encoder_peak();
+// The rows of a PNG encoder's block (its batch: one block a thread).
+int64_t png_rows_per_block(int32_t w, int32_t color_type);
+
 // Restores the standard coder settings of the version-4 JPEG writers.
 void reset_v4_jpeg_coder();
 

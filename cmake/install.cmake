@@ -5,9 +5,19 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# One rule of compatibility for the shared library's name and the CMake
+# package: releases of one major version are compatible, and while the major
+# version is 0, releases of one minor version (libmorlith.so.0.1).
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(MORLITH_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set(MORLITH_COMPATIBILITY SameMinorVersion)
+else()
+  set(MORLITH_SOVERSION ${PROJECT_VERSION_MAJOR})
+  set(MORLITH_COMPATIBILITY SameMajorVersion)
+endif()
 set_target_properties(morlith PROPERTIES
   VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR}
+  SOVERSION ${MORLITH_SOVERSION}
   EXPORT_NAME morlith)
 
 install(TARGETS morlith EXPORT morlith-targets
@@ -21,11 +31,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/effects DESTINATION ${CMAKE_INSTALL_DATA
 set(MORLITH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/morlith)
 install(EXPORT morlith-targets NAMESPACE morlith:: DESTINATION ${MORLITH_CMAKE_DIR}
   FILE morlith-targets.cmake)
+set(MORLITH_EFFECTS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/morlith/effects)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/morlith-config.cmake.in
-  ${PROJECT_BINARY_DIR}/morlith-config.cmake INSTALL_DESTINATION ${MORLITH_CMAKE_DIR})
-# 0.x releases are compatible within one minor version.
+  ${PROJECT_BINARY_DIR}/morlith-config.cmake INSTALL_DESTINATION ${MORLITH_CMAKE_DIR}
+  PATH_VARS MORLITH_EFFECTS_INSTALL_DIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/morlith-config-version.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${MORLITH_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/morlith-config.cmake ${PROJECT_BINARY_DIR}/morlith-config-version.cmake
   DESTINATION ${MORLITH_CMAKE_DIR})
 

@@ -38,6 +38,22 @@
 
 #include <stdint.h>
 
+/** @name Version
+ * The engine's version, for a check at build time. A program built against
+ * one version runs with any library of the same major version and, while the
+ * major version is 0, of the same minor version: the shared library's name
+ * (libmorlith.so.0.1 for 0.1.x) and the CMake package follow that rule. The
+ * project's build takes its version from these lines. */
+/** @{ */
+/** The major version: it changes with interface changes that break programs. */
+#define MORLITH_VERSION_MAJOR 0
+/** The minor version: it changes with additions (and, while the major
+ * version is 0, with any change of the interface). */
+#define MORLITH_VERSION_MINOR 1
+/** The patch version: it changes with fixes that keep the interface. */
+#define MORLITH_VERSION_PATCH 0
+/** @} */
+
 /** Marks the engine's exported functions (default visibility). */
 #define MRL_API __attribute__((visibility("default")))
 
@@ -2588,7 +2604,9 @@ MRL_API void MRL_BuildTextBrushClips(int32_t r, int32_t g, int32_t b, const char
  * A filter script is a program the user chose to run: it runs with the
  * user's rights, with Lua 5.1's standard libraries. Only Lua source is
  * loaded (precompiled chunks are refused) and no native module. A script's
- * message boxes and debug output go to standard error.
+ * message boxes and debug output go to standard error unless the host
+ * installs its own handlers (MRL_SetScriptMessageBoxHandler and
+ * MRL_SetScriptDebugOutputHandler).
  * @{
  */
 
@@ -2606,6 +2624,31 @@ MRL_API void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1
                               int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6,
                               int32_t style1, int32_t style2, int32_t flag1, int32_t flag2,
                               int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6);
+
+/** @name Host handlers
+ * Where a script's message boxes and debug output go. */
+/** @{ */
+
+/** A script's message box (the script function message_box, and the "Lua
+ * Script Error" box): the text and the title, never null (a missing one reads
+ * as ""), and the context the host gave. The box is modal: the script goes on
+ * when the handler returns. */
+typedef void (*MRL_ScriptMessageBoxHandler)(const char* text, const char* title, void* context);
+/** A script's debug output (the script function output_debug_string): the
+ * text, never null, and the context the host gave. */
+typedef void (*MRL_ScriptDebugOutputHandler)(const char* text, void* context);
+
+/** Installs the host's message box, called with context on the thread that
+ * runs the script, until another handler is installed. Null restores the
+ * default: "[title] text" and a line end on standard error, returning at once
+ * as if OK were pressed. */
+MRL_API void MRL_SetScriptMessageBoxHandler(MRL_ScriptMessageBoxHandler handler, void* context);
+/** Installs the host's debug output, called with context on the thread that
+ * runs the script, until another handler is installed. Null restores the
+ * default: the text as it is on standard error. */
+MRL_API void MRL_SetScriptDebugOutputHandler(MRL_ScriptDebugOutputHandler handler, void* context);
+
+/** @} */
 
 /** @} */
 

@@ -7,11 +7,12 @@
 # the fuzz targets (scripts/sanitizer-build.sh); then each fuzz target for a
 # bounded time (scripts/fuzz.sh). Both builds are configured afresh on every
 # run (no cache entry carries over); in a fresh clone, as in CI, everything is
-# compiled.
+# compiled. It first installs what the library builds with and what the
+# tests need (scripts/install-deps.sh --tests), not the benchmarks' peers.
 # Usage: bash scripts/test.sh [--plain-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 jobs=$(nproc)
 # A phase's end: the wall time so far and the CPU time of the commands run so
 # far (user and system; `times` in this shell, not in a pipe's subshell).

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/scanner/local_devices.h"
+#include "platform/scanner/sane_library.h"
+
 // One frame of a scan as the device delivered it: rows of bytes_per_line
 // bytes, samples packed most significant bit first at depth 1, native 16-bit
 // words at depth 16.
@@ -31,7 +34,26 @@ struct ScannerImage {
 
 namespace {
 
+using scan::SaneCalls;
+
 std::string g_selected;
+
+// The local devices as the last probe found them; asked of SANE once and
+// answered from then on, until an acquisition asks again.
+struct Probe {
+  bool done = false;
+  std::vector<std::string> devices;
+};
+Probe g_probe;
+
+const std::vector<std::string>& probe_devices() {
+  if (!g_probe.done) {
+    g_probe.devices = scan::sane_calls() ? scan::local_devices(scan::sane_backend_folder())
+                                          : std::vector<std::string>{};
+    g_probe.done = true;
+  }
+  return g_probe.devices;
+}
 
 // Bytes asked for per read.
 constexpr SANE_Int kReadChunk = 1 << 16;
@@ -43,28 +65,22 @@ constexpr int64_t kMaxFrameBytes = int64_t(SCANNER_MAX_PIXELS) * 8;
 // A three-pass scan has the most frames.
 constexpr size_t kMaxFrames = 3;
 
-// SANE from start to stop within one call.
+// SANE from start to stop within one acquisition.
 class SaneSession {
  public:
-  SaneSession() {
+  explicit SaneSession(const SaneCalls& sane) : sane_(sane) {
     SANE_Int version = 0;
-    ok_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    ok_ = sane_.init(&version, nullptr) == SANE_STATUS_GOOD;
   }
   ~SaneSession() {
-    if (ok_) sane_exit();
+    if (ok_) sane_.exit();
   }
   SaneSession(const SaneSession&) = delete;
   SaneSession& operator=(const SaneSession&) = delete;
   bool ok() const { return ok_; }
 
-  // Every device, network ones included; null or empty when there is none.
-  const SANE_Device** devices() {
-    const SANE_Device** list = nullptr;
-    if (!ok_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD) return nullptr;
-    return list;
-  }
-
  private:
+  const SaneCalls& sane_;
   bool ok_ = false;
 };
 
@@ -72,14 +88,14 @@ void (*g_cancel_hook)(void) = nullptr;
 
 class DeviceHandle {
  public:
-  explicit DeviceHandle(const std::string& name) {
-    if (sane_open(name.c_str(), &h_) != SANE_STATUS_GOOD) h_ = nullptr;
+  DeviceHandle(const SaneCalls& sane, const std::string& name) : sane_(sane) {
+    if (sane_.open(name.c_str(), &h_) != SANE_STATUS_GOOD) h_ = nullptr;
   }
   ~DeviceHandle() {
     if (h_) {
       if (g_cancel_hook) g_cancel_hook();
-      sane_cancel(h_);
-      sane_close(h_);
+      sane_.cancel(h_);
+      sane_.close(h_);
     }
   }
   DeviceHandle(const DeviceHandle&) = delete;
@@ -87,29 +103,28 @@ class DeviceHandle {
   SANE_Handle get() const { return h_; }
 
  private:
+  const SaneCalls& sane_;
   SANE_Handle h_ = nullptr;
 };
 
-bool has_devices(const SANE_Device** list) { return list && list[0]; }
-
 // The configured device when it is listed, else the first one.
-std::string default_source(const SANE_Device** list) {
-  if (!has_devices(list)) return {};
+std::string default_source(const std::vector<std::string>& devices) {
+  if (devices.empty()) return {};
   const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
   if (configured && *configured)
-    for (const SANE_Device** d = list; *d; ++d)
-      if ((*d)->name && std::strcmp((*d)->name, configured) == 0) return (*d)->name;
-  return list[0]->name ? list[0]->name : std::string();
+    for (const std::string& d : devices)
+      if (d == configured) return d;
+  return devices.front();
 }
 
 // Sets the scan-mode option to colour where the device offers it: the
 // standard "Color" entry, else the first entry naming colour. A device
 // without a settable mode scans in what it has.
-void ask_for_colour(SANE_Handle h) {
+void ask_for_colour(const SaneCalls& sane, SANE_Handle h) {
   SANE_Int count = 0;
-  if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return;
+  if (sane.control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return;
   for (SANE_Int i = 1; i < count; ++i) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    const SANE_Option_Descriptor* d = sane.get_option_descriptor(h, i);
     if (!d || !d->name || std::strcmp(d->name, SANE_NAME_SCAN_MODE) != 0) continue;
     if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(d->cap) ||
         !SANE_OPTION_IS_ACTIVE(d->cap) || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
@@ -123,7 +138,7 @@ void ask_for_colour(SANE_Handle h) {
     if (!pick || std::strlen(pick) >= size_t(d->size)) return;
     std::vector<char> value(size_t(d->size), '\0');
     std::memcpy(value.data(), pick, std::strlen(pick));
-    sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+    sane.control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
     return;
   }
 }
@@ -149,11 +164,11 @@ bool usable(const SANE_Parameters& p) {
 }
 
 // After a frame's last byte the device must report its end.
-bool frame_ends(SANE_Handle h) {
+bool frame_ends(const SaneCalls& sane, SANE_Handle h) {
   uint8_t scratch[64];
   for (int idle = 0; idle < kMaxIdleReads; ++idle) {
     SANE_Int len = 0;
-    const SANE_Status st = sane_read(h, scratch, SANE_Int(sizeof scratch), &len);
+    const SANE_Status st = sane.read(h, scratch, SANE_Int(sizeof scratch), &len);
     if (st == SANE_STATUS_EOF) return true;
     if (st != SANE_STATUS_GOOD || len != 0) return false;  // more bytes than announced
   }
@@ -162,7 +177,7 @@ bool frame_ends(SANE_Handle h) {
 
 // Reads one frame to its end. A frame of known length must bring exactly
 // bytes_per_line x lines bytes; one of unknown length whole lines.
-bool read_frame(SANE_Handle h, const SANE_Parameters& p, ScannerFrame& out) {
+bool read_frame(const SaneCalls& sane, SANE_Handle h, const SANE_Parameters& p, ScannerFrame& out) {
   out.format = p.format;
   out.depth = p.depth;
   out.pixels_per_line = p.pixels_per_line;
@@ -177,14 +192,14 @@ bool read_frame(SANE_Handle h, const SANE_Parameters& p, ScannerFrame& out) {
     while (got < expected) {
       const SANE_Int ask = SANE_Int(std::min<int64_t>(kReadChunk, expected - got));
       SANE_Int len = 0;
-      const SANE_Status st = sane_read(h, out.data.data() + got, ask, &len);
+      const SANE_Status st = sane.read(h, out.data.data() + got, ask, &len);
       if (st != SANE_STATUS_GOOD || len < 0 || len > ask) return false;  // EOF here: too short
       idle = len == 0 ? idle + 1 : 0;
       if (idle >= kMaxIdleReads) return false;
       got += len;
     }
     out.lines = p.lines;
-    return frame_ends(h);
+    return frame_ends(sane, h);
   }
 
   // Lines unknown (hand-held devices): read to the end within the size limit.
@@ -194,13 +209,13 @@ bool read_frame(SANE_Handle h, const SANE_Parameters& p, ScannerFrame& out) {
   int idle = 0;
   for (;;) {
     if (got == max_bytes) {
-      if (!frame_ends(h)) return false;
+      if (!frame_ends(sane, h)) return false;
       break;
     }
     const SANE_Int ask = SANE_Int(std::min<int64_t>(kReadChunk, max_bytes - got));
     if (int64_t(out.data.size()) < got + ask) out.data.resize(size_t(got + ask));
     SANE_Int len = 0;
-    const SANE_Status st = sane_read(h, out.data.data() + got, ask, &len);
+    const SANE_Status st = sane.read(h, out.data.data() + got, ask, &len);
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD || len < 0 || len > ask) return false;
     idle = len == 0 ? idle + 1 : 0;
@@ -232,24 +247,28 @@ bool frames_form_image(const std::vector<ScannerFrame>& frames) {
   return true;
 }
 
+// Opening a device asks SANE for the devices again, and that list answers
+// the probes after it.
 ScannerImage* acquire(const std::string& selected) {
-  SaneSession sane;
-  const SANE_Device** list = sane.devices();
-  if (!has_devices(list)) return nullptr;
-  const std::string name = selected.empty() ? default_source(list) : selected;
-  if (name.empty()) return nullptr;
-  DeviceHandle dev(name);
+  g_probe.done = false;
+  const std::vector<std::string>& devices = probe_devices();
+  const SaneCalls* sane = scan::sane_calls();
+  if (devices.empty() || !sane) return nullptr;
+  const std::string name = selected.empty() ? default_source(devices) : selected;
+  SaneSession session(*sane);
+  if (!session.ok()) return nullptr;
+  DeviceHandle dev(*sane, name);
   if (!dev.get()) return nullptr;
-  ask_for_colour(dev.get());
+  ask_for_colour(*sane, dev.get());
 
   std::vector<ScannerFrame> frames;
   for (;;) {
     if (frames.size() == kMaxFrames) return nullptr;
-    if (sane_start(dev.get()) != SANE_STATUS_GOOD) return nullptr;
+    if (sane->start(dev.get()) != SANE_STATUS_GOOD) return nullptr;
     SANE_Parameters p;
-    if (sane_get_parameters(dev.get(), &p) != SANE_STATUS_GOOD || !usable(p)) return nullptr;
+    if (sane->get_parameters(dev.get(), &p) != SANE_STATUS_GOOD || !usable(p)) return nullptr;
     frames.emplace_back();
-    if (!read_frame(dev.get(), p, frames.back())) return nullptr;
+    if (!read_frame(*sane, dev.get(), p, frames.back())) return nullptr;
     if (p.last_frame) break;
   }
   if (!frames_form_image(frames)) return nullptr;
@@ -285,8 +304,7 @@ extern "C" {
 
 int32_t scanner_available(void) {
   try {
-    SaneSession sane;
-    return has_devices(sane.devices()) ? 1 : 0;
+    return probe_devices().empty() ? 0 : 1;
   } catch (...) {
     return 0;
   }
@@ -294,8 +312,7 @@ int32_t scanner_available(void) {
 
 int32_t scanner_select_source(void) {
   try {
-    SaneSession sane;
-    std::string chosen = default_source(sane.devices());
+    std::string chosen = default_source(probe_devices());
     if (chosen.empty()) return 0;
     g_selected = std::move(chosen);
     return 1;
@@ -306,7 +323,11 @@ int32_t scanner_select_source(void) {
 
 const char* scanner_selected_source(void) { return g_selected.c_str(); }
 
-void scanner_reset(void) { g_selected.clear(); }
+void scanner_reset(void) {
+  g_selected.clear();
+  g_probe = Probe{};
+  scan::sane_release();
+}
 
 void scanner_set_cancel_hook(void (*hook)(void)) { g_cancel_hook = hook; }
 

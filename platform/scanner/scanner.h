@@ -1,12 +1,15 @@
 /* Scanner layer: one image from a scanner or camera through SANE.
  *
- * A source is a SANE device. There is no selection dialog: selecting takes
- * the device that SANE_DEFAULT_DEVICE names when it is listed, else the first
- * device listed. Acquiring without a selection makes the same choice.
+ * A source is a SANE device attached to this machine; network scanners are
+ * not looked for (see local_devices.h). There is no selection dialog:
+ * selecting takes the device that SANE_DEFAULT_DEVICE names when it is
+ * listed, else the first device listed. Acquiring without a selection makes
+ * the same choice.
  *
- * Every call starts SANE and stops it again before it returns, so a change of
- * the configuration files (dll.conf and the backends' files in the folders of
- * SANE_CONFIG_DIR) is seen by the next call. Main thread only. */
+ * SANE is opened on the first call (sane_library.h); without it no device is
+ * listed. The devices are asked for once and every later call answers from
+ * that list, until an acquisition, which opens a device and asks again (a
+ * scanner plugged in since is found then). Main thread only. */
 #ifndef MORLITH_SCANNER_H
 #define MORLITH_SCANNER_H
 
@@ -30,7 +33,9 @@ int32_t scanner_available(void);
 int32_t scanner_select_source(void);
 /* The chosen source's device name, "" before any choice. */
 const char* scanner_selected_source(void);
-/* Forgets the chosen source. */
+/* Forgets the chosen source and the device list, and lets go of SANE: the
+ * next call opens it again (under MORLITH_SANE_LIBRARY's value then) and asks
+ * for the devices afresh. */
 void scanner_reset(void);
 
 /* Runs just before a started scan is cancelled (tests: SANE's own test

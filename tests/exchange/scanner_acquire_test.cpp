@@ -1,6 +1,6 @@
 // Scanner acquisition into the import buffer over SANE's test backend,
-// enabled by a test-only configuration folder: no device, the test device,
-// and a device whose frame ends before its announced size.
+// enabled by a test-only configuration folder: no device, no SANE at all, the
+// test device, and a device whose frame ends before its announced size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,8 +30,9 @@ class ScannerAcquire : public ::testing::Test {
   void TearDown() override { Config::get().no_backends(); }
 };
 
-TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
-  Config::get().no_backends();
+// The three calls as without a scanner: 0, nothing chosen, the import buffer
+// and the error text as they were.
+void expect_no_scanner() {
   put_earlier_import();
   EXPECT_EQ(MRL_IsTwain(), 0);
   EXPECT_EQ(MRL_TwainSelectSource(), 0);
@@ -39,6 +40,21 @@ TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
   expect_earlier_import();
   EXPECT_STREQ(scanner_selected_source(), "");
   EXPECT_STREQ(MRL_GetLastError(), "");
+}
+
+TEST_F(ScannerAcquire, WithoutADeviceAllThreeCallsGiveZeroAndChangeNothing) {
+  Config::get().no_backends();
+  expect_no_scanner();
+}
+
+TEST_F(ScannerAcquire, WithoutSaneAllThreeCallsGiveZeroAndChangeNothing) {
+  Config::get().test_backend();
+  {
+    sanetest::WithoutSane without;
+    expect_no_scanner();
+  }
+  // Installed again, SANE is opened by the next call.
+  EXPECT_EQ(MRL_IsTwain(), 1);
 }
 
 TEST_F(ScannerAcquire, TestDeviceImageArrivesAtItsSizeOpaque) {

@@ -1,14 +1,18 @@
-// A test-only SANE configuration folder. SANE reads the folder list that
-// SANE_CONFIG_DIR names once per process, so one folder, made on first use
-// (before any SANE call), serves every test; each test rewrites its files:
-// dll.conf enables SANE's own test backend or no backend at all, test.conf
-// sets the test devices up.
+// A test-only SANE configuration folder. SANE's libraries read the folder
+// list that SANE_CONFIG_DIR names once per process, so one folder, made on
+// first use (before any SANE call), serves every test; each test rewrites its
+// files: dll.conf enables SANE's own test backend or no backend at all,
+// test.conf sets the test devices up, and a test may add files of dll.d/ and
+// dll.aliases (removed again with no_backends).
 #pragma once
 
+#include "platform/scanner/sane_library.h"
 #include "platform/scanner/scanner.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +50,8 @@ class Config {
   void no_backends() {
     write("dll.conf", "");
     write("test.conf", "");
+    std::remove((dir_ + "/dll.aliases").c_str());
+    clear_dll_d();
   }
 
   // The test backend with the default settings, each of `changes` replacing one.
@@ -60,7 +66,23 @@ class Config {
 
   const std::string& dir() const { return dir_; }
 
+  // A file of the folder (dll.conf, dll.aliases, dll.d/<name>), made anew.
+  void write(const std::string& name, const std::string& text) {
+    if (name.rfind("dll.d/", 0) == 0) mkdir((dir_ + "/dll.d").c_str(), 0700);
+    std::ofstream(dir_ + "/" + name, std::ios::trunc) << text;
+  }
+
  private:
+  void clear_dll_d() {
+    const std::string d = dir_ + "/dll.d";
+    if (DIR* dir = opendir(d.c_str())) {
+      while (const dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') std::remove((d + "/" + e->d_name).c_str());
+      closedir(dir);
+    }
+    rmdir(d.c_str());
+  }
+
   // SANE's test backend cancels its reader thread asynchronously; cancelled
   // inside the allocator (as it starts or ends), the thread never finishes and
   // the cancel waits for it for ever. Its reader needs well under a
@@ -79,40 +101,56 @@ class Config {
     no_backends();
   }
   ~Config() {
+    no_backends();
     std::remove((dir_ + "/dll.conf").c_str());
     std::remove((dir_ + "/test.conf").c_str());
     rmdir(dir_.c_str());
   }
 
-  void write(const char* name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::trunc) << text;
-  }
-
   std::string dir_;
 };
 
-// SANE_DEFAULT_DEVICE set (or unset with null) for one scope.
-class DefaultDevice {
+// An environment variable set (or unset with null) for one scope.
+class ScopedEnv {
  public:
-  explicit DefaultDevice(const char* name) {
-    if (const char* v = getenv("SANE_DEFAULT_DEVICE")) saved_ = v, had_ = true;
-    if (name)
-      setenv("SANE_DEFAULT_DEVICE", name, 1);
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* v = getenv(name)) saved_ = v, had_ = true;
+    if (value)
+      setenv(name, value, 1);
     else
-      unsetenv("SANE_DEFAULT_DEVICE");
+      unsetenv(name);
   }
-  ~DefaultDevice() {
+  ~ScopedEnv() {
     if (had_)
-      setenv("SANE_DEFAULT_DEVICE", saved_.c_str(), 1);
+      setenv(name_.c_str(), saved_.c_str(), 1);
     else
-      unsetenv("SANE_DEFAULT_DEVICE");
+      unsetenv(name_.c_str());
   }
-  DefaultDevice(const DefaultDevice&) = delete;
-  DefaultDevice& operator=(const DefaultDevice&) = delete;
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  std::string saved_;
+  std::string name_, saved_;
   bool had_ = false;
+};
+
+// SANE_DEFAULT_DEVICE for one scope.
+struct DefaultDevice : ScopedEnv {
+  explicit DefaultDevice(const char* name) : ScopedEnv("SANE_DEFAULT_DEVICE", name) {}
+};
+
+// The scanner layer without SANE for one scope: the loader asks for a
+// library that is not installed anywhere. The layer lets go of SANE at the
+// start and at the end, so the calls before and after find it again.
+class WithoutSane {
+ public:
+  WithoutSane() : env_(scan::kSaneLibrarySetting, "libsane-not-installed.so.1") { scanner_reset(); }
+  ~WithoutSane() { scanner_reset(); }
+  WithoutSane(const WithoutSane&) = delete;
+  WithoutSane& operator=(const WithoutSane&) = delete;
+
+ private:
+  ScopedEnv env_;
 };
 
 }  // namespace sanetest

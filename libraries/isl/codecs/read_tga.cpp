@@ -73,14 +73,17 @@ bool read_tga(const uint8_t* data, uint64_t size, ImageInfo& info, Block* out) {
   if (!parse(data, size, t) || !image_size_ok(t.w, t.h)) return false;
   Cursor c(data, size);
   c.seek(18 + uint64_t(t.id_len));
-  // Colour map entries, stored as true-colour pixels.
+  // Colour map entries, stored as true-colour pixels. A true-colour or grey
+  // image may carry a map it does not use, of any entry size: it is skipped.
   std::vector<uint8_t> cmap;
   if (t.cmap_type) {
     const uint32_t eb = (t.cmap_bits + 7) / 8;
     const uint8_t* m = c.take(uint64_t(t.cmap_len) * eb);
     if (!m) return false;
-    cmap.resize(size_t(t.cmap_len) * 4);
-    for (uint32_t i = 0; i < t.cmap_len; ++i) unpack(m + i * eb, t.cmap_bits, false, 1, &cmap[i * 4]);
+    if ((t.type & 7) == 1) {
+      cmap.resize(size_t(t.cmap_len) * 4);
+      for (uint32_t i = 0; i < t.cmap_len; ++i) unpack(m + i * eb, t.cmap_bits, false, 1, &cmap[i * 4]);
+    }
   }
   if (!c.ok) return false;
   ImageInfo got;

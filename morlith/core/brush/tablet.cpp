@@ -1,13 +1,11 @@
 // Pen-tablet input through a tablet library loaded at run time.
 #include "morlith/core/brush/tablet.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <cstring>
 
 #include "morlith.h"
 #include "morlith/core/page/engine_state.h"
+#include "platform/system/run_time_library.h"
 
 namespace mrl {
 
@@ -20,19 +18,8 @@ enum TabletCall { kInfo, kOpen, kClose, kPacketsGet, kQueueSizeSet, kCallCount }
 constexpr const char* kCallNames[kCallCount] = {TABLET_FN_INFO, TABLET_FN_OPEN, TABLET_FN_CLOSE,
                                                 TABLET_FN_PACKETS_GET, TABLET_FN_QUEUE_SIZE_SET};
 
-struct TabletLibrary {
-  void* handle = nullptr;
-  void* calls[kCallCount] = {};
-
-  void release() {
-    if (handle) dlclose(handle);
-    handle = nullptr;
-    for (auto& c : calls) c = nullptr;
-  }
-  ~TabletLibrary() { release(); }
-};
-
-TabletLibrary g_library;
+// Loaded on the first tablet call, by the name the setting gives.
+syslib::RunTimeLibrary g_library(kTabletLibrarySetting, kTabletLibraryDefault, kCallNames, kCallCount);
 
 // The context closed, the library unloaded (the next call loads it again).
 void reset_tablet() {
@@ -48,15 +35,7 @@ const bool g_tablet_registered =
 // when the library or the call is missing; both are looked for again next time.
 template <class Fn>
 Fn bind(TabletCall call) {
-  TabletLibrary& lib = g_library;
-  if (!lib.handle) {
-    const char* name = std::getenv(kTabletLibrarySetting);
-    if (!name || !*name) name = kTabletLibraryDefault;
-    lib.handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!lib.handle) return nullptr;
-  }
-  if (!lib.calls[call]) lib.calls[call] = dlsym(lib.handle, kCallNames[call]);
-  return reinterpret_cast<Fn>(lib.calls[call]);
+  return g_library.call_as<Fn>(call);
 }
 
 uint32_t tablet_info(uint32_t category, uint32_t index, void* out) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "morlith.h"
 #include "morlith/core/page/common.h"
@@ -203,6 +204,18 @@ void MRL_LuaFilterRun(const char* path, int32_t variant, int32_t slider1, int32_
                                                     flag3, flag4, flag5, flag6),
                                 path};
   mrl::guarded_void("LuaFilterRun Excpt", [&] { mrl::run_script_filter(a); });
+}
+
+// The host's handlers have the script services' own signatures.
+static_assert(std::is_same_v<MRL_ScriptMessageBoxHandler, ShostMessageBoxFn>);
+static_assert(std::is_same_v<MRL_ScriptDebugOutputHandler, ShostDebugOutputFn>);
+
+void MRL_SetScriptMessageBoxHandler(MRL_ScriptMessageBoxHandler handler, void* context) {
+  shost_set_message_box_handler(handler, context);
+}
+
+void MRL_SetScriptDebugOutputHandler(MRL_ScriptDebugOutputHandler handler, void* context) {
+  shost_set_debug_output_handler(handler, context);
 }
 
 }  // extern "C"

@@ -90,12 +90,13 @@ class ScriptFilter : public ipltest::IplPage {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "scripts");
     MRL_SetStartDir((dir_.string() + "/").c_str());
-    shost_set_message_box_handler(
+    // The host's handlers, installed through the interface as a host does.
+    MRL_SetScriptMessageBoxHandler(
         [](const char* text, const char* title, void* ctx) {
           static_cast<ScriptFilter*>(ctx)->boxes_.push_back({text, title});
         },
         this);
-    shost_set_debug_output_handler(
+    MRL_SetScriptDebugOutputHandler(
         [](const char* text, void* ctx) { static_cast<ScriptFilter*>(ctx)->debug_ += text; },
         this);
     original_ = ipltest::seeded_rgba(W, H, 35, true);
@@ -403,6 +404,17 @@ TEST_F(ScriptFilter, ServicesReachTheHostLayer) {
   EXPECT_EQ(boxes_[0].title, "Title");
   EXPECT_EQ(boxes_[1].text, "");
   EXPECT_EQ(boxes_[1].title, "");
+}
+
+TEST_F(ScriptFilter, NullHandlersRestoreStandardError) {
+  MRL_SetScriptMessageBoxHandler(nullptr, this);
+  MRL_SetScriptDebugOutputHandler(nullptr, this);
+  ::testing::internal::CaptureStderr();
+  run("message_box('hello', 'Title') output_debug_string('trace')");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(debug_.empty());
+  EXPECT_EQ(err, "[Title] hello\ntrace");
 }
 
 // ---- the layer: flush, merge and the final load ----

@@ -1,7 +1,10 @@
 // The scanner layer over SANE's own test backend, enabled by a test-only
-// configuration folder: device listing and the choice of source, colour asked
-// for whatever the device starts in, every frame layout giving the same
-// picture, and devices that fail or come up short.
+// configuration folder: device listing (once, until an acquisition; the
+// configuration read as SANE reads it; network backends never loaded) and the
+// choice of source, colour asked for whatever the device starts in, every
+// frame layout giving the same picture, and devices that fail or come up
+// short.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scanner/local_devices.h"
+#include "platform/scanner/sane_library.h"
 #include "platform/scanner/scanner.h"
 #include "support/sane_test_config.h"
 
@@ -85,14 +90,87 @@ TEST_F(ScannerLayer, SelectionTakesTheConfiguredDeviceWhenListedElseTheFirst) {
   }
 }
 
+TEST_F(ScannerLayer, DevicesAreAskedForOnceUntilAnAcquisitionAsksAgain) {
+  Config::get().test_backend();
+  EXPECT_EQ(scanner_available(), 1);
+  // The devices go away: the probes answer from the first list.
+  Config::get().no_backends();
+  EXPECT_EQ(scanner_available(), 1);
+  EXPECT_EQ(scanner_select_source(), 1);
+  // Opening asks again and finds none; the probes then answer that.
+  EXPECT_EQ(scanner_acquire(), nullptr);
+  EXPECT_EQ(scanner_available(), 0);
+  // A device that comes back is found by the next acquisition.
+  Config::get().test_backend();
+  EXPECT_EQ(scanner_available(), 0);
+  Scan scan(scanner_acquire());
+  EXPECT_TRUE(scan);
+  EXPECT_EQ(scanner_available(), 1);
+}
+
 TEST_F(ScannerLayer, SelectionSurvivesTheDevicesGoingAway) {
   Config::get().test_backend();
   sanetest::DefaultDevice configured("test:1");
   ASSERT_EQ(scanner_select_source(), 1);
   Config::get().no_backends();
+  EXPECT_EQ(scanner_acquire(), nullptr);
   EXPECT_EQ(scanner_select_source(), 0);
   EXPECT_STREQ(scanner_selected_source(), "test:1");
-  EXPECT_EQ(scanner_acquire(), nullptr);
+}
+
+TEST_F(ScannerLayer, NetworkBackendsAreNeverLoaded) {
+  // Configured beside the test backend, in dll.conf and in dll.d.
+  Config::get().test_backend();
+  Config::get().write("dll.conf", "net\nescl\ntest\ndell1600n_net\n");
+  Config::get().write("dll.d/network", "airscan\n");
+  EXPECT_EQ(scanner_available(), 1);
+  Scan scan(scanner_acquire());
+  ASSERT_TRUE(scan);
+  const std::string folder = scan::sane_backend_folder();
+  ASSERT_FALSE(folder.empty());
+  for (const char* backend : scan::kNetworkBackends) {
+    const std::string path = folder + "/libsane-" + backend + ".so.1";
+    void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_EQ(loaded, nullptr) << path;
+    if (loaded) dlclose(loaded);
+  }
+}
+
+TEST_F(ScannerLayer, BackendsAndAliasesAreReadAsSaneReadsThem) {
+  struct Case {
+    const char* what;
+    const char* dll_conf;
+    const char* dll_d;  // one file of dll.d, or null
+    const char* aliases;
+    std::vector<std::string> devices;
+  };
+  const Case cases[] = {
+      {"a name, white space and a comment after it", "  test   # the test backend\n", nullptr, nullptr,
+       {"test:0", "test:1"}},
+      {"quoted, once more, and the interface library itself", "\"test\"\ndll\ntest\n", nullptr, nullptr,
+       {"test:0", "test:1"}},
+      {"comments and an unclosed quote only", "# test\n\"test\n#\n", nullptr, nullptr, {}},
+      {"from dll.d", "", "test\n", nullptr, {"test:0", "test:1"}},
+      {"renamed and hidden", "test\n", nullptr,
+       "# the flatbed\nalias \"Flat bed\" test:0\nhide test:1\n", {"Flat bed"}},
+      {"the later line counts", "test\n", nullptr, "hide test:0\nalias Flatbed test:0\n",
+       {"Flatbed", "test:1"}},
+  };
+  for (const Case& c : cases) {
+    Config::get().no_backends();
+    Config::get().test_backend();
+    Config::get().write("dll.conf", c.dll_conf);
+    if (c.dll_d) Config::get().write("dll.d/extra", c.dll_d);
+    if (c.aliases) Config::get().write("dll.aliases", c.aliases);
+    ASSERT_NE(scan::sane_calls(), nullptr);
+    EXPECT_EQ(scan::local_devices(scan::sane_backend_folder()), c.devices) << c.what;
+  }
+  // A renamed device is chosen and opened under its new name.
+  scanner_reset();
+  EXPECT_EQ(scanner_select_source(), 1);
+  EXPECT_STREQ(scanner_selected_source(), "Flatbed");
+  Scan scan(scanner_acquire());
+  EXPECT_TRUE(scan);
 }
 
 TEST_F(ScannerLayer, AcquiresTheAnnouncedSizeInColourThoughTheDeviceStartsInGrey) {

@@ -547,6 +547,11 @@ TEST(ImagingFiles, HostileHeadersAreRefusedBeforeAllocation) {
       {"psd 2^30 x 4", patched(psd, 14, {0x40, 0, 0, 0})},
       {"psd resource length past the end", patched(psd, 30, {0x7F, 0xFF, 0xFF, 0xFF})},
       {"tga 65535 x 65535 rle", patched(patched(tga, 2, {10}), 12, {0xFF, 0xFF, 0xFF, 0xFF})},
+      // A true-colour image may carry a map it does not use, of any entry
+      // size: a map of 0-bit entries where the header ends the file is
+      // skipped, not decoded from the bytes after it.
+      {"run-length tga header with an unused map, no pixels",
+       patched(Bytes(tga.begin(), tga.begin() + 18), 1, {1, 10, 0, 0, 1, 0, 0})},
       {"pcx 65535 x 65535", patched(pcx, 8, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"pcx bytes per line too short", patched(pcx, 66, {1, 0})},
   };
